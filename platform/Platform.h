@@ -1,0 +1,23 @@
+// Platform.h - what the platform layer offers beyond the Win32 calls themselves: the process
+// start-up and stop that the real runtime does for a program, and a hook that tools and tests
+// use to take over the message boxes that libraries show.
+#pragma once
+
+#include "Win32.h"
+
+// Runs the start-up work of the platform modules (the native backend, the JPEG component's
+// default pixel format from the screen depth). The program entry calls it first.
+void PlatformStartup();
+// Runs their stop-time work in the reverse order; the entry calls it last.
+void PlatformShutdown();
+
+// While a handler is installed, MessageBoxA calls it instead of showing anything, and returns
+// IDOK. texdump prints "CAPTION: TEXT" through it; tests record the boxes. nullptr restores
+// the native boxes.
+typedef void (*MessageBoxHandler)(void* user, LPCSTR text, LPCSTR caption, UINT type);
+void SetMessageBoxHandler(MessageBoxHandler handler, void* user);
+
+// For tools and tests: a hidden window with a current OpenGL context (SDL's offscreen driver
+// where no display is set). Returns false when no context can be had.
+bool CreateHiddenGLContext();
+void DestroyHiddenGLContext();
