@@ -39,8 +39,12 @@ void InitJPEGDefaults(int ScreenBitsPerPixel);
 
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
 // refused as EOutOfMemory before any allocation or read, so a hostile header cannot take the
-// machine's memory. Sizes are computed in 64 bits.
-constexpr uint64_t MaxImageBufferBytes = uint64_t(1) << 30;  // 1 GiB
+// machine's memory. Sizes are computed in 64 bits. The fuzz build sets a smaller bound with
+// ENVMAP_MAX_IMAGE_BUFFER_BYTES (the same for every translation unit) so that its runs stay fast.
+#ifndef ENVMAP_MAX_IMAGE_BUFFER_BYTES
+#define ENVMAP_MAX_IMAGE_BUFFER_BYTES (uint64_t(1) << 30)  // 1 GiB
+#endif
+constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 
 // --- Resource stream -------------------------------------------------------------------------
 // A read-only stream over one resource of the running executable. The constructor throws
