@@ -26,7 +26,9 @@ class EJPEG : public Exception { using Exception::Exception; };         // a JPE
 // A table of named blobs linked into the program (see envmap_embed_resources in CMake), found
 // by (name, type). Names are matched exactly, with regard to case; the empty name matches none.
 // RegisterResource keeps a pointer: Data must stay valid for the rest of the run (the embedded
-// arrays are static). RegisterResourceCopy keeps its own copy (tools and tests).
+// arrays are static). RegisterResourceCopy keeps its own copy (tools and tests). Registering
+// a (name, type) again replaces the earlier blob for every stream opened afterwards; a stream
+// already open keeps reading the bytes it was opened on. Types are matched exactly too.
 void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size);
 void RegisterResourceCopy(const std::string& Name, const std::string& Type,
                           std::vector<unsigned char> Bytes);
@@ -49,8 +51,8 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 // --- Resource stream -------------------------------------------------------------------------
 // A read-only stream over one resource of the running executable. The constructor throws
 // EResNotFound ("Resource NAME not found") when there is no resource of that name and type.
-// Module is the executable's instance handle (only the running executable's own resources
-// exist here).
+// Module is the executable's instance handle; only the running executable's own resources
+// exist here, so any value (nullptr included) selects them.
 class TResourceStream {
  public:
   TResourceStream(void* Module, const std::string& Name, const char* Type);
@@ -66,6 +68,7 @@ class TResourceStream {
   const unsigned char* Bytes;
   size_t Length;
   size_t Offset = 0;
+  std::shared_ptr<const void> Keep;  // a registered copy stays alive while a stream reads it
 };
 
 // --- File routines ---------------------------------------------------------------------------

@@ -1,1 +1,68 @@
-// placeholder
+// resources.cpp - the executable's resources: a table of named blobs, filled at start-up by the
+// files that envmap_embed_resources linked in and at run time by RegisterResourceCopy.
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "Vcl.h"
+
+namespace {
+
+struct ResourceEntry {
+  const unsigned char* Bytes = nullptr;
+  size_t Length = 0;
+  std::shared_ptr<const void> Keep;  // set for copies
+};
+
+using ResourceKey = std::pair<std::string, std::string>;
+
+// Built on first use: the embedded blobs register themselves from static constructors in
+// other translation units, whose order against this one is unknown.
+std::map<ResourceKey, ResourceEntry>& ResourceTable() {
+  static std::map<ResourceKey, ResourceEntry> table;
+  return table;
+}
+
+}  // namespace
+
+void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size) {
+  ResourceEntry& entry = ResourceTable()[ResourceKey(Name, Type)];
+  entry.Bytes = Data;
+  entry.Length = Size;
+  entry.Keep.reset();
+}
+
+void RegisterResourceCopy(const std::string& Name, const std::string& Type,
+                          std::vector<unsigned char> Bytes) {
+  auto copy = std::make_shared<const std::vector<unsigned char>>(std::move(Bytes));
+  ResourceEntry& entry = ResourceTable()[ResourceKey(Name, Type)];
+  entry.Bytes = copy->data();
+  entry.Length = copy->size();
+  entry.Keep = copy;
+}
+
+TResourceStream::TResourceStream(void*, const std::string& Name, const char* Type)
+    : Bytes(nullptr), Length(0) {
+  const std::map<ResourceKey, ResourceEntry>& table = ResourceTable();
+  auto found = Name.empty() || !Type ? table.end() : table.find(ResourceKey(Name, Type));
+  if (found == table.end()) throw EResNotFound("Resource " + Name + " not found");
+  Bytes = found->second.Bytes;
+  Length = found->second.Length;
+  Keep = found->second.Keep;
+}
+
+void TResourceStream::ReadBuffer(void* Buffer, size_t Count) {
+  if (Count > Length - Offset) throw EReadError("Stream read error");
+  Read(Buffer, Count);
+}
+
+size_t TResourceStream::Read(void* Buffer, size_t Count) {
+  size_t n = Count < Length - Offset ? Count : Length - Offset;
+  if (n > 0) {
+    const unsigned char* from = Bytes + Offset;
+    unsigned char* to = static_cast<unsigned char*>(Buffer);
+    std::copy(from, from + n, to);
+  }
+  Offset += n;
+  return n;
+}
