@@ -1,0 +1,228 @@
+// make_scene_images.cpp - paints the demo's two pictures from one made-up world (sky, sun,
+// clouds, a mountain range, a tiled floor): Reflect.jpg, the world as a chrome ball mirrors it
+// (a sphere map), and BG.jpg, the same world seen straight ahead. Usage: make_scene_images DIR
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+
+namespace {
+
+struct Vec {
+  double x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+Vec operator*(Vec a, Vec b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Normalize(Vec a) { return a * (1.0 / std::sqrt(Dot(a, a))); }
+Vec Mix(Vec a, Vec b, double t) { return a * (1.0 - t) + b * t; }
+double Clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
+double SmoothStep(double e0, double e1, double v) {
+  double t = Clamp01((v - e0) / (e1 - e0));
+  return t * t * (3.0 - 2.0 * t);
+}
+
+// Value noise on an integer lattice; the hash keeps the pictures the same on every run.
+double Hash(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<double>((h ^ (h >> 16)) & 0xFFFFFFu) / 16777215.0;
+}
+double Noise(double x, double y) {
+  double fx = std::floor(x), fy = std::floor(y);
+  int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+  double u = x - fx, v = y - fy;
+  u = u * u * (3.0 - 2.0 * u);
+  v = v * v * (3.0 - 2.0 * v);
+  double a = Hash(ix, iy), b = Hash(ix + 1, iy), c = Hash(ix, iy + 1), d = Hash(ix + 1, iy + 1);
+  return (a * (1 - u) + b * u) * (1 - v) + (c * (1 - u) + d * u) * v;
+}
+double Fbm(double x, double y, int octaves) {
+  double sum = 0.0, amp = 0.5, norm = 0.0;
+  for (int i = 0; i < octaves; ++i) {
+    sum += amp * Noise(x, y);
+    norm += amp;
+    x = x * 2.03 + 17.1;
+    y = y * 2.03 - 9.7;
+    amp *= 0.5;
+  }
+  return sum / norm;
+}
+
+// The world, seen from the origin: +y up, -z straight ahead (where the background is), +z
+// behind the viewer. The sun stands behind the viewer's left shoulder, so it shines on the
+// front of the objects.
+const Vec SunDir = Normalize({-0.55, 0.62, 0.56});
+const Vec SunColour = {1.0, 0.97, 0.88};
+const Vec Zenith = {0.10, 0.27, 0.62};
+const Vec HorizonSky = {0.74, 0.84, 0.95};
+const Vec Haze = {0.70, 0.77, 0.86};
+
+// Heights (as sines of elevation) of the far and the near range at azimuth Az (radians).
+double FarRidge(double Az) {
+  double a = Az * 2.2;
+  double r = 1.0 - std::fabs(2.0 * Fbm(std::cos(a) * 2.0 + 5.0, std::sin(a) * 2.0, 5) - 1.0);
+  return 0.02 + 0.13 * r * r;
+}
+double NearRidge(double Az) {
+  double a = Az * 1.3;
+  return 0.008 + 0.05 * Fbm(std::cos(a) * 3.0 - 11.0, std::sin(a) * 3.0 + 4.0, 4);
+}
+
+Vec Sky(Vec d) {
+  double up = Clamp01(d.y);
+  Vec c = Mix(HorizonSky, Zenith, std::pow(up, 0.55));
+  // Clouds on a high plane; thinned towards the horizon, where they would only be a blur.
+  if (d.y > 0.0) {
+    double k = 1.0 / (d.y + 0.06);
+    double px = d.x * k * 0.9, pz = d.z * k * 0.9;
+    double f = Fbm(px + 3.0, pz * 1.6, 6);
+    double cover = SmoothStep(0.52, 0.72, f) * SmoothStep(0.02, 0.25, d.y);
+    double shade = 0.82 + 0.18 * SmoothStep(0.45, 0.85, Fbm(px * 2.0 - 4.0, pz * 3.0, 4));
+    c = Mix(c, Vec{1.0, 1.0, 1.0} * shade, cover * 0.9);
+  }
+  double s = Dot(d, SunDir);
+  if (s > 0.0) {
+    c = c + SunColour * (0.55 * std::pow(s, 900.0) + 0.35 * std::pow(s, 60.0) + 0.10 * std::pow(s, 6.0));
+    if (s > std::cos(2.2 * M_PI / 180.0)) c = Vec{1.0, 1.0, 1.0} * 1.5;
+  }
+  return c;
+}
+
+Vec Floor(Vec d) {
+  // A tiled floor one unit below the eye, tiles of 1.5 units, fading into the haze.
+  double k = -1.0 / d.y;
+  double px = d.x * k, pz = d.z * k;
+  double dist = k * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  int tx = static_cast<int>(std::floor(px / 1.5)), tz = static_cast<int>(std::floor(pz / 1.5));
+  bool light = ((tx + tz) & 1) != 0;
+  Vec tile = light ? Vec{0.42, 0.39, 0.35} : Vec{0.06, 0.07, 0.09};
+  // Thin joints between the tiles catch a little light.
+  double fx = px / 1.5 - tx, fz = pz / 1.5 - tz;
+  double joint = std::min(std::min(fx, 1.0 - fx), std::min(fz, 1.0 - fz));
+  if (joint < 0.02) tile = Vec{0.30, 0.30, 0.32};
+  // Some variation within a tile, and the sun's warmth on the floor.
+  tile = tile * (0.85 + 0.3 * Fbm(px * 0.7, pz * 0.7, 3));
+  tile = tile * (Vec{0.9, 0.9, 0.9} + SunColour * (0.25 * Clamp01(SunDir.y)));
+  double fog = 1.0 - std::exp(-dist * 0.035);
+  return Mix(tile, Haze * 0.85, fog);
+}
+
+Vec Environment(Vec d) {
+  d = Normalize(d);
+  double az = std::atan2(d.x, -d.z);
+  double far = FarRidge(az), near = NearRidge(az);
+  if (d.y >= 0.0 && d.y < near) {
+    double t = d.y / near;
+    Vec hill = Mix(Vec{0.16, 0.22, 0.19}, Vec{0.30, 0.37, 0.38}, t);
+    return hill * (0.85 + 0.3 * Fbm(az * 40.0, d.y * 200.0, 3));
+  }
+  if (d.y >= 0.0 && d.y < far) {
+    // Rough rock, hazier towards the foot of the range.
+    double streak = Fbm(az * 70.0 + d.y * 40.0, d.y * 90.0, 5);
+    Vec rock = Mix(Vec{0.56, 0.63, 0.72}, Vec{0.34, 0.40, 0.52}, SmoothStep(0.0, 0.09, d.y));
+    rock = rock * (0.86 + 0.28 * streak);
+    double snowLine = 0.085 + 0.03 * Fbm(az * 60.0, 3.0, 3);
+    if (d.y > snowLine) rock = Mix(rock, Vec{0.95, 0.96, 0.99} * (0.85 + 0.2 * streak), 0.9);
+    // The side facing the sun's azimuth a little brighter.
+    double lit = 0.92 + 0.12 * std::cos(az - std::atan2(SunDir.x, -SunDir.z));
+    return rock * lit;
+  }
+  if (d.y < 0.0) return Floor(d);
+  return Sky(d);
+}
+
+// Box-filtered over a Grid x Grid pattern inside the pixel.
+template <typename DirAt>
+std::vector<uint8_t> Paint(int Width, int Height, int Grid, DirAt dirAt) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(Width) * Height * 3);
+  for (int j = 0; j < Height; ++j) {
+    for (int i = 0; i < Width; ++i) {
+      Vec sum = {0, 0, 0};
+      for (int sj = 0; sj < Grid; ++sj)
+        for (int si = 0; si < Grid; ++si)
+          sum = sum + Environment(dirAt(i + (si + 0.5) / Grid, j + (sj + 0.5) / Grid));
+      sum = sum * (1.0 / (Grid * Grid));
+      uint8_t* p = &rgb[(static_cast<size_t>(j) * Width + i) * 3];
+      // A gentle gamma lift so the dark floor keeps some detail.
+      p[0] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(sum.x), 0.9)));
+      p[1] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(sum.y), 0.9)));
+      p[2] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(sum.z), 0.9)));
+    }
+  }
+  return rgb;
+}
+
+// The chrome ball: pixel (x, y) of the unit disc is the ball's normal seen from far away along
+// +z; it mirrors the direction r = 2 (n . v) n - v, v = (0, 0, 1). This inverts OpenGL's sphere
+// map generation, so the top of the picture is the sky. Outside the disc, which generation never
+// reaches, each angle repeats a point just inside the rim, so filtering and mipmaps pull in no
+// foreign colour.
+Vec SphereMapDir(int Size, double px, double py) {
+  double x = 2.0 * px / Size - 1.0, y = 1.0 - 2.0 * py / Size;
+  double rr = x * x + y * y;
+  if (rr > 1.0) {
+    double s = 0.98 / std::sqrt(rr);
+    x *= s;
+    y *= s;
+    rr = 0.98 * 0.98;
+  }
+  double nz = std::sqrt(1.0 - rr);
+  return {2.0 * nz * x, 2.0 * nz * y, 2.0 * nz * nz - 1.0};
+}
+
+// The background: straight ahead with the demo's own 45-degree vertical field of view and the
+// 1.33 : 1 shape of its background quad, squeezed into the texture.
+Vec BackgroundDir(int Width, int Height, double px, double py) {
+  const double half = std::tan(22.5 * M_PI / 180.0);
+  double x = (2.0 * px / Width - 1.0) * half * 1.33, y = (1.0 - 2.0 * py / Height) * half;
+  return {x, y, -1.0};
+}
+
+bool WriteJpeg(const std::string& Path, int Width, int Height, const std::vector<uint8_t>& Rgb) {
+  FILE* f = std::fopen(Path.c_str(), "wb");
+  if (!f) {
+    std::perror(Path.c_str());
+    return false;
+  }
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, f);
+  cinfo.image_width = static_cast<JDIMENSION>(Width);
+  cinfo.image_height = static_cast<JDIMENSION>(Height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  cinfo.optimize_coding = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&Rgb[static_cast<size_t>(cinfo.next_scanline) * Width * 3]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  bool ok = std::fclose(f) == 0;
+  if (ok) std::printf("wrote %s (%d x %d)\n", Path.c_str(), Width, Height);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = argc > 1 ? argv[1] : ".";
+  const int mapSize = 512, bgWidth = 1024, bgHeight = 512;
+  auto map = Paint(mapSize, mapSize, 4, [&](double x, double y) { return SphereMapDir(mapSize, x, y); });
+  auto bg = Paint(bgWidth, bgHeight, 3, [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
+  bool ok = WriteJpeg(dir + "/Reflect.jpg", mapSize, mapSize, map);
+  ok = WriteJpeg(dir + "/BG.jpg", bgWidth, bgHeight, bg) && ok;
+  return ok ? 0 : 1;
+}
