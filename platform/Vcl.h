@@ -36,7 +36,8 @@ void RegisterResourceCopy(const std::string& Name, const std::string& Type,
 // --- JPEG image component defaults -----------------------------------------------------------
 // The component's default pixel format is chosen once, at start-up, from the screen's colour
 // depth (bits per pixel times planes): 8 or less makes colour images quantised to 236 colours.
-// PlatformStartup calls it with the real depth; texdump with the depth it is told.
+// PlatformStartup calls it with the real depth; texdump with the depth it is told. Calling it
+// again (tests, fuzzing) changes the default for JPEG image objects created afterwards.
 void InitJPEGDefaults(int ScreenBitsPerPixel);
 
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
@@ -53,6 +54,10 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 // EResNotFound ("Resource NAME not found") when there is no resource of that name and type.
 // Module is the executable's instance handle; only the running executable's own resources
 // exist here, so any value (nullptr included) selects them.
+// The running executable's module handle, kept as the runtime keeps it; the readers pass it
+// to the resource stream as Module.
+extern void* HInstance;
+
 class TResourceStream {
  public:
   TResourceStream(void* Module, const std::string& Name, const char* Type);
@@ -90,4 +95,90 @@ class TBinaryFile {
 
  private:
   int Fd;
+};
+
+// --- 32-bit bitmap ---------------------------------------------------------------------------
+// W x H pixels, row 0 the top row; each pixel one 32-bit little-endian word whose bytes in
+// memory are blue, green, red and a fourth byte that carries no colour (0 after a draw).
+enum TPixelFormat { pf32bit };
+
+class TBitmap;
+class TJPEGImage;
+
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap& Owner) : Bitmap(Owner) {}
+  // Puts the picture 1:1 with its top-left corner at (X, Y), clipped to the bitmap. A JPEG
+  // image is decoded here (see TJPEGImage::DrawOn).
+  void Draw(int X, int Y, const TJPEGImage& Graphic);
+
+ private:
+  TBitmap& Bitmap;
+};
+
+class TBitmap {
+ public:
+  TBitmap() : CanvasObject(*this) {}
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+  void SetPixelFormat(TPixelFormat Format) { PixelFormatValue = Format; }
+  TPixelFormat PixelFormat() const { return PixelFormatValue; }
+  // A change of size clears every pixel to 0. A negative size throws Exception; a size whose
+  // W x H x 4 bytes exceed MaxImageBufferBytes throws EOutOfMemory before anything is allocated.
+  void SetWidth(int Width);
+  void SetHeight(int Height);
+  int Width() const { return W; }
+  int Height() const { return H; }
+  // Address of row Row (0 = top): Width() words. Throws Exception outside 0 ... Height() - 1.
+  void* ScanLine(int Row);
+  TCanvas& Canvas() { return CanvasObject; }
+
+ private:
+  void Resize(int NewWidth, int NewHeight);
+  TPixelFormat PixelFormatValue = pf32bit;
+  int W = 0;
+  int H = 0;
+  std::vector<uint32_t> Pixels;
+  TCanvas CanvasObject;
+};
+
+// --- JPEG image component (libjpeg) --------------------------------------------------------
+// Holds a copy of the compressed data and the header's full-scale size; decodes only when
+// drawn. Decode settings: scale 1/1, accurate integer IDCT (JDCT_ISLOW), fancy upsampling and
+// block smoothing on, progressive images in one run (no buffered-image mode), RGB output for
+// three-component images. One-component images go through libjpeg's one-pass quantiser to 236
+// gray levels with Floyd-Steinberg dithering; with the jf8Bit pixel format colour images go
+// through its two-pass quantiser (236 colours, Floyd-Steinberg). Warnings (corrupt data, data
+// ending early) never stop a decode; data that ends early is completed as libjpeg's memory
+// source completes it (an end-of-image marker and a warning).
+// Refused as a decoding error (EJPEG) when drawn: zero bytes of data, images with other than
+// one (gray) or three (YCbCr or RGB) components, CMYK and YCCK included, and files with more
+// than MaxJPEGScans scans (a hostile progressive file could otherwise repeat scans without end).
+// libjpeg's own working memory (its whole-image buffers) is bounded by MaxImageBufferBytes;
+// beyond it the draw throws EOutOfMemory.
+enum TJPEGPixelFormat { jf24Bit, jf8Bit };
+constexpr int MaxJPEGScans = 1000;
+
+class TJPEGImage {
+ public:
+  TJPEGImage();  // pixel format: the default chosen at start-up (InitJPEGDefaults)
+  // Copies every byte from the stream's position to its end, then reads the header. Zero bytes
+  // load without failure (size 0 x 0). Data without a valid JPEG header throws EJPEG
+  // ("JPEG error #N"); more than MaxImageBufferBytes of data throws EOutOfMemory.
+  void LoadFromStream(TResourceStream& Stream);
+  // The same from a file; a file that cannot be opened or read throws EInOutError.
+  void LoadFromFile(const std::string& FileName);
+  int Width() const { return ImageWidth; }
+  int Height() const { return ImageHeight; }
+  TJPEGPixelFormat PixelFormat() const { return PixelFormatValue; }
+  // Decodes the data (each call anew) into Target with the picture's top-left at (X, Y).
+  // Throws EJPEG for a decoding error, EOutOfMemory when libjpeg's memory bound is reached.
+  void DrawOn(TBitmap& Target, int X, int Y) const;
+
+ private:
+  void LoadFromBytes(std::vector<unsigned char> Bytes);
+  std::vector<unsigned char> Data;
+  int ImageWidth = 0;
+  int ImageHeight = 0;
+  TJPEGPixelFormat PixelFormatValue;
 };

@@ -25,6 +25,8 @@ std::map<ResourceKey, ResourceEntry>& ResourceTable() {
 
 }  // namespace
 
+void* HInstance = nullptr;
+
 void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size) {
   ResourceEntry& entry = ResourceTable()[ResourceKey(Name, Type)];
   entry.Bytes = Data;

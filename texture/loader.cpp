@@ -1,1 +1,44 @@
-// placeholder
+// loader.cpp - LoadTextureImage, the module's entry: picks the reader by the name's last four
+// characters and turns every failure that escapes a reader into false. Also ResourceNameOf.
+#include "OpenGLutils.h"
+
+namespace {
+
+// Upper-cases a to z only; every other byte, 8-bit ones included, stays as it is.
+std::string UpperCased(const std::string& Text) {
+  std::string upper = Text;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+// Up to four characters from position L - 3 (1-based, L the length), clamped to position 1.
+std::string LastFourUpperCased(const std::string& FileName) {
+  size_t length = FileName.size();
+  size_t start = length > 4 ? length - 4 : 0;
+  return UpperCased(FileName).substr(start, 4);
+}
+
+}  // namespace
+
+std::string ResourceNameOf(const std::string& FileName) {
+  size_t dot = FileName.find('.');
+  return dot == std::string::npos ? std::string() : FileName.substr(0, dot);
+}
+
+bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
+                      GLenum MinFilter, bool FromResource) {
+  bool result = false;
+  try {
+    // All three tests run, each on its own fresh copy; four characters match at most one.
+    if (LastFourUpperCased(FileName) == ".BMP")
+      result = ReadBmpTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+    if (LastFourUpperCased(FileName) == ".JPG")
+      result = ReadJpegTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+    if (LastFourUpperCased(FileName) == ".TGA")
+      result = ReadTgaTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+  } catch (...) {
+    result = false;  // the reader released what it held; the caller sees false, no message
+  }
+  return result;
+}
