@@ -49,15 +49,15 @@ void InitJPEGDefaults(int ScreenBitsPerPixel);
 #endif
 constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 
+// The running executable's module handle, kept as the runtime keeps it; the readers pass it
+// to the resource stream as Module.
+extern void* HInstance;
+
 // --- Resource stream -------------------------------------------------------------------------
 // A read-only stream over one resource of the running executable. The constructor throws
 // EResNotFound ("Resource NAME not found") when there is no resource of that name and type.
 // Module is the executable's instance handle; only the running executable's own resources
 // exist here, so any value (nullptr included) selects them.
-// The running executable's module handle, kept as the runtime keeps it; the readers pass it
-// to the resource stream as Module.
-extern void* HInstance;
-
 class TResourceStream {
  public:
   TResourceStream(void* Module, const std::string& Name, const char* Type);

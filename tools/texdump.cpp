@@ -1,1 +1,302 @@
-int main() { return 2; }  // placeholder
+// texdump - loads one image through the texture module (LoadTextureImage) into a hidden GL
+// context, prints what GL made of it and writes level 0 as read back from GL.
+//
+//   texdump [--from-resource] [--embed NAME TYPE PATH]... [--screen-depth BITS]
+//           [--mag F] [--min F] IMAGE [OUT.png|OUT.pam]
+//
+// On success it prints "texture N WxH internal=0xXXXX levels=L" and writes OUT (if given) with
+// the texture's top row first, so that the picture stands upright: RGB for a texture without
+// alpha, RGB + alpha otherwise. Every message box of the module becomes one stderr line
+// "CAPTION: TEXT". Exit code 0 when LoadTextureImage returned true, 1 when false, 2 for bad
+// arguments, an --embed file or OUT that cannot be read or written, or no GL context.
+// Without --screen-depth the JPEG component sees a 32-bit screen; F defaults to GL_LINEAR.
+#include "Platform.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "OpenGLutils.h"
+#include "Vcl.h"
+
+namespace {
+
+const char Usage[] =
+    "usage: texdump [--from-resource] [--embed NAME TYPE PATH]... [--screen-depth BITS]\n"
+    "               [--mag F] [--min F] IMAGE [OUT.png|OUT.pam]\n"
+    "  F: GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,\n"
+    "     GL_NEAREST_MIPMAP_LINEAR or GL_LINEAR_MIPMAP_LINEAR (default GL_LINEAR)\n";
+
+struct Filter {
+  const char* Name;
+  GLenum Value;
+};
+const Filter Filters[] = {
+    {"GL_NEAREST", GL_NEAREST},
+    {"GL_LINEAR", GL_LINEAR},
+    {"GL_NEAREST_MIPMAP_NEAREST", GL_NEAREST_MIPMAP_NEAREST},
+    {"GL_LINEAR_MIPMAP_NEAREST", GL_LINEAR_MIPMAP_NEAREST},
+    {"GL_NEAREST_MIPMAP_LINEAR", GL_NEAREST_MIPMAP_LINEAR},
+    {"GL_LINEAR_MIPMAP_LINEAR", GL_LINEAR_MIPMAP_LINEAR},
+};
+
+bool ParseFilter(const char* Text, GLenum& Value) {
+  for (const Filter& f : Filters)
+    if (std::strcmp(Text, f.Name) == 0) {
+      Value = f.Value;
+      return true;
+    }
+  return false;
+}
+
+bool ParseDepth(const char* Text, int& Bits) {
+  char* end = nullptr;
+  long value = std::strtol(Text, &end, 10);
+  if (end == Text || *end != '\0' || value < 1 || value > 32) return false;
+  Bits = static_cast<int>(value);
+  return true;
+}
+
+void PrintBox(void*, LPCSTR text, LPCSTR caption, UINT) {
+  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+}
+
+bool EndsWithNoCase(const std::string& Text, const char* Suffix) {
+  size_t n = std::strlen(Suffix);
+  if (Text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = Text[Text.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != Suffix[i]) return false;
+  }
+  return true;
+}
+
+// --- PNG writer: stored (uncompressed) deflate blocks, which every decoder reads. -----------
+
+uint32_t Crc32(const uint8_t* Data, size_t Size, uint32_t Crc = 0) {
+  static uint32_t table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    ready = true;
+  }
+  Crc = ~Crc;
+  for (size_t i = 0; i < Size; ++i) Crc = table[(Crc ^ Data[i]) & 0xFF] ^ (Crc >> 8);
+  return ~Crc;
+}
+
+void PutBigEndian32(std::vector<uint8_t>& Out, uint32_t Value) {
+  for (int shift = 24; shift >= 0; shift -= 8) Out.push_back(static_cast<uint8_t>(Value >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& Out, const char* Type, const std::vector<uint8_t>& Body) {
+  PutBigEndian32(Out, static_cast<uint32_t>(Body.size()));
+  size_t start = Out.size();
+  Out.insert(Out.end(), Type, Type + 4);
+  Out.insert(Out.end(), Body.begin(), Body.end());
+  PutBigEndian32(Out, Crc32(&Out[start], Out.size() - start));
+}
+
+// Rows top first, Channels 3 (RGB) or 4 (RGBA).
+std::vector<uint8_t> EncodePng(int Width, int Height, int Channels, const std::vector<uint8_t>& Rows) {
+  std::vector<uint8_t> raw;  // each row: filter byte 0, then the samples
+  size_t rowBytes = size_t(Width) * Channels;
+  raw.reserve((rowBytes + 1) * Height);
+  for (int y = 0; y < Height; ++y) {
+    raw.push_back(0);
+    raw.insert(raw.end(), Rows.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
+               Rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+  }
+  std::vector<uint8_t> zlib = {0x78, 0x01};
+  uint32_t a = 1, b = 0;  // Adler-32
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  size_t pos = 0;
+  do {
+    size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
+    zlib.push_back(pos + n == raw.size() ? 1 : 0);  // BFINAL on the last block, BTYPE 00
+    zlib.push_back(static_cast<uint8_t>(n));
+    zlib.push_back(static_cast<uint8_t>(n >> 8));
+    zlib.push_back(static_cast<uint8_t>(~n));
+    zlib.push_back(static_cast<uint8_t>(~n >> 8));
+    zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+                raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    pos += n;
+  } while (pos < raw.size());
+  PutBigEndian32(zlib, (b << 16) | a);
+
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  PutBigEndian32(header, static_cast<uint32_t>(Width));
+  PutBigEndian32(header, static_cast<uint32_t>(Height));
+  header.push_back(8);                      // bit depth
+  header.push_back(Channels == 4 ? 6 : 2);  // colour type: RGBA or RGB
+  header.push_back(0);                      // deflate
+  header.push_back(0);                      // adaptive filtering
+  header.push_back(0);                      // no interlace
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", zlib);
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+std::vector<uint8_t> EncodePam(int Width, int Height, int Channels, const std::vector<uint8_t>& Rows) {
+  std::string header = "P7\nWIDTH " + std::to_string(Width) + "\nHEIGHT " + std::to_string(Height) +
+                       "\nDEPTH " + std::to_string(Channels) + "\nMAXVAL 255\nTUPLTYPE " +
+                       (Channels == 4 ? "RGB_ALPHA" : "RGB") + "\nENDHDR\n";
+  std::vector<uint8_t> pam(header.begin(), header.end());
+  pam.insert(pam.end(), Rows.begin(), Rows.end());
+  return pam;
+}
+
+bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+bool ReadFile(const std::string& Path, std::vector<unsigned char>& Bytes) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) return false;
+  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Arguments.
+  bool fromResource = false;
+  int screenDepth = 32;
+  GLenum mag = GL_LINEAR;
+  GLenum min = GL_LINEAR;
+  std::vector<std::string> positional;
+  struct Embed {
+    std::string Name, Type, Path;
+  };
+  std::vector<Embed> embeds;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool ok = true;
+    if (arg == "--from-resource") {
+      fromResource = true;
+    } else if (arg == "--embed") {
+      ok = i + 3 < argc;
+      if (ok) {
+        embeds.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
+        i += 3;
+      }
+    } else if (arg == "--screen-depth") {
+      ok = i + 1 < argc && ParseDepth(argv[++i], screenDepth);
+    } else if (arg == "--mag") {
+      ok = i + 1 < argc && ParseFilter(argv[++i], mag);
+    } else if (arg == "--min") {
+      ok = i + 1 < argc && ParseFilter(argv[++i], min);
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      ok = false;
+    } else {
+      positional.push_back(arg);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "texdump: bad argument near '%s'\n%s", argv[i], Usage);
+      return 2;
+    }
+  }
+  if (positional.empty() || positional.size() > 2) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  const std::string image = positional[0];
+  const std::string out = positional.size() == 2 ? positional[1] : std::string();
+  bool png = EndsWithNoCase(out, ".png");
+  if (!out.empty() && !png && !EndsWithNoCase(out, ".pam")) {
+    std::fprintf(stderr, "texdump: OUT must end in .png or .pam: %s\n", out.c_str());
+    return 2;
+  }
+
+  // Set-up: resources, the JPEG component's start-up default, a GL context, message boxes.
+  for (const Embed& e : embeds) {
+    std::vector<unsigned char> bytes;
+    if (!ReadFile(e.Path, bytes)) {
+      std::fprintf(stderr, "texdump: cannot read %s\n", e.Path.c_str());
+      return 2;
+    }
+    RegisterResourceCopy(e.Name, e.Type, std::move(bytes));
+  }
+  InitJPEGDefaults(screenDepth);
+  if (!CreateHiddenGLContext()) {
+    std::fprintf(stderr, "texdump: no OpenGL context\n");
+    return 2;
+  }
+  SetMessageBoxHandler(PrintBox, nullptr);
+
+  // The load.
+  GLuint texture = 0;
+  bool loaded = LoadTextureImage(image, texture, mag, min, fromResource);
+  SetMessageBoxHandler(nullptr, nullptr);
+  if (!loaded) {
+    DestroyHiddenGLContext();
+    return 1;
+  }
+
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint width = 0, height = 0, internal = 0, alphaBits = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+  int levels = 0;
+  for (GLint w = width, h = height; levels < 32 && w > 0 && h > 0; ++levels) {
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, levels + 1, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, levels + 1, GL_TEXTURE_HEIGHT, &h);
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  std::printf("texture %u %dx%d internal=0x%04X levels=%d\n", texture, width, height,
+              static_cast<unsigned>(internal), levels);
+  std::fflush(stdout);
+
+  int status = 0;
+  if (!out.empty()) {
+    if (width == 0 || height == 0) {
+      std::fprintf(stderr, "texdump: level 0 holds no image; %s not written\n", out.c_str());
+    } else {
+      int channels = alphaBits > 0 ? 4 : 3;
+      size_t rowBytes = size_t(width) * channels;
+      std::vector<uint8_t> texels(rowBytes * height);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(GL_TEXTURE_2D, 0, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+      std::vector<uint8_t> rows;  // top row (t = 1) first
+      rows.reserve(texels.size());
+      for (GLint y = height - 1; y >= 0; --y)
+        rows.insert(rows.end(), texels.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
+                    texels.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+      std::vector<uint8_t> file = png ? EncodePng(width, height, channels, rows)
+                                      : EncodePam(width, height, channels, rows);
+      if (!WriteFile(out, file)) {
+        std::fprintf(stderr, "texdump: cannot write %s\n", out.c_str());
+        status = 2;
+      }
+    }
+  }
+  DestroyHiddenGLContext();
+  return status;
+}
