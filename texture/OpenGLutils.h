@@ -25,10 +25,27 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 
+// ReadBmpTexture takes uncompressed 24-bit bitmaps with rows bottom first, biWidth and biHeight
+// 0 to 65535. Other files are refused with the branch's read-failure message ("Error reading
+// bitmap data" / "Unable to read from resource - " + FileName, caption "BMP Unit"): a file that
+// ends inside its 54 header bytes, a bit count other than 24, any compression, a negative
+// (top-down) height or width, a size of 65536 or more. A pixel block smaller than the rows need,
+// (Height - 1) x stride + Width x 3 bytes (biSizeImage 0 with padded rows, or a biSizeImage too
+// small), is read to the rows' extent instead, so the swap and the upload stay inside it; a file
+// or resource that ends first gets the same message as any short pixel block. Palettes and
+// blocks beyond MaxImageBufferBytes are not allocated: EOutOfMemory (file: false, no message).
 bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
+// ReadTgaTexture lays the pixel buffer out at the upload's row stride (24-bit rows rounded up
+// to 4 bytes, padding zero), so rows of any width arrive unsheared. A run-length stream that
+// ends before Width x Height pixels fails the load like a short read: "Couldn't read file
+// \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
+// FileName ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before
+// anything is allocated: from a file as EOutOfMemory (false, no message), from a resource with
+// "Unable to read from resource - " + FileName. A type 2 file too short for its pixels gets
+// "Couldn't read file" before the buffer is allocated.
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 

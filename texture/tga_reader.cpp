@@ -1,3 +1,267 @@
-// placeholder until the TGA reader lands
+// tga_reader.cpp - ReadTgaTexture: uncompressed (type 2) and run-length (type 10) true-colour
+// TGA images of 24 and 32 bits, from a file or from a "TGA" resource, uploaded as GL_RGB/GL_RGBA.
+// Win32.h first: GL/gl.h keeps an APIENTRY that is already defined.
+#include "Win32.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "OpenGLutils.h"
-bool ReadTgaTexture(const std::string&, GLuint&, GLenum, GLenum, bool) { return false; }
+#include "Vcl.h"
+
+namespace {
+
+constexpr size_t HeaderSize = 18;
+
+struct TgaHeader {
+  uint8_t ColourMapType;
+  uint8_t ImageType;
+  uint16_t Width;
+  uint16_t Height;
+  uint8_t Depth;
+};
+
+TgaHeader ParseHeader(const uint8_t (&raw)[HeaderSize]) {
+  TgaHeader h;
+  h.ColourMapType = raw[1];
+  h.ImageType = raw[2];
+  h.Width = static_cast<uint16_t>(raw[12] | (raw[13] << 8));
+  h.Height = static_cast<uint16_t>(raw[14] | (raw[15] << 8));
+  h.Depth = raw[16];
+  return h;
+}
+
+// The three header checks in their order; nullptr when the header is acceptable.
+const char* HeaderFault(const TgaHeader& h) {
+  if (h.ImageType != 2 && h.ImageType != 10) return "\". Only 24 and 32bit TGA supported.";
+  if (h.ColourMapType != 0) return "\". Colormapped TGA files not supported.";
+  if (h.Depth != 24 && h.Depth != 32) return "\". Only 24 and 32 bit TGA files supported.";
+  return nullptr;
+}
+
+void ShowBox(const std::string& Text, const char* Caption) {
+  MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
+}
+
+// The image buffer: H rows at the stride the upload reads (W x bpp, rounded up to 4 bytes for
+// three channels). The pixels are first read or decoded tightly packed at its start; Spread
+// then moves each row to its place.
+struct ImageLayout {
+  uint64_t Pixels;     // W x H
+  uint64_t Packed;     // W x H x bpp, the bytes taken from the source for type 2
+  uint64_t RowBytes;   // W x bpp
+  uint64_t Stride;
+  uint64_t Size;       // H x Stride
+  unsigned Bpp;
+};
+
+ImageLayout LayoutOf(const TgaHeader& h) {
+  ImageLayout l;
+  l.Bpp = h.Depth / 8u;
+  l.Pixels = uint64_t(h.Width) * h.Height;
+  l.Packed = l.Pixels * l.Bpp;
+  l.RowBytes = uint64_t(h.Width) * l.Bpp;
+  l.Stride = (l.RowBytes + 3) & ~uint64_t(3);
+  l.Size = l.Stride * h.Height;
+  return l;
+}
+
+// Sizes beyond the module's bound are refused before anything is allocated or read.
+std::vector<uint8_t> AllocateBuffer(uint64_t Size) {
+  if (Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
+  return std::vector<uint8_t>(static_cast<size_t>(Size));
+}
+
+void SwapBlueAndRed(uint8_t* Pixels, uint64_t Count, unsigned Bpp) {
+  for (uint64_t k = 0; k < Count; ++k, Pixels += Bpp) std::swap(Pixels[0], Pixels[2]);
+}
+
+// Moves tightly packed rows out to the stride, last row first so that none is overwritten
+// before it has moved. Each row's padding, which may hold bytes of the packed rows, is cleared
+// once the row after it has moved.
+void Spread(std::vector<uint8_t>& Image, const ImageLayout& l, unsigned Height) {
+  if (l.Stride == l.RowBytes) return;
+  for (unsigned r = Height; r-- > 1;) {
+    uint8_t* row = Image.data() + r * l.Stride;
+    std::memmove(row, Image.data() + r * l.RowBytes, static_cast<size_t>(l.RowBytes));
+    std::memset(row - (l.Stride - l.RowBytes), 0, static_cast<size_t>(l.Stride - l.RowBytes));
+  }
+}
+
+// Decodes the packets into Pixels pixels, tightly packed, blue and red exchanged. Packets that
+// run past the last pixel are cut there. Returns false when the buffer ends first.
+bool DecodeRunLength(const std::vector<uint8_t>& Packed, uint8_t* Out, uint64_t Pixels,
+                     unsigned Bpp) {
+  const uint8_t* src = Packed.data();
+  const size_t length = Packed.size();
+  size_t p = 0;
+  uint64_t k = 0;
+  while (k < Pixels) {
+    if (p >= length) return false;
+    const unsigned h = src[p++];
+    if (h < 128) {
+      const uint64_t n = std::min<uint64_t>(h + 1, Pixels - k);
+      if ((length - p) / Bpp < n) return false;
+      for (uint64_t i = 0; i < n; ++i, p += Bpp, Out += Bpp) {
+        Out[0] = src[p + 2];
+        Out[1] = src[p + 1];
+        Out[2] = src[p];
+        if (Bpp == 4) Out[3] = src[p + 3];
+      }
+      k += n;
+    } else {
+      const uint64_t n = std::min<uint64_t>(h - 127, Pixels - k);
+      if (length - p < Bpp) return false;
+      for (uint64_t i = 0; i < n; ++i, Out += Bpp) {
+        Out[0] = src[p + 2];
+        Out[1] = src[p + 1];
+        Out[2] = src[p];
+        if (Bpp == 4) Out[3] = src[p + 3];
+      }
+      p += Bpp;
+      k += n;
+    }
+  }
+  return true;
+}
+
+// Reads until Count bytes have arrived or the file has no more; returns how many arrived.
+uint64_t ReadUpTo(TBinaryFile& File, uint8_t* Buffer, uint64_t Count) {
+  uint64_t done = 0;
+  while (done < Count) {
+    size_t got = File.BlockRead(Buffer + done, static_cast<size_t>(Count - done));
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// What was read from the source, ready to be turned into the image buffer.
+struct Loaded {
+  TgaHeader Header;
+  ImageLayout Layout;
+  std::vector<uint8_t> Image;   // type 2: the packed pixels already in place
+  std::vector<uint8_t> Packets; // type 10: every byte after the header
+};
+
+// Produces the pixel buffer; false when a run-length stream ends before every pixel is made.
+bool Finish(Loaded& In) {
+  const ImageLayout& l = In.Layout;
+  if (In.Header.ImageType == 2)
+    SwapBlueAndRed(In.Image.data(), l.Pixels, l.Bpp);
+  else if (!DecodeRunLength(In.Packets, In.Image.data(), l.Pixels, l.Bpp))
+    return false;
+  In.Packets = std::vector<uint8_t>();
+  Spread(In.Image, l, In.Header.Height);
+  return true;
+}
+
+GLuint Upload(const Loaded& In, GLenum MagFilter, GLenum MinFilter) {
+  return UploadTexture(In.Header.Width, In.Header.Height,
+                       In.Layout.Bpp == 4 ? GL_RGBA : GL_RGB, In.Image.data(), MagFilter,
+                       MinFilter);
+}
+
+bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
+                      GLenum MinFilter) {
+  Loaded in;
+  const char* fault = nullptr;
+  try {
+    TResourceStream stream(HInstance, ResourceNameOf(FileName), "TGA");
+    uint8_t raw[HeaderSize];
+    stream.ReadBuffer(raw, HeaderSize);
+    in.Header = ParseHeader(raw);
+    fault = HeaderFault(in.Header);
+    if (!fault) {
+      in.Layout = LayoutOf(in.Header);
+      in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
+      if (in.Header.ImageType == 2) {
+        stream.ReadBuffer(in.Image.data(), static_cast<size_t>(in.Layout.Packed));
+      } else {
+        in.Packets = AllocateBuffer(static_cast<uint64_t>(stream.Size()) - HeaderSize);
+        stream.ReadBuffer(in.Packets.data(), in.Packets.size());
+      }
+    }
+  } catch (const EResNotFound&) {
+    ShowBox("File not found in resource - " + FileName, "TGA Texture");
+    return false;
+  } catch (...) {
+    ShowBox("Unable to read from resource - " + FileName, "BMP Unit");
+    return false;
+  }
+  if (fault) {
+    ShowBox("Couldn't load \"" + FileName + fault, "TGA File Error");
+    return false;
+  }
+  if (!Finish(in)) {
+    ShowBox("Unable to read from resource - " + FileName, "BMP Unit");
+    return false;
+  }
+  Texture = Upload(in, MagFilter, MinFilter);
+  return true;
+}
+
+bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
+                  GLenum MinFilter) {
+  if (!FileExists(FileName)) {
+    ShowBox("File not found  - " + FileName, "TGA Texture");
+    return false;
+  }
+  const std::string shortRead = "Couldn't read file \"" + FileName + "\".";
+  Loaded in;
+  {
+    TBinaryFile file(FileName);  // a file that cannot be opened leaves as EInOutError
+    uint8_t raw[HeaderSize];
+    if (ReadUpTo(file, raw, HeaderSize) != HeaderSize) throw EInOutError("Read beyond end of file");
+    in.Header = ParseHeader(raw);
+    if (const char* fault = HeaderFault(in.Header)) {
+      file.Close();
+      ShowBox("Couldn't load \"" + FileName + fault, "TGA File Error");
+      return false;
+    }
+    in.Layout = LayoutOf(in.Header);
+    if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
+    const int64_t size = file.FileSize();
+    const uint64_t available = size > int64_t(HeaderSize) ? uint64_t(size) - HeaderSize : 0;
+    if (in.Header.ImageType == 2) {
+      // A file too short for its pixels would fail the read anyway; say so before allocating.
+      if (available < in.Layout.Packed) {
+        file.Close();
+        ShowBox(shortRead, "TGA File Error");
+        return false;
+      }
+      in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
+      if (ReadUpTo(file, in.Image.data(), in.Layout.Packed) != in.Layout.Packed) {
+        file.Close();
+        ShowBox(shortRead, "TGA File Error");
+        return false;
+      }
+    } else {
+      in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
+      in.Packets = AllocateBuffer(available);
+      if (ReadUpTo(file, in.Packets.data(), available) != available) {
+        file.Close();
+        ShowBox(shortRead, "TGA File Error");
+        return false;
+      }
+    }
+    file.Close();
+  }
+  if (!Finish(in)) {
+    ShowBox(shortRead, "TGA File Error");
+    return false;
+  }
+  Texture = Upload(in, MagFilter, MinFilter);
+  return true;
+}
+
+}  // namespace
+
+bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
+                    GLenum MinFilter, bool FromResource) {
+  return FromResource ? ReadFromResource(FileName, Texture, MagFilter, MinFilter)
+                      : ReadFromFile(FileName, Texture, MagFilter, MinFilter);
+}
