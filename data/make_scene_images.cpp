@@ -89,7 +89,8 @@ Vec Sky(Vec d) {
   }
   double s = Dot(d, SunDir);
   if (s > 0.0) {
-    c = c + SunColour * (0.55 * std::pow(s, 900.0) + 0.35 * std::pow(s, 60.0) + 0.10 * std::pow(s, 6.0));
+    c = c + SunColour *
+                (0.55 * std::pow(s, 900.0) + 0.35 * std::pow(s, 60.0) + 0.10 * std::pow(s, 6.0));
     if (s > std::cos(2.2 * M_PI / 180.0)) c = Vec{1.0, 1.0, 1.0} * 1.5;
   }
   return c;
@@ -220,8 +221,10 @@ bool WriteJpeg(const std::string& Path, int Width, int Height, const std::vector
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : ".";
   const int mapSize = 512, bgWidth = 1024, bgHeight = 512;
-  auto map = Paint(mapSize, mapSize, 4, [&](double x, double y) { return SphereMapDir(mapSize, x, y); });
-  auto bg = Paint(bgWidth, bgHeight, 3, [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
+  auto map =
+      Paint(mapSize, mapSize, 4, [&](double x, double y) { return SphereMapDir(mapSize, x, y); });
+  auto bg = Paint(bgWidth, bgHeight, 3,
+                  [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
   bool ok = WriteJpeg(dir + "/Reflect.jpg", mapSize, mapSize, map);
   ok = WriteJpeg(dir + "/BG.jpg", bgWidth, bgHeight, bg) && ok;
   return ok ? 0 : 1;

@@ -40,8 +40,10 @@ void HandleKeys() {
   }
   if (!Held(KeyL)) LightingKeyLatch = false;
 
-  if (Held(KeyPageUp)) SceneDepth = static_cast<float>(static_cast<long double>(SceneDepth) - DepthStep);
-  if (Held(KeyPageDown)) SceneDepth = static_cast<float>(static_cast<long double>(SceneDepth) + DepthStep);
+  if (Held(KeyPageUp))
+    SceneDepth = static_cast<float>(static_cast<long double>(SceneDepth) - DepthStep);
+  if (Held(KeyPageDown))
+    SceneDepth = static_cast<float>(static_cast<long double>(SceneDepth) + DepthStep);
   if (Held(KeyUp)) RotationX = RotationX - 1.0f;
   if (Held(KeyDown)) RotationX = RotationX + 1.0f;
   if (Held(KeyRight)) RotationY = RotationY + 1.0f;

@@ -66,8 +66,8 @@ void ResizeScene(int32_t Width, int32_t Height) {
   // The quotient of the two sides, each taken as a float, is formed in extended precision and
   // rounded once to the double GLU takes. A width of 0 gives an aspect of 0, which GLU refuses,
   // leaving the identity.
-  const long double Aspect =
-      static_cast<long double>(static_cast<float>(Width)) / static_cast<long double>(static_cast<float>(Height));
+  const long double Aspect = static_cast<long double>(static_cast<float>(Width)) /
+                             static_cast<long double>(static_cast<float>(Height));
   gluPerspective(45.0, static_cast<double>(Aspect), 0.1, 100.0);
 
   // The modelview matrix is left as it is; every frame loads the identity first.

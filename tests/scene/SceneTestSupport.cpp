@@ -1,0 +1,146 @@
+// SceneTestSupport.cpp - the scene tests' fixture.
+#include "Platform.h"  // before GL: it defines APIENTRY its own way
+
+#define GL_GLEXT_PROTOTYPES 1
+#include "SceneTestSupport.h"
+
+#include <GL/glext.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "KeyState.h"
+#include "Scene.h"
+#include "SolidJpeg.h"
+
+namespace {
+
+bool Near(const uint8_t* P, const int* Rgb) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(int(P[i]) - Rgb[i]) > 12) return false;
+  return true;
+}
+
+void ResetSceneState() {
+  ObjectIndex = 0;
+  SceneDepth = -10.0f;
+  RotationX = 0.0f;
+  RotationY = 0.0f;
+  const float ambient[4] = {0.75f, 0.75f, 0.75f, 1.0f}, diffuse[4] = {1, 1, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    LightAmbient[i] = ambient[i];
+    LightDiffuse[i] = diffuse[i];
+    LightPosition[i] = 0.0f;
+  }
+  LightingEnabled = false;
+  LightingKeyLatch = false;
+  ObjectKeyLatch = 0;
+  SweepStart = 0;
+  SweepEnd = 0;
+  SweepStartStep = 0;
+  SweepEndStep = 1;
+  SceneQuadric = nullptr;  // it belonged to the previous context
+  ReflectTexture = 0;
+  BackgroundTexture = 0;
+  for (auto& k : KeyState) k = 0;
+}
+
+}  // namespace
+
+Shows Frame::At(int X, int Y) const {
+  const uint8_t* p = &Rgb[(size_t(Y) * Width + X) * 3];
+  if (Near(p, ObjectRgb)) return Shows::Object;
+  if (Near(p, BackgroundRgb)) return Shows::Background;
+  if (p[0] < 8 && p[1] < 8 && p[2] < 8) return Shows::Black;
+  return Shows::Other;
+}
+
+int Frame::Count(Shows What) const {
+  int n = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) n += At(x, y) == What;
+  return n;
+}
+
+void SceneTest::SetUp() {
+  // Every test starts from a context in its default state.
+  DestroyHiddenGLContext();
+  ASSERT_TRUE(CreateHiddenGLContext()) << "no OpenGL context";
+  ResetSceneState();
+
+  glGenFramebuffers(1, &Fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+  glGenRenderbuffers(1, &ColourRb);
+  glBindRenderbuffer(GL_RENDERBUFFER, ColourRb);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Frame::Width, Frame::Height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ColourRb);
+  glGenRenderbuffers(1, &DepthRb);
+  glBindRenderbuffer(GL_RENDERBUFFER, DepthRb);
+  // The program asks for a 16-bit depth buffer.
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, Frame::Width, Frame::Height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthRb);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+
+  char* cwd = getcwd(nullptr, 0);
+  OldDir = cwd ? cwd : ".";
+  std::free(cwd);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "envmap-scene-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  WorkDir = tmpl;
+  ASSERT_EQ(chdir(WorkDir.c_str()), 0);
+
+  SetMessageBoxHandler(&SceneTest::RecordBox, this);
+}
+
+void SceneTest::TearDown() {
+  SetMessageBoxHandler(nullptr, nullptr);
+  if (!OldDir.empty()) (void)chdir(OldDir.c_str());
+  if (!WorkDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(WorkDir, ec);
+  }
+  DestroyHiddenGLContext();
+}
+
+void SceneTest::RecordBox(void* User, const char* Text, const char* Caption, unsigned Type) {
+  static_cast<SceneTest*>(User)->Boxes.push_back({Text ? Text : "", Caption ? Caption : "", Type});
+}
+
+void SceneTest::WriteImages(bool Reflect, bool Background) {
+  if (Reflect) {
+    ASSERT_TRUE(WriteSolidJpeg("Reflect.jpg", 64, 64, ObjectRgb[0], ObjectRgb[1], ObjectRgb[2]));
+  }
+  if (Background) {
+    ASSERT_TRUE(
+        WriteSolidJpeg("BG.jpg", 128, 64, BackgroundRgb[0], BackgroundRgb[1], BackgroundRgb[2]));
+  }
+}
+
+void SceneTest::SetUpScene() {
+  WriteImages(true, true);
+  InitScene();
+  ASSERT_TRUE(Boxes.empty()) << Boxes.front().Caption << ": " << Boxes.front().Text;
+  ASSERT_NE(SceneQuadric, nullptr);
+  ResizeScene(Frame::Width, Frame::Height);
+}
+
+Frame SceneTest::ReadFrame() {
+  Frame f;
+  f.Rgb.resize(size_t(Frame::Width) * Frame::Height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, Frame::Width, Frame::Height, GL_RGB, GL_UNSIGNED_BYTE, f.Rgb.data());
+  return f;
+}
+
+Frame SceneTest::DrawFrame() {
+  DrawScene();
+  return ReadFrame();
+}
+
+void SceneTest::Press(std::initializer_list<int> Keys) {
+  for (int k : Keys) KeyState[k] = 0xFFFFFFFFu;
+  HandleKeys();
+  for (int k : Keys) KeyState[k] = 0;
+  HandleKeys();
+}
