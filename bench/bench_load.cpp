@@ -1,0 +1,237 @@
+// bench_load.cpp - texture loading side by side, on the same files in the same GL context: ours
+// (LoadTextureImage), the limits, the parts of the limits alone, and the peers. Usage:
+//   bench_load IMAGE_DIR [--check-only] [Google Benchmark flags]
+// IMAGE_DIR holds the files and images.tsv that make_bench_images wrote. Each method first runs
+// once and its level 0 is read back and compared with ours ("check" lines on stdout), so the
+// figures compare loads that make the same texture.
+#include "Platform.h"  // first: its Win32.h defines APIENTRY, which the GL headers then keep
+#include "OpenGLutils.h"
+#include "Vcl.h"
+#include "load_methods.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string LastBox;
+void RecordBox(void*, LPCSTR text, LPCSTR caption, UINT) {
+  LastBox = std::string(caption) + ": " + text;
+}
+
+GLuint Ours(const BenchImage& im) {
+  GLuint tex = 0;
+  LastBox.clear();
+  if (!LoadTextureImage(im.Path, tex, GL_LINEAR, GL_LINEAR, false)) return 0;
+  return tex;
+}
+
+using Method = std::function<GLuint(const BenchImage&)>;
+struct Entry {
+  std::string Name;
+  Method Run;
+  bool MakesTexture;
+};
+
+std::vector<uint8_t> Level0(GLuint tex, int& w, int& h) {
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+GLint Levels(GLuint tex) {
+  glBindTexture(GL_TEXTURE_2D, tex);
+  for (GLint level = 0;; ++level) {
+    GLint w = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+    if (w == 0) return level;
+  }
+}
+
+// Mean absolute difference per channel, as they are and with one turned upside down.
+void Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h,
+             double& same, double& flipped) {
+  uint64_t s = 0, f = 0;
+  size_t row = size_t(w) * 4;
+  for (int y = 0; y < h; ++y)
+    for (size_t i = 0; i < row; ++i) {
+      int va = a[size_t(y) * row + i];
+      s += uint64_t(std::abs(va - int(b[size_t(y) * row + i])));
+      f += uint64_t(std::abs(va - int(b[size_t(h - 1 - y) * row + i])));
+    }
+  same = double(s) / double(a.size());
+  flipped = double(f) / double(a.size());
+}
+
+std::vector<BenchImage> ReadManifest(const std::string& dir) {
+  std::vector<BenchImage> images;
+  std::ifstream in(dir + "/images.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    BenchImage im;
+    std::string size;
+    std::getline(f, im.File, '\t');
+    std::getline(f, im.Format, '\t');
+    std::getline(f, im.Variant, '\t');
+    std::getline(f, size, '\t');
+    im.Size = std::atoi(size.c_str());
+    im.Path = dir + "/" + im.File;
+    bool four = im.Format == "JPEG" || im.Variant.find("32") != std::string::npos;
+    im.Channels = four ? 4 : 3;
+    if (im.Size > 0) images.push_back(im);
+  }
+  return images;
+}
+
+// The buffer our reader hands to UploadTexture, made once per image for the "glu" part.
+std::vector<uint8_t> UploadBuffer(const BenchImage& im) {
+  std::vector<uint8_t> file = ReadAll(im.Path);
+  if (im.Format == "JPEG") {
+    int w = 0, h = 0;
+    return DecodeJpeg(file, true, w, h);
+  }
+  std::vector<uint8_t> buf;
+  size_t bytes = size_t(im.Size) * size_t(im.Size) * size_t(im.Channels);
+  if (im.Variant.rfind("rle", 0) == 0) {
+    buf = DecodeTgaRle(file, im.Size, im.Size, im.Channels);
+  } else {
+    size_t offset = im.Format == "BMP" ? Le32(&file[10]) : 18;
+    if (file.size() < offset + bytes) return buf;
+    buf.assign(file.begin() + long(offset), file.begin() + long(offset + bytes));
+  }
+  for (size_t i = 0; i + 2 < buf.size(); i += size_t(im.Channels)) std::swap(buf[i], buf[i + 2]);
+  return buf;
+}
+
+// Buffers kept for the whole run (the benchmarks run after registration).
+std::vector<std::vector<uint8_t>> Kept;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: bench_load IMAGE_DIR [--check-only] [benchmark flags]\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  bool checkOnly = false;
+  std::vector<char*> args = {argv[0]};
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--check-only") == 0)
+      checkOnly = true;
+    else
+      args.push_back(argv[i]);
+  }
+  int n = int(args.size());
+  benchmark::Initialize(&n, args.data());
+
+  std::vector<BenchImage> images = ReadManifest(dir);
+  if (images.empty()) {
+    std::fprintf(stderr, "bench_load: no images listed in %s/images.tsv\n", dir.c_str());
+    return 1;
+  }
+  InitJPEGDefaults(32);  // a deep screen: colour JPEGs are not quantised
+  SetMessageBoxHandler(RecordBox, nullptr);
+  if (!CreateHiddenGLContext()) {
+    std::fprintf(stderr, "bench_load: no OpenGL context\n");
+    return 1;
+  }
+  std::printf("check renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+  Kept.reserve(images.size() * 2);
+  int failures = 0;
+  for (const BenchImage& im : images) {
+    std::vector<Entry> entries = {{"ours", Ours, true}};
+    const std::vector<uint8_t>* pre = nullptr;
+    if (im.Format == "JPEG") {
+      entries.push_back({"limit", [](const BenchImage& i) { return JpegLimit(i, true); }, true});
+      entries.push_back({"limit-rgb", [](const BenchImage& i) { return JpegLimit(i, false); }, true});
+      entries.push_back({"decode", JpegDecodeOnly, false});
+    } else {
+      if (im.Variant.rfind("rle", 0) == 0) {
+        Kept.push_back(DecodeTgaRle(ReadAll(im.Path), im.Size, im.Size, im.Channels));
+        pre = &Kept.back();
+      }
+      entries.push_back({"limit", [pre](const BenchImage& i) { return FileLimit(i, pre); }, true});
+      entries.push_back({"read", FileReadOnly, false});
+    }
+    Kept.push_back(UploadBuffer(im));
+    const std::vector<uint8_t>* upload = &Kept.back();
+    entries.push_back({"glu", [upload](const BenchImage& i) { return GluOnly(i, *upload); }, true});
+    entries.push_back({"soil", SoilLoad, true});
+    entries.push_back({"stb", StbLoad, true});
+    entries.push_back({"sdl_image", SdlImageLoad, true});
+
+    GLuint ref = Ours(im);
+    if (!ref) {
+      std::printf("check %s ours FAILED %s\n", im.File.c_str(), LastBox.c_str());
+      ++failures;
+      continue;
+    }
+    int rw = 0, rh = 0;
+    std::vector<uint8_t> refPx = Level0(ref, rw, rh);
+    GLint refLevels = Levels(ref);
+    glDeleteTextures(1, &ref);
+    for (const Entry& e : entries) {
+      if (e.MakesTexture && e.Name != "ours") {
+        GLuint tex = e.Run(im);
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = tex ? Level0(tex, w, h) : std::vector<uint8_t>();
+        GLint levels = tex ? Levels(tex) : 0;
+        if (tex) glDeleteTextures(1, &tex);
+        if (!tex && e.Name != "limit" && e.Name != "limit-rgb" && e.Name != "glu") {
+          std::printf("check %s %s UNSUPPORTED\n", im.File.c_str(), e.Name.c_str());
+          continue;  // a peer that cannot read this kind of file (SOIL: progressive JPEG)
+        }
+        if (!tex || w != rw || h != rh) {
+          std::printf("check %s %s FAILED (size %dx%d against %dx%d)\n", im.File.c_str(),
+                      e.Name.c_str(), w, h, rw, rh);
+          ++failures;
+          continue;
+        }
+        double same = 0, flipped = 0;
+        Compare(refPx, px, w, h, same, flipped);
+        std::printf("check %s %s levels %d/%d mean-abs-diff %.3f flipped %.3f\n", im.File.c_str(),
+                    e.Name.c_str(), levels, refLevels, same, flipped);
+      }
+      if (checkOnly) continue;
+      std::string name = "load/" + im.Format + "/" + im.Variant + "/" + std::to_string(im.Size) +
+                         "/" + e.Name;
+      Method run = e.Run;
+      BenchImage image = im;
+      bool texture = e.MakesTexture;
+      benchmark::RegisterBenchmark(name.c_str(), [run, image, texture](benchmark::State& state) {
+        for (auto _ : state) {
+          GLuint tex = run(image);
+          state.PauseTiming();
+          if (!tex) {
+            state.SkipWithError(("load failed " + LastBox).c_str());
+            break;
+          }
+          if (texture) glDeleteTextures(1, &tex);
+          state.ResumeTiming();
+        }
+        state.SetItemsProcessed(int64_t(state.iterations()) * image.Size * image.Size);
+      })->UseRealTime()->Unit(benchmark::kMillisecond);
+    }
+  }
+  std::fflush(stdout);
+  if (!checkOnly) benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  DestroyHiddenGLContext();
+  return failures ? 1 : 0;
+}

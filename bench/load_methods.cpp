@@ -1,0 +1,192 @@
+// load_methods.cpp - the limits and the peers of the loading benchmark, each used the way its
+// documentation shows: the image's own channel count kept, rows turned bottom first where the
+// library offers that, then gluBuild2DMipmaps (SOIL builds its own levels).
+#include "load_methods.h"
+
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SOIL/SOIL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+
+#define STB_IMAGE_STATIC  // Debian's libSOIL exports stbi_* of its own; these stay private
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_TGA
+#define STBI_ONLY_BMP
+#include <stb_image.h>
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  bytes.resize(size_t(std::max(0L, size)));
+  if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+  std::fclose(f);
+  return bytes;
+}
+
+uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+
+namespace {
+GLuint NewTexture() {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  return tex;
+}
+}  // namespace
+
+std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& file, bool Rgba, int& w, int& h) {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);  // the bench's own files: a decoding error ends the run
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = Rgba ? JCS_EXT_RGBA : JCS_RGB;
+  jpeg_start_decompress(&d);
+  w = int(d.output_width);
+  h = int(d.output_height);
+  size_t stride = size_t(w) * (Rgba ? 4 : 3);
+  std::vector<uint8_t> out(stride * size_t(h));
+  std::vector<JSAMPROW> rows(static_cast<size_t>(h));
+  for (int r = 0; r < h; ++r) rows[size_t(r)] = &out[stride * size_t(h - 1 - r)];
+  while (d.output_scanline < d.output_height)
+    jpeg_read_scanlines(&d, &rows[d.output_scanline], d.output_height - d.output_scanline);
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
+std::vector<uint8_t> DecodeTgaRle(const std::vector<uint8_t>& file, int w, int h, int bpp) {
+  size_t b = size_t(bpp);
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * b);
+  size_t p = 18, k = 0, n = size_t(w) * size_t(h);
+  while (k < n && p < file.size()) {
+    unsigned hdr = file[p++];
+    size_t count = std::min(size_t(hdr & 0x7F) + 1, n - k);
+    if (hdr & 0x80) {
+      if (p + b > file.size()) break;
+      for (size_t i = 0; i < count; ++i) std::memcpy(&out[(k + i) * b], &file[p], b);
+      p += b;
+    } else {
+      count = std::min(count, (file.size() - p) / b);
+      std::memcpy(&out[k * b], &file[p], count * b);
+      p += count * b;
+    }
+    k += count;
+  }
+  return out;
+}
+
+GLuint JpegLimit(const BenchImage& im, bool Rgba) {
+  std::vector<uint8_t> file = ReadAll(im.Path);
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = DecodeJpeg(file, Rgba, w, h);
+  GLuint tex = NewTexture();
+  gluBuild2DMipmaps(GL_TEXTURE_2D, Rgba ? GL_RGBA : 3, w, h, Rgba ? GL_RGBA : GL_RGB,
+                    GL_UNSIGNED_BYTE, px.data());
+  return tex;
+}
+
+GLuint JpegDecodeOnly(const BenchImage& im) {
+  std::vector<uint8_t> file = ReadAll(im.Path);
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = DecodeJpeg(file, true, w, h);
+  benchmark::DoNotOptimize(px.data());
+  return 1;
+}
+
+GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded) {
+  std::vector<uint8_t> file = ReadAll(im.Path);
+  if (file.size() < 54) return 0;
+  const uint8_t* px;
+  int w, h, bpp;
+  if (im.Format == "BMP") {
+    w = int(Le32(&file[18]));
+    h = int(Le32(&file[22]));
+    bpp = 3;
+    px = &file[Le32(&file[10])];
+  } else {
+    w = int(Le16(&file[12]));
+    h = int(Le16(&file[14]));
+    bpp = file[16] / 8;
+    px = Predecoded ? Predecoded->data() : &file[18];
+  }
+  GLuint tex = NewTexture();
+  gluBuild2DMipmaps(GL_TEXTURE_2D, bpp == 4 ? GL_RGBA : 3, w, h, bpp == 4 ? GL_BGRA : GL_BGR,
+                    GL_UNSIGNED_BYTE, px);
+  return tex;
+}
+
+GLuint FileReadOnly(const BenchImage& im) {
+  std::vector<uint8_t> file = ReadAll(im.Path);
+  benchmark::DoNotOptimize(file.data());
+  return file.empty() ? 0 : 1;
+}
+
+GLuint GluOnly(const BenchImage& im, const std::vector<uint8_t>& Buffer) {
+  GLuint tex = NewTexture();
+  gluBuild2DMipmaps(GL_TEXTURE_2D, im.Channels == 4 ? GL_RGBA : 3, im.Size, im.Size,
+                    im.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, Buffer.data());
+  return tex;
+}
+
+GLuint SoilLoad(const BenchImage& im) {
+  return SOIL_load_OGL_texture(im.Path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
+                               SOIL_FLAG_MIPMAPS | SOIL_FLAG_INVERT_Y);
+}
+
+GLuint StbLoad(const BenchImage& im) {
+  stbi_set_flip_vertically_on_load(1);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load(im.Path.c_str(), &w, &h, &n, 0);
+  if (!px) return 0;
+  GLuint tex = NewTexture();
+  gluBuild2DMipmaps(GL_TEXTURE_2D, GLint(n), w, h, n == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, px);
+  stbi_image_free(px);
+  return tex;
+}
+
+// SDL_image has no bottom-first option: its texture is uploaded top row first, a pass less.
+GLuint SdlImageLoad(const BenchImage& im) {
+  SDL_Surface* s = IMG_Load(im.Path.c_str());
+  if (!s) return 0;
+  GLenum format = 0;
+  int channels = 0;
+  switch (s->format->format) {
+    case SDL_PIXELFORMAT_RGB24: format = GL_RGB, channels = 3; break;
+    case SDL_PIXELFORMAT_BGR24: format = GL_BGR, channels = 3; break;
+    case SDL_PIXELFORMAT_ABGR8888: format = GL_RGBA, channels = 4; break;
+    case SDL_PIXELFORMAT_ARGB8888: format = GL_BGRA, channels = 4; break;
+    default: {
+      SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+      SDL_FreeSurface(s);
+      if (!c) return 0;
+      s = c;
+      format = GL_RGBA, channels = 4;
+    }
+  }
+  GLuint tex = NewTexture();
+  bool padded = s->pitch != ((s->w * channels + 3) & ~3);  // GL's row stride at alignment 4
+  if (padded) glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / channels);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, channels, s->w, s->h, format, GL_UNSIGNED_BYTE, s->pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  SDL_FreeSurface(s);
+  return tex;
+}

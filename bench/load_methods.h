@@ -1,0 +1,40 @@
+// load_methods.h - the ways bench_load makes a texture from an image file, other than ours: the
+// limits, their parts alone, and the peers. Kept apart from the platform headers, because this
+// side includes jpeglib.h.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BenchImage {
+  std::string Path, File, Format, Variant;  // Format: JPEG, TGA or BMP
+  int Size = 0;                             // width and height
+  int Channels = 0;  // of the texture our loader makes: 4 for JPEG and 32-bit TGA, else 3
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path);
+uint32_t Le16(const uint8_t* p);
+uint32_t Le32(const uint8_t* p);
+
+// libjpeg-turbo at its default settings (accurate integer IDCT, fancy upsampling, block
+// smoothing) straight into rows bottom first: R, G, B, 255 words (Rgba) or tight R, G, B.
+std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& file, bool Rgba, int& w, int& h);
+// Run-length TGA pixels in stored order and bytes (B, G, R(, A)).
+std::vector<uint8_t> DecodeTgaRle(const std::vector<uint8_t>& file, int w, int h, int bpp);
+
+// Each returns the new texture's name, 0 on failure; the *Only parts return 1 and make none.
+GLuint JpegLimit(const BenchImage& im, bool Rgba);
+GLuint JpegDecodeOnly(const BenchImage& im);
+// The file read plus the mipmap build of the stored bytes as GL_BGR / GL_BGRA. For run-length
+// files the pixels come from Predecoded (the decoding is left out of this limit).
+GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded);
+GLuint FileReadOnly(const BenchImage& im);
+// gluBuild2DMipmaps alone, of a buffer laid out as our reader hands it to UploadTexture.
+GLuint GluOnly(const BenchImage& im, const std::vector<uint8_t>& Buffer);
+
+GLuint SoilLoad(const BenchImage& im);
+GLuint StbLoad(const BenchImage& im);
+GLuint SdlImageLoad(const BenchImage& im);

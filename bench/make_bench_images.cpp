@@ -1,0 +1,279 @@
+// make_bench_images.cpp - paints the loading benchmark's pictures at every size and writes them as
+// JPEG (baseline and progressive, 4:2:0 and 4:4:4), TGA (raw and run-length, 24 and 32 bit) and
+// BMP (24 bit), with a manifest. Usage: make_bench_images DIR SIZE...
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+
+namespace {
+
+// One picture, top row first, R, G, B, A per pixel. It mixes what real textures hold: flat
+// areas (runs for the TGA encoder), smooth gradients, hard edges and fine grain (work for the
+// JPEG coder), so that neither format sees a best or a worst case.
+struct Picture {
+  int Size = 0;
+  std::vector<uint8_t> Rgba;
+};
+
+uint32_t Hash(uint32_t x, uint32_t y) {
+  uint32_t h = x * 374761393u + y * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+double Lattice(int x, int y) { return (Hash(uint32_t(x), uint32_t(y)) & 0xFFFF) / 65535.0; }
+
+double Noise(double x, double y) {
+  double fx = std::floor(x), fy = std::floor(y);
+  int ix = int(fx), iy = int(fy);
+  double u = x - fx, v = y - fy;
+  u = u * u * (3 - 2 * u);
+  v = v * v * (3 - 2 * v);
+  double a = Lattice(ix, iy), b = Lattice(ix + 1, iy);
+  double c = Lattice(ix, iy + 1), d = Lattice(ix + 1, iy + 1);
+  return (a * (1 - u) + b * u) * (1 - v) + (c * (1 - u) + d * u) * v;
+}
+
+uint8_t Byte(double v) { return uint8_t(std::lround(std::min(255.0, std::max(0.0, v)))); }
+
+// Coordinates are relative (0..1), so every size shows the same picture at its own resolution.
+Picture Paint(int size) {
+  Picture p;
+  p.Size = size;
+  p.Rgba.resize(size_t(size) * size * 4);
+  for (int y = 0; y < size; ++y) {
+    double v = (y + 0.5) / size;
+    for (int x = 0; x < size; ++x) {
+      double u = (x + 0.5) / size;
+      double r, g, b;
+      bool flat = false;
+      if (v < 0.45) {  // sky: a vertical gradient with soft clouds
+        double cloud = Noise(u * 6, v * 12) * 0.6 + Noise(u * 13, v * 26) * 0.4;
+        double c = std::max(0.0, cloud - 0.55) * 2.2;
+        r = 70 + 110 * v + 185 * c;
+        g = 120 + 90 * v + 135 * c;
+        b = 210 + 20 * v + 45 * c;
+        double du = u - 0.72, dv = v - 0.18;  // the sun: a flat disc
+        if (du * du + dv * dv < 0.006) r = 255, g = 236, b = 170, flat = true;
+      } else if (v < 0.6) {  // hills: an edge against the sky and a grainy surface
+        double ridge = 0.45 + 0.1 * Noise(u * 8, 3.0);
+        if (v < ridge) {
+          r = 150 + 60 * v, g = 175 + 40 * v, b = 220;
+        } else {
+          double grain = Noise(u * size / 8.0, v * size / 8.0);
+          r = 60 + 50 * grain, g = 95 + 60 * grain, b = 50 + 30 * grain;
+        }
+      } else {  // floor: flat tiles in two colours, a thin grout and a light fall-off
+        int tx = int(u * 16), ty = int((v - 0.6) * 24);
+        bool dark = ((tx + ty) & 1) != 0;
+        double fu = u * 16 - tx, fv = (v - 0.6) * 24 - ty;
+        bool grout = fu < 0.04 || fv < 0.06;
+        double shade = 1.0 - 0.35 * (v - 0.6) / 0.4;
+        if (grout) {
+          r = g = b = 40;
+          flat = true;
+        } else if (dark) {
+          r = 110 * shade, g = 60 * shade, b = 40 * shade;
+        } else {
+          r = 225, g = 215, b = 190;  // untouched by shading and grain: long runs
+          flat = true;
+        }
+      }
+      if (!flat) {  // detail at every scale, and sensor-like grain at the pixel level
+        double detail = Noise(u * 64, v * 64) * 0.5 + Noise(u * 256, v * 256) * 0.5 - 0.5;
+        double grain = double(Hash(uint32_t(x), uint32_t(y)) % 9) - 4.0;
+        r += 24 * detail + grain, g += 24 * detail + grain, b += 24 * detail + grain;
+      }
+      uint8_t* px = &p.Rgba[(size_t(y) * size + x) * 4];
+      px[0] = Byte(r);
+      px[1] = Byte(g);
+      px[2] = Byte(b);
+      px[3] = Byte(255 * (0.25 + 0.75 * u));  // an alpha ramp for the 32-bit TGA files
+    }
+  }
+  return p;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool WriteJpeg(const std::string& path, const Picture& p, bool progressive, bool subsample) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);  // the default error exit ends the program: fine for a tool
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = JDIMENSION(p.Size);
+  c.image_height = JDIMENSION(p.Size);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  int factor = subsample ? 2 : 1;
+  c.comp_info[0].h_samp_factor = factor;
+  c.comp_info[0].v_samp_factor = factor;
+  for (int i = 1; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(p.Size) * 3);
+  while (c.next_scanline < c.image_height) {
+    const uint8_t* src = &p.Rgba[size_t(c.next_scanline) * p.Size * 4];
+    for (int x = 0; x < p.Size; ++x)
+      for (int k = 0; k < 3; ++k) row[size_t(x) * 3 + k] = src[x * 4 + k];
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return std::fclose(f) == 0;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A pixel as the file stores it (blue, green, red, alpha in that byte order), rows bottom first
+// (the TGA and BMP default).
+uint32_t StoredPixel(const Picture& p, int storedRow, int x, int bpp) {
+  const uint8_t* px = &p.Rgba[(size_t(p.Size - 1 - storedRow) * p.Size + x) * 4];
+  uint32_t v = uint32_t(px[2]) | uint32_t(px[1]) << 8 | uint32_t(px[0]) << 16;
+  return bpp == 4 ? v | uint32_t(px[3]) << 24 : v;
+}
+
+void PutPixel(std::vector<uint8_t>& out, uint32_t v, int bpp) {
+  for (int k = 0; k < bpp; ++k) out.push_back(uint8_t(v >> (8 * k)));
+}
+
+std::vector<uint8_t> Tga(const Picture& p, int bpp, bool rle) {
+  std::vector<uint8_t> out = {0, 0, uint8_t(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put16(out, uint32_t(p.Size));
+  Put16(out, uint32_t(p.Size));
+  out.push_back(uint8_t(bpp * 8));
+  out.push_back(bpp == 4 ? 8 : 0);
+  std::vector<uint32_t> pixels;
+  pixels.reserve(size_t(p.Size) * p.Size);
+  for (int y = 0; y < p.Size; ++y)
+    for (int x = 0; x < p.Size; ++x) pixels.push_back(StoredPixel(p, y, x, bpp));
+  out.reserve(18 + pixels.size() * size_t(bpp) * (rle ? 2 : 1));
+  if (!rle) {
+    for (uint32_t px : pixels) PutPixel(out, px, bpp);
+    return out;
+  }
+  // Packets run across rows; a run packet wherever two or more pixels repeat.
+  size_t i = 0, n = pixels.size();
+  while (i < n) {
+    size_t run = 1;
+    while (i + run < n && run < 128 && pixels[i + run] == pixels[i]) ++run;
+    if (run >= 2) {
+      out.push_back(uint8_t(127 + run));
+      PutPixel(out, pixels[i], bpp);
+      i += run;
+      continue;
+    }
+    size_t raw = 1;
+    while (i + raw < n && raw < 128 && !(i + raw + 1 < n && pixels[i + raw] == pixels[i + raw + 1]))
+      ++raw;
+    out.push_back(uint8_t(raw - 1));
+    for (size_t k = 0; k < raw; ++k) PutPixel(out, pixels[i + k], bpp);
+    i += raw;
+  }
+  return out;
+}
+
+std::vector<uint8_t> Bmp(const Picture& p) {
+  uint32_t stride = (uint32_t(p.Size) * 3 + 3) & ~3u;
+  uint32_t image = stride * uint32_t(p.Size);
+  std::vector<uint8_t> out = {'B', 'M'};
+  Put32(out, 54 + image);
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, uint32_t(p.Size));
+  Put32(out, uint32_t(p.Size));
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, 0);
+  Put32(out, image);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  for (int y = 0; y < p.Size; ++y) {
+    for (int x = 0; x < p.Size; ++x) PutPixel(out, StoredPixel(p, y, x, 3), 3);
+    for (uint32_t pad = uint32_t(p.Size) * 3; pad < stride; ++pad) out.push_back(0);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: make_bench_images DIR SIZE...\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  std::string manifest;
+  for (int a = 2; a < argc; ++a) {
+    int size = std::atoi(argv[a]);
+    if (size < 8 || size > 16384) {
+      std::fprintf(stderr, "make_bench_images: bad size %s\n", argv[a]);
+      return 2;
+    }
+    Picture p = Paint(size);
+    std::string s = std::to_string(size);
+    struct Jpeg {
+      const char* Variant;
+      bool Progressive, Subsample;
+    } jpegs[] = {{"baseline-420", false, true},
+                 {"baseline-444", false, false},
+                 {"progressive-420", true, true},
+                 {"progressive-444", true, false}};
+    bool ok = true;
+    for (const Jpeg& j : jpegs) {
+      std::string name = std::string(j.Variant) + "-" + s + ".jpg";
+      ok = ok && WriteJpeg(dir + "/" + name, p, j.Progressive, j.Subsample);
+      manifest += name + "\tJPEG\t" + j.Variant + "\t" + s + "\n";
+    }
+    struct TgaKind {
+      const char* Variant;
+      int Bpp;
+      bool Rle;
+    } tgas[] = {{"raw-24", 3, false}, {"raw-32", 4, false}, {"rle-24", 3, true}, {"rle-32", 4, true}};
+    for (const TgaKind& t : tgas) {
+      std::string name = std::string(t.Variant) + "-" + s + ".tga";
+      ok = ok && WriteFile(dir + "/" + name, Tga(p, t.Bpp, t.Rle));
+      manifest += name + "\tTGA\t" + t.Variant + "\t" + s + "\n";
+    }
+    std::string bmp = "rgb-24-" + s + ".bmp";
+    ok = ok && WriteFile(dir + "/" + bmp, Bmp(p));
+    manifest += bmp + "\tBMP\trgb-24\t" + s + "\n";
+    if (!ok) {
+      std::fprintf(stderr, "make_bench_images: cannot write into %s\n", dir.c_str());
+      return 1;
+    }
+  }
+  std::vector<uint8_t> bytes(manifest.begin(), manifest.end());
+  if (!WriteFile(dir + "/images.tsv", bytes)) {
+    std::fprintf(stderr, "make_bench_images: cannot write %s/images.tsv\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}
