@@ -1,0 +1,332 @@
+// make_seeds.cpp - writes the fuzzers' seed images: small TGA, BMP and JPEG files of every kind
+// and variant the readers meet, the ones they refuse included.
+// Usage: make_seeds OUTDIR   (creates OUTDIR/tga, OUTDIR/bmp, OUTDIR/jpeg)
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it uses size_t and FILE without including them
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+std::string OutDir;
+int Written = 0;
+
+void Save(const std::string& kind, const std::string& name, const Bytes& b) {
+  std::string dir = OutDir + "/" + kind;
+  mkdir(dir.c_str(), 0755);
+  std::string path = dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size()) {
+    std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::fclose(f);
+  ++Written;
+}
+
+void Put16(Bytes& b, unsigned v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// A picture with gradients and some detail, so every coder has something to code.
+unsigned char Sample(unsigned x, unsigned y, unsigned c) {
+  return static_cast<unsigned char>((x * 37 + y * 11 + c * 85 + ((x ^ y) & 5) * 20) & 0xFF);
+}
+
+// --- TGA ---------------------------------------------------------------------------------------
+Bytes TgaHeader(unsigned idLen, unsigned cmapType, unsigned type, unsigned w, unsigned h,
+                unsigned depth, unsigned desc) {
+  Bytes b = {static_cast<unsigned char>(idLen), static_cast<unsigned char>(cmapType),
+             static_cast<unsigned char>(type)};
+  Put16(b, 0);  // first colour map entry
+  Put16(b, cmapType ? 256 : 0);
+  b.push_back(cmapType ? 24 : 0);
+  Put16(b, 0);
+  Put16(b, 0);
+  Put16(b, w);
+  Put16(b, h);
+  b.push_back(static_cast<unsigned char>(depth));
+  b.push_back(static_cast<unsigned char>(desc));
+  return b;
+}
+
+Bytes TgaPixels(unsigned w, unsigned h, unsigned bpp) {
+  Bytes p;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x)
+      for (unsigned c = 0; c < bpp; ++c) p.push_back(Sample(x, y, c));
+  return p;
+}
+
+// Run-length packets: runs of 3 equal pixels, then raw stretches; packets cross row ends.
+Bytes TgaRle(unsigned w, unsigned h, unsigned bpp) {
+  Bytes out;
+  unsigned total = w * h, k = 0, turn = 0;
+  while (k < total) {
+    unsigned n = std::min<unsigned>(total - k, (turn % 3 == 0) ? 5 : 3);
+    if (turn++ % 2 == 0) {
+      out.push_back(static_cast<unsigned char>(0x80 + n - 1));
+      for (unsigned c = 0; c < bpp; ++c) out.push_back(Sample(k, turn, c));
+    } else {
+      out.push_back(static_cast<unsigned char>(n - 1));
+      for (unsigned i = 0; i < n; ++i)
+        for (unsigned c = 0; c < bpp; ++c) out.push_back(Sample(k + i, turn, c));
+    }
+    k += n;
+  }
+  return out;
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void MakeTga() {
+  Save("tga", "t2_24_4x3.tga", Cat(TgaHeader(0, 0, 2, 4, 3, 24, 0), TgaPixels(4, 3, 3)));
+  Save("tga", "t2_24_5x3.tga", Cat(TgaHeader(0, 0, 2, 5, 3, 24, 0), TgaPixels(5, 3, 3)));
+  Save("tga", "t2_32_5x2.tga", Cat(TgaHeader(0, 0, 2, 5, 2, 32, 8), TgaPixels(5, 2, 4)));
+  Save("tga", "t10_24_7x5.tga", Cat(TgaHeader(0, 0, 10, 7, 5, 24, 0), TgaRle(7, 5, 3)));
+  Save("tga", "t10_32_6x4.tga", Cat(TgaHeader(0, 0, 10, 6, 4, 32, 8), TgaRle(6, 4, 4)));
+  Bytes footer = {0, 0, 0, 0, 0, 0, 0, 0};
+  const char sig[] = "TRUEVISION-XFILE.";
+  footer.insert(footer.end(), sig, sig + sizeof sig);
+  Save("tga", "t2_24_footer.tga", Cat(Cat(TgaHeader(0, 0, 2, 3, 3, 24, 0), TgaPixels(3, 3, 3)), footer));
+  Save("tga", "t10_24_footer.tga", Cat(Cat(TgaHeader(0, 0, 10, 3, 3, 24, 0), TgaRle(3, 3, 3)), footer));
+  Save("tga", "t2_24_id5.tga",
+       Cat(Cat(TgaHeader(5, 0, 2, 4, 2, 24, 0), Bytes{'h', 'e', 'l', 'l', 'o'}), TgaPixels(4, 2, 3)));
+  Save("tga", "t2_24_topdown.tga", Cat(TgaHeader(0, 0, 2, 4, 4, 24, 0x20), TgaPixels(4, 4, 3)));
+  Save("tga", "t2_24_0x4.tga", TgaHeader(0, 0, 2, 0, 4, 24, 0));
+  Save("tga", "t10_32_0x0.tga", TgaHeader(0, 0, 10, 0, 0, 32, 0));
+  Save("tga", "t1_colormapped.tga",
+       Cat(Cat(TgaHeader(0, 1, 1, 4, 4, 8, 0), Bytes(256 * 3, 0x40)), Bytes(16, 7)));
+  Save("tga", "t3_gray.tga", Cat(TgaHeader(0, 0, 3, 4, 4, 8, 0), Bytes(16, 0x80)));
+  Save("tga", "t2_16bit.tga", Cat(TgaHeader(0, 0, 2, 4, 4, 16, 0), Bytes(32, 0x11)));
+  Save("tga", "t2_cmap1.tga", Cat(TgaHeader(0, 1, 2, 4, 4, 24, 0), TgaPixels(4, 4, 3)));
+  Bytes rle = TgaRle(8, 8, 3);
+  rle.resize(rle.size() / 2);
+  Save("tga", "t10_24_short_stream.tga", Cat(TgaHeader(0, 0, 10, 8, 8, 24, 0), rle));
+  Bytes px = TgaPixels(8, 8, 4);
+  px.resize(px.size() - 9);
+  Save("tga", "t2_32_truncated.tga", Cat(TgaHeader(0, 0, 2, 8, 8, 32, 0), px));
+  Save("tga", "t10_24_run_past_end.tga", Cat(TgaHeader(0, 0, 10, 3, 2, 24, 0), Bytes{0x87, 1, 2, 3}));
+}
+
+// --- BMP ---------------------------------------------------------------------------------------
+Bytes Bmp(int w, int h, unsigned bits, uint32_t compression, uint32_t sizeImage, uint32_t clrUsed,
+          size_t pixelBytes) {
+  Bytes b = {'B', 'M'};
+  Put32(b, static_cast<uint32_t>(54 + clrUsed * 4 + pixelBytes));
+  Put32(b, 0);
+  Put32(b, 54 + clrUsed * 4);
+  Put32(b, 40);
+  Put32(b, static_cast<uint32_t>(w));
+  Put32(b, static_cast<uint32_t>(h));
+  Put16(b, 1);
+  Put16(b, bits);
+  Put32(b, compression);
+  Put32(b, sizeImage);
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, clrUsed);
+  Put32(b, 0);
+  for (uint32_t i = 0; i < clrUsed; ++i) Put32(b, i * 0x010101u);
+  unsigned aw = static_cast<unsigned>(w < 0 ? -w : w), ah = static_cast<unsigned>(h < 0 ? -h : h);
+  size_t stride = (aw * bits / 8 + 3) & ~size_t(3);
+  for (size_t i = 0; i < pixelBytes; ++i) {
+    unsigned y = stride ? static_cast<unsigned>(i / stride) : 0;
+    unsigned x = stride ? static_cast<unsigned>(i % stride) : 0;
+    b.push_back(y < ah ? Sample(x, y, 1) : 0);
+  }
+  return b;
+}
+
+void MakeBmp() {
+  Save("bmp", "b24_4x4.bmp", Bmp(4, 4, 24, 0, 48, 0, 48));
+  Save("bmp", "b24_5x3_padded.bmp", Bmp(5, 3, 24, 0, 48, 0, 48));
+  Save("bmp", "b24_5x3_sizeimage0.bmp", Bmp(5, 3, 24, 0, 0, 0, 48));
+  Save("bmp", "b24_7x2_sizeimage_short.bmp", Bmp(7, 2, 24, 0, 30, 0, 48));
+  Save("bmp", "b24_4x4_clrused16.bmp", Bmp(4, 4, 24, 0, 48, 16, 48));
+  Save("bmp", "b24_1x1.bmp", Bmp(1, 1, 24, 0, 4, 0, 4));
+  Save("bmp", "b24_0x3.bmp", Bmp(0, 3, 24, 0, 0, 0, 0));
+  Save("bmp", "b24_4x-4_topdown.bmp", Bmp(4, -4, 24, 0, 48, 0, 48));
+  Save("bmp", "b8_4x4_palette.bmp", Bmp(4, 4, 8, 0, 16, 256, 16));
+  Save("bmp", "b32_3x3.bmp", Bmp(3, 3, 32, 0, 36, 0, 36));
+  Save("bmp", "b16_4x2.bmp", Bmp(4, 2, 16, 0, 16, 0, 16));
+  Save("bmp", "b8_rle8.bmp", Bmp(4, 4, 8, 1, 10, 2, 10));
+  Save("bmp", "b24_huge_dims.bmp", Bmp(70000, 3, 24, 0, 0, 0, 64));
+  Bytes trunc = Bmp(8, 8, 24, 0, 192, 0, 192);
+  trunc.resize(trunc.size() - 20);
+  Save("bmp", "b24_8x8_truncated.bmp", trunc);
+  Bytes header = Bmp(2, 2, 24, 0, 16, 0, 16);
+  header.resize(40);
+  Save("bmp", "b_header_cut.bmp", header);
+}
+
+// --- JPEG --------------------------------------------------------------------------------------
+struct ErrorMgr {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorMgr*>(cinfo->err)->jump, 1); }
+
+// Compresses a w x h picture of `components` channels in `space`; Tune adjusts the parameters
+// after the defaults. Returns an empty vector when this libjpeg cannot write such a file.
+Bytes Jpeg(unsigned w, unsigned h, int components, J_COLOR_SPACE space,
+           const std::function<void(jpeg_compress_struct&)>& Tune) {
+  Bytes pixels;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x)
+      for (int c = 0; c < components; ++c) pixels.push_back(Sample(x, y, static_cast<unsigned>(c)));
+  jpeg_compress_struct cinfo;
+  ErrorMgr err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  unsigned char* mem = nullptr;
+  unsigned long memSize = 0;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    return {};
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &mem, &memSize);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  if (Tune) Tune(cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * w * static_cast<unsigned>(components)];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(mem, mem + memSize);
+  std::free(mem);
+  return out;
+}
+
+void SaveJpeg(const std::string& name, const Bytes& b) {
+  if (b.empty())
+    std::fprintf(stderr, "make_seeds: this libjpeg cannot write %s; skipped\n", name.c_str());
+  else
+    Save("jpeg", name, b);
+}
+
+void Sampling(jpeg_compress_struct& c, int h0, int v0, int h1, int v1) {
+  c.comp_info[0].h_samp_factor = h0;
+  c.comp_info[0].v_samp_factor = v0;
+  for (int i = 1; i < c.num_components; ++i) {
+    c.comp_info[i].h_samp_factor = h1;
+    c.comp_info[i].v_samp_factor = v1;
+  }
+}
+
+// Offset of the first byte after the SOFn marker segment's length field (the precision byte).
+size_t FindSof(const Bytes& b) {
+  for (size_t i = 2; i + 4 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] >= 0xC0 && b[i + 1] <= 0xCF && b[i + 1] != 0xC4 &&
+        b[i + 1] != 0xC8 && b[i + 1] != 0xCC)
+      return i + 4;
+  return 0;
+}
+
+void MakeJpeg() {
+  SaveJpeg("base_420_16x16.jpg", Jpeg(16, 16, 3, JCS_RGB, nullptr));
+  SaveJpeg("base_444_17x13.jpg", Jpeg(17, 13, 3, JCS_RGB, [](auto& c) { Sampling(c, 1, 1, 1, 1); }));
+  SaveJpeg("base_422_24x8.jpg", Jpeg(24, 8, 3, JCS_RGB, [](auto& c) { Sampling(c, 2, 1, 1, 1); }));
+  SaveJpeg("base_411_33x9.jpg", Jpeg(33, 9, 3, JCS_RGB, [](auto& c) { Sampling(c, 4, 1, 1, 1); }));
+  SaveJpeg("base_odd_sampling_21x19.jpg", Jpeg(21, 19, 3, JCS_RGB, [](auto& c) {
+             Sampling(c, 3, 2, 1, 1);
+             c.comp_info[2].h_samp_factor = 3;
+           }));
+  SaveJpeg("base_1x1.jpg", Jpeg(1, 1, 3, JCS_RGB, nullptr));
+  SaveJpeg("gray_15x9.jpg", Jpeg(15, 9, 1, JCS_GRAYSCALE, nullptr));
+  SaveJpeg("prog_420_32x24.jpg", Jpeg(32, 24, 3, JCS_RGB, [](auto& c) { jpeg_simple_progression(&c); }));
+  SaveJpeg("prog_444_9x9.jpg", Jpeg(9, 9, 3, JCS_RGB, [](auto& c) {
+             Sampling(c, 1, 1, 1, 1);
+             jpeg_simple_progression(&c);
+           }));
+  SaveJpeg("prog_gray_20x20.jpg", Jpeg(20, 20, 1, JCS_GRAYSCALE, [](auto& c) { jpeg_simple_progression(&c); }));
+  SaveJpeg("arith_base_16x16.jpg", Jpeg(16, 16, 3, JCS_RGB, [](auto& c) { c.arith_code = TRUE; }));
+  SaveJpeg("arith_prog_16x16.jpg", Jpeg(16, 16, 3, JCS_RGB, [](auto& c) {
+             jpeg_simple_progression(&c);
+             c.arith_code = TRUE;
+           }));
+  SaveJpeg("restart_every_mcu_24x24.jpg", Jpeg(24, 24, 3, JCS_RGB, [](auto& c) { c.restart_interval = 1; }));
+  SaveJpeg("optimized_24x16.jpg", Jpeg(24, 16, 3, JCS_RGB, [](auto& c) { c.optimize_coding = TRUE; }));
+  SaveJpeg("cmyk_16x8.jpg", Jpeg(16, 8, 4, JCS_CMYK, [](auto& c) { jpeg_set_colorspace(&c, JCS_CMYK); }));
+  SaveJpeg("ycck_16x8.jpg", Jpeg(16, 8, 4, JCS_CMYK, [](auto& c) { jpeg_set_colorspace(&c, JCS_YCCK); }));
+  SaveJpeg("rgb_no_transform_8x8.jpg", Jpeg(8, 8, 3, JCS_RGB, [](auto& c) { jpeg_set_colorspace(&c, JCS_RGB); }));
+  SaveJpeg("two_components_8x8.jpg", Jpeg(8, 8, 2, JCS_UNKNOWN, nullptr));
+
+  // Markers the writers above do not emit: comments and application segments before the frame.
+  Bytes base = Jpeg(16, 16, 3, JCS_RGB, nullptr);
+  if (!base.empty()) {
+    Bytes extra = {0xFF, 0xFE, 0x00, 0x07, 'h', 'e', 'l', 'l', 'o'};
+    Bytes exif = {0xFF, 0xE1, 0x00, 0x0A, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M'};
+    Bytes withMarkers(base.begin(), base.begin() + 2);
+    withMarkers.insert(withMarkers.end(), exif.begin(), exif.end());
+    withMarkers.insert(withMarkers.end(), extra.begin(), extra.end());
+    withMarkers.insert(withMarkers.end(), base.begin() + 2, base.end());
+    SaveJpeg("markers_16x16.jpg", withMarkers);
+
+    // A 12-bit frame header; an 8-bit libjpeg refuses it.
+    Bytes twelve = base;
+    if (size_t at = FindSof(twelve)) twelve[at] = 12;
+    SaveJpeg("precision12_16x16.jpg", twelve);
+
+    Bytes cut = base;
+    cut.resize(base.size() * 2 / 3);
+    SaveJpeg("truncated_entropy_16x16.jpg", cut);
+    Bytes header(base.begin(), base.begin() + static_cast<long>(std::min<size_t>(base.size(), 40)));
+    SaveJpeg("header_only.jpg", header);
+  }
+
+  // A progressive file followed by many more scans with no data of their own: each costs the
+  // decoder a pass over the whole coefficient image, so it must not take them all.
+  Bytes prog = Jpeg(64, 64, 1, JCS_GRAYSCALE, [](auto& c) { jpeg_simple_progression(&c); });
+  if (!prog.empty()) {
+    const Bytes dcScan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+    Bytes many(prog.begin(), prog.end() - 2);  // without EOI
+    for (int i = 0; i < 300; ++i) many.insert(many.end(), dcScan.begin(), dcScan.end());
+    many.push_back(0xFF);
+    many.push_back(0xD9);
+    SaveJpeg("prog_300_empty_scans.jpg", many);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds OUTDIR\n");
+    return 2;
+  }
+  OutDir = argv[1];
+  mkdir(OutDir.c_str(), 0755);
+  MakeTga();
+  MakeBmp();
+  MakeJpeg();
+  std::printf("make_seeds: %d files in %s\n", Written, OutDir.c_str());
+  return 0;
+}
