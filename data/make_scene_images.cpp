@@ -96,22 +96,31 @@ Vec Sky(Vec d) {
   return c;
 }
 
+double Tile = 2.5;
+double Fog = 0.06;
+
 Vec Floor(Vec d) {
-  // A tiled floor one unit below the eye, tiles of 1.5 units, fading into the haze.
+  // A tiled floor one unit below the eye, fading into the haze. Large tiles and a thick haze keep
+  // the fine far-off pattern out of the reflections, where per-vertex texture coordinates would
+  // turn it into zigzags.
   double k = -1.0 / d.y;
-  double px = d.x * k, pz = d.z * k;
+  // Half a tile across, so that no joint runs straight down the middle of the background.
+  double px = d.x * k + Tile / 2, pz = d.z * k;
   double dist = k * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  int tx = static_cast<int>(std::floor(px / 1.5)), tz = static_cast<int>(std::floor(pz / 1.5));
+  int tx = static_cast<int>(std::floor(px / Tile)), tz = static_cast<int>(std::floor(pz / Tile));
   bool light = ((tx + tz) & 1) != 0;
-  Vec tile = light ? Vec{0.42, 0.39, 0.35} : Vec{0.06, 0.07, 0.09};
+  Vec tile = light ? Vec{0.40, 0.35, 0.29} : Vec{0.07, 0.09, 0.12};
   // Thin joints between the tiles catch a little light.
-  double fx = px / 1.5 - tx, fz = pz / 1.5 - tz;
+  double fx = px / Tile - tx, fz = pz / Tile - tz;
   double joint = std::min(std::min(fx, 1.0 - fx), std::min(fz, 1.0 - fz));
-  if (joint < 0.02) tile = Vec{0.30, 0.30, 0.32};
-  // Some variation within a tile, and the sun's warmth on the floor.
-  tile = tile * (0.85 + 0.3 * Fbm(px * 0.7, pz * 0.7, 3));
+  if (joint < 0.015) tile = Vec{0.25, 0.25, 0.27};
+  // Marble: cloudy variation and a few dark veins, so that even one tile mirrored up close has
+  // something to show; then the sun's warmth on the floor.
+  double cloud = Fbm(px * 0.7, pz * 0.7, 4);
+  double vein = std::fabs(std::sin((px + 0.6 * pz) * 1.7 + 7.0 * Fbm(px * 0.45 + 3.0, pz * 0.45, 4)));
+  tile = tile * (0.8 + 0.4 * cloud) * (1.0 - 0.25 * (1.0 - SmoothStep(0.0, 0.2, vein)));
   tile = tile * (Vec{0.9, 0.9, 0.9} + SunColour * (0.25 * Clamp01(SunDir.y)));
-  double fog = 1.0 - std::exp(-dist * 0.035);
+  double fog = 1.0 - std::exp(-dist * Fog);
   return Mix(tile, Haze * 0.85, fog);
 }
 
