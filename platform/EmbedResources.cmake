@@ -3,7 +3,13 @@
 # start-up as the resource (NAME, TYPE).
 set(ENVMAP_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_file.cmake)
 
+# target must be an executable (or a shared or object library): the generated files register
+# themselves from static constructors, which a static library's link would drop.
 function(envmap_embed_resources target)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY" OR kind STREQUAL "INTERFACE_LIBRARY")
+    message(FATAL_ERROR "envmap_embed_resources: ${target} is a ${kind}; embed into the executable")
+  endif()
   set(args ${ARGN})
   list(LENGTH args count)
   math(EXPR rest "${count} % 3")
@@ -18,7 +24,7 @@ function(envmap_embed_resources target)
     list(GET args ${i1} type)
     list(GET args ${i2} file)
     get_filename_component(file "${file}" ABSOLUTE)
-    string(MAKE_C_IDENTIFIER "${target}_${name}_${type}" ident)
+    string(MAKE_C_IDENTIFIER "${target}_${index}_${name}_${type}" ident)  # index: names may clash
     set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${ident}.cpp)
     add_custom_command(
       OUTPUT ${out}

@@ -1,0 +1,10 @@
+// JpegMaker.h - writes JPEG files that libjpeg's tools cannot make from PPM input (four
+// components, an unknown colour space), for the reader's refusals.
+#pragma once
+
+#include <string>
+
+enum class RawJpegKind { Cmyk, Ycck, TwoComponents };
+
+// A W x H picture of smooth ramps in the given layout; false when the file cannot be written.
+bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Kind);
