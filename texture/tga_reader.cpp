@@ -128,6 +128,10 @@ bool DecodeRunLength(const std::vector<uint8_t>& Packed, uint8_t* Out, uint64_t 
   return true;
 }
 
+// The fewest packet bytes that can make Pixels pixels: runs of 128, a header and one value each.
+// A stream shorter than that ends early whatever it holds, so the image buffer is not needed.
+uint64_t FewestPacketBytes(uint64_t Pixels, unsigned Bpp) { return (Pixels + 127) / 128 * (1 + Bpp); }
+
 // Reads until Count bytes have arrived or the file has no more; returns how many arrived.
 uint64_t ReadUpTo(TBinaryFile& File, uint8_t* Buffer, uint64_t Count) {
   uint64_t done = 0;
@@ -159,6 +163,12 @@ bool Finish(Loaded& In) {
   return true;
 }
 
+// The bytes after the header without which the pixels cannot all be had.
+uint64_t NeededBytes(const Loaded& In) {
+  return In.Header.ImageType == 2 ? In.Layout.Packed
+                                  : FewestPacketBytes(In.Layout.Pixels, In.Layout.Bpp);
+}
+
 GLuint Upload(const Loaded& In, GLenum MagFilter, GLenum MinFilter) {
   return UploadTexture(In.Header.Width, In.Header.Height,
                        In.Layout.Bpp == 4 ? GL_RGBA : GL_RGB, In.Image.data(), MagFilter,
@@ -177,11 +187,16 @@ bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFi
     fault = HeaderFault(in.Header);
     if (!fault) {
       in.Layout = LayoutOf(in.Header);
+      if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
+      // A resource too short for the pixels fails its read anyway; fail before allocating.
+      const uint64_t available = static_cast<uint64_t>(stream.Size()) - HeaderSize;
+      const uint64_t needed = NeededBytes(in);
+      if (available < needed) throw EReadError("Stream read error");
       in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
       if (in.Header.ImageType == 2) {
         stream.ReadBuffer(in.Image.data(), static_cast<size_t>(in.Layout.Packed));
       } else {
-        in.Packets = AllocateBuffer(static_cast<uint64_t>(stream.Size()) - HeaderSize);
+        in.Packets = AllocateBuffer(available);
         stream.ReadBuffer(in.Packets.data(), in.Packets.size());
       }
     }
@@ -226,27 +241,22 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
     const int64_t size = file.FileSize();
     const uint64_t available = size > int64_t(HeaderSize) ? uint64_t(size) - HeaderSize : 0;
-    if (in.Header.ImageType == 2) {
-      // A file too short for its pixels would fail the read anyway; say so before allocating.
-      if (available < in.Layout.Packed) {
-        file.Close();
-        ShowBox(shortRead, "TGA File Error");
-        return false;
-      }
-      in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
-      if (ReadUpTo(file, in.Image.data(), in.Layout.Packed) != in.Layout.Packed) {
-        file.Close();
-        ShowBox(shortRead, "TGA File Error");
-        return false;
-      }
-    } else {
-      in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
-      in.Packets = AllocateBuffer(available);
-      if (ReadUpTo(file, in.Packets.data(), available) != available) {
-        file.Close();
-        ShowBox(shortRead, "TGA File Error");
-        return false;
-      }
+    // A file too short for its pixels fails the read or the decoding anyway; say so before
+    // allocating.
+    const uint64_t needed = NeededBytes(in);
+    if (available < needed) {
+      file.Close();
+      ShowBox(shortRead, "TGA File Error");
+      return false;
+    }
+    in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
+    if (in.Header.ImageType == 10) in.Packets = AllocateBuffer(available);
+    uint8_t* target = in.Header.ImageType == 2 ? in.Image.data() : in.Packets.data();
+    const uint64_t count = in.Header.ImageType == 2 ? in.Layout.Packed : available;
+    if (ReadUpTo(file, target, count) != count) {
+      file.Close();
+      ShowBox(shortRead, "TGA File Error");
+      return false;
     }
     file.Close();
   }

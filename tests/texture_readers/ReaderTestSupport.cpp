@@ -1,0 +1,212 @@
+// ReaderTestSupport.cpp - image files byte for byte, one reader call, texture against picture.
+// Platform.h before GL/gl.h: gl.h keeps an APIENTRY that is already defined.
+#include "Platform.h"
+#include "ReaderTestSupport.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "OpenGLutils.h"
+#include "Vcl.h"
+
+namespace {
+
+void Put16(Bytes& B, unsigned V) {
+  B.push_back(uint8_t(V));
+  B.push_back(uint8_t(V >> 8));
+}
+
+void Put32(Bytes& B, uint32_t V) {
+  for (int i = 0; i < 4; ++i) B.push_back(uint8_t(V >> (8 * i)));
+}
+
+bool PowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
+
+}  // namespace
+
+Bytes TgaFile(const TgaFields& F, const Bytes& Body) {
+  Bytes b;
+  b.push_back(F.IdLength);
+  b.push_back(F.ColourMapType);
+  b.push_back(F.ImageType);
+  Put16(b, 0);  // first colour map entry
+  Put16(b, 0);  // colour map length
+  b.push_back(0);
+  Put16(b, 0);  // X origin
+  Put16(b, 0);  // Y origin
+  Put16(b, F.Width);
+  Put16(b, F.Height);
+  b.push_back(F.Depth);
+  b.push_back(F.Descriptor);
+  b.insert(b.end(), Body.begin(), Body.end());
+  return b;
+}
+
+Bytes TgaFooter() {
+  Bytes b(8, 0);  // extension and developer area offsets: none
+  for (char c : std::string("TRUEVISION-XFILE.")) b.push_back(uint8_t(c));
+  b.push_back(0);
+  return b;
+}
+
+Bytes BmpFile(const BmpFields& F, const Bytes& Palette, const Bytes& Block) {
+  Bytes b;
+  b.push_back(uint8_t(F.Signature[0]));
+  b.push_back(uint8_t(F.Signature[1]));
+  Put32(b, uint32_t(54 + Palette.size() + Block.size()));
+  Put16(b, 0);
+  Put16(b, 0);
+  Put32(b, uint32_t(54 + Palette.size()));
+  Put32(b, 40);
+  Put32(b, uint32_t(F.Width));
+  Put32(b, uint32_t(F.Height));
+  Put16(b, 1);
+  Put16(b, F.BitCount);
+  Put32(b, F.Compression);
+  Put32(b, F.SizeImage);
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, F.ClrUsed);
+  Put32(b, 0);
+  b.insert(b.end(), Palette.begin(), Palette.end());
+  b.insert(b.end(), Block.begin(), Block.end());
+  return b;
+}
+
+Picture NoisePicture(int Width, int Height, int Channels, unsigned Seed) {
+  Picture p;
+  p.Width = Width;
+  p.Height = Height;
+  p.Channels = Channels;
+  p.Pixels.resize(size_t(Width) * Height * Channels);
+  uint32_t state = Seed * 2654435761u + 12345u;
+  for (uint8_t& v : p.Pixels) {
+    state = state * 1664525u + 1013904223u;
+    v = uint8_t(state >> 24);
+  }
+  return p;
+}
+
+Bytes TgaPixels(const Picture& P, int FirstPixel, int Count) {
+  if (Count < 0) Count = P.Width * P.Height - FirstPixel;
+  Bytes b;
+  for (int k = FirstPixel; k < FirstPixel + Count; ++k) {
+    const uint8_t* px = &P.Pixels[size_t(k) * P.Channels];
+    b.push_back(px[2]);
+    b.push_back(px[1]);
+    b.push_back(px[0]);
+    if (P.Channels == 4) b.push_back(px[3]);
+  }
+  return b;
+}
+
+Bytes BmpBlock(const Picture& P, uint8_t PadByte) {
+  Bytes b;
+  for (int r = 0; r < P.Height; ++r) {
+    for (int x = 0; x < P.Width; ++x) {
+      const uint8_t* px = P.At(x, r);
+      b.push_back(px[2]);
+      b.push_back(px[1]);
+      b.push_back(px[0]);
+    }
+    while (b.size() % 4) b.push_back(PadByte);
+  }
+  return b;
+}
+
+const char* BranchName(Branch B) { return B == Branch::File ? "File" : "Resource"; }
+
+int CountOpenFiles() {
+  int count = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++count;
+    closedir(d);
+  }
+  return count;
+}
+
+ReadOutcome RunReader(ReaderFunction Reader, Branch B, const TempDir& Dir, const std::string& Name,
+                      const Bytes& Data, const char* ResourceType) {
+  ReadOutcome out;
+  if (B == Branch::File) {
+    out.FileName = Dir.Path(Name);
+    WriteBytes(out.FileName, Data);
+  } else {
+    out.FileName = Name;
+    RegisterResourceCopy(ResourceNameOf(Name), ResourceType, Data);
+  }
+  MessageBoxRecorder boxes;
+  out.OpenFilesBefore = CountOpenFiles();
+  GLuint texture = UntouchedName;
+  try {
+    out.Result = Reader(out.FileName, texture, TestMagFilter, TestMinFilter, B == Branch::Resource);
+  } catch (const std::exception& e) {
+    out.Threw = true;
+    out.Thrown = e.what();
+  } catch (...) {
+    out.Threw = true;
+  }
+  out.OpenFilesAfter = CountOpenFiles();
+  out.Texture = texture;
+  out.Boxes = boxes.Boxes();
+  return out;
+}
+
+void ExpectTextureHolds(GLuint Texture, const Picture& Expected) {
+  ASSERT_NE(Texture, UntouchedName);
+  ASSERT_TRUE(glIsTexture(Texture));
+  TexelImage got = ReadTexture(Texture);
+  EXPECT_EQ(got.InternalFormat, Expected.Channels == 4 ? GL_RGBA : 3);
+  EXPECT_EQ(TexParameter(Texture, GL_TEXTURE_MAG_FILTER), GLint(TestMagFilter));
+  EXPECT_EQ(TexParameter(Texture, GL_TEXTURE_MIN_FILTER), GLint(TestMinFilter));
+
+  if (PowerOfTwo(Expected.Width) && PowerOfTwo(Expected.Height)) {
+    ASSERT_EQ(got.Width, Expected.Width);
+    ASSERT_EQ(got.Height, Expected.Height);
+    for (int r = 0; r < got.Height; ++r)
+      for (int x = 0; x < got.Width; ++x) {
+        const uint8_t* t = got.At(x, r);
+        const uint8_t* e = Expected.At(x, r);
+        uint8_t alpha = Expected.Channels == 4 ? e[3] : 255;
+        ASSERT_TRUE(t[0] == e[0] && t[1] == e[1] && t[2] == e[2] && t[3] == alpha)
+            << "texel (" << x << ", row " << r << ") is " << int(t[0]) << "," << int(t[1]) << ","
+            << int(t[2]) << "," << int(t[3]) << ", expected " << int(e[0]) << "," << int(e[1])
+            << "," << int(e[2]) << "," << int(alpha);
+      }
+    return;
+  }
+
+  // The expected picture at the upload's stride: four channels tight, three rounded up to 4.
+  size_t rowBytes = size_t(Expected.Width) * Expected.Channels;
+  size_t stride = (rowBytes + 3) & ~size_t(3);
+  Bytes laid(stride * Expected.Height, 0);
+  for (int r = 0; r < Expected.Height; ++r)
+    std::copy(Expected.At(0, r), Expected.At(0, r) + rowBytes, laid.begin() + long(r * stride));
+  GLuint reference = UploadTexture(GLushort(Expected.Width), GLushort(Expected.Height),
+                                   Expected.Channels == 4 ? GL_RGBA : GL_RGB, laid.data(),
+                                   GL_NEAREST, GL_NEAREST);
+  TexelImage want = ReadTexture(reference);
+  glDeleteTextures(1, &reference);
+  ASSERT_GT(want.Width, 0);
+  ASSERT_EQ(got.Width, want.Width);
+  ASSERT_EQ(got.Height, want.Height);
+  for (int r = 0; r < got.Height; ++r)
+    for (int x = 0; x < got.Width; ++x) {
+      const uint8_t* t = got.At(x, r);
+      const uint8_t* e = want.At(x, r);
+      ASSERT_TRUE(std::equal(t, t + 4, e))
+          << "scaled texel (" << x << ", row " << r << ") is " << int(t[0]) << "," << int(t[1])
+          << "," << int(t[2]) << "," << int(t[3]) << ", the correct picture gives " << int(e[0])
+          << "," << int(e[1]) << "," << int(e[2]) << "," << int(e[3]);
+    }
+}
+
+void ExpectTextureWithoutImage(GLuint Texture) {
+  ASSERT_NE(Texture, UntouchedName);
+  ASSERT_TRUE(glIsTexture(Texture));
+  TexelImage got = ReadTexture(Texture);
+  EXPECT_EQ(got.Width, 0);
+  EXPECT_EQ(got.Height, 0);
+}

@@ -1,0 +1,90 @@
+// ReaderTestSupport.h - for the TGA and BMP reader suites: image files written byte for byte,
+// one reader call with its file or resource in place, and the texture compared with a picture.
+#pragma once
+
+#include "TextureTestSupport.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+struct TgaFields {
+  uint8_t IdLength = 0;
+  uint8_t ColourMapType = 0;
+  uint8_t ImageType = 2;
+  uint16_t Width = 1;
+  uint16_t Height = 1;
+  uint8_t Depth = 24;
+  uint8_t Descriptor = 0;
+};
+// The 18-byte header followed by Body.
+Bytes TgaFile(const TgaFields& Fields, const Bytes& Body);
+// A TGA 2.0 footer (no extension or developer area).
+Bytes TgaFooter();
+
+struct BmpFields {
+  char Signature[2] = {'B', 'M'};
+  int32_t Width = 1;
+  int32_t Height = 1;
+  uint16_t BitCount = 24;
+  uint32_t Compression = 0;
+  uint32_t SizeImage = 0;
+  uint32_t ClrUsed = 0;
+};
+// 14-byte file header, 40-byte information header, then Palette and Block as given.
+Bytes BmpFile(const BmpFields& Fields, const Bytes& Palette, const Bytes& Block);
+
+// A picture as the pixel buffer should hold it: Height rows of Width pixels, Channels (3 or 4)
+// bytes each, R, G, B (, A), row 0 the buffer's first row (the texture's row at t = 0).
+struct Picture {
+  int Width = 0;
+  int Height = 0;
+  int Channels = 3;
+  Bytes Pixels;  // tightly packed
+  const uint8_t* At(int X, int Row) const {
+    return &Pixels[(size_t(Row) * Width + X) * Channels];
+  }
+};
+// Deterministic, varied pixel values (every channel different from its neighbours).
+Picture NoisePicture(int Width, int Height, int Channels, unsigned Seed);
+
+// Stored forms: B, G, R (, A) per pixel; BMP rows padded to 4 bytes with PadByte.
+Bytes TgaPixels(const Picture& P, int FirstPixel = 0, int Count = -1);
+Bytes BmpBlock(const Picture& P, uint8_t PadByte);
+
+using ReaderFunction = bool (*)(const std::string&, GLuint&, GLenum, GLenum, bool);
+
+enum class Branch { File, Resource };
+const char* BranchName(Branch B);
+
+constexpr GLuint UntouchedName = 0xA5A5A5A5u;
+
+struct ReadOutcome {
+  std::string FileName;  // as passed to the reader
+  bool Result = false;
+  bool Threw = false;
+  std::string Thrown;    // what() of the exception that left the reader
+  GLuint Texture = UntouchedName;
+  std::vector<MessageBoxRecord> Boxes;
+  int OpenFilesBefore = 0;
+  int OpenFilesAfter = 0;
+};
+
+// Puts Data in place, as file Dir/Name or as resource ResourceNameOf(Name) of ResourceType,
+// and calls Reader once with the filters below (different, so that a swap would show).
+constexpr GLenum TestMagFilter = GL_NEAREST;
+constexpr GLenum TestMinFilter = GL_LINEAR_MIPMAP_NEAREST;
+ReadOutcome RunReader(ReaderFunction Reader, Branch B, const TempDir& Dir, const std::string& Name,
+                      const Bytes& Data, const char* ResourceType);
+
+int CountOpenFiles();
+
+// Checks that Texture holds Expected: texel for texel at level 0 when both sides are powers of
+// two (GL keeps them unscaled), otherwise against a texture that UploadTexture makes from the
+// expected picture laid out at the upload's stride (GLU scales both the same way). Internal
+// format 3 for three channels, GL_RGBA for four.
+void ExpectTextureHolds(GLuint Texture, const Picture& Expected);
+// Width or height 0: a texture name without image data.
+void ExpectTextureWithoutImage(GLuint Texture);

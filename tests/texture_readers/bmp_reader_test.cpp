@@ -1,0 +1,333 @@
+// bmp_reader_test.cpp - ReadBmpTexture against a real GL context: bitmaps written byte for
+// byte as files and resources, the texels read back, every message and the refused layouts.
+#include "Platform.h"
+#include "ReaderTestSupport.h"
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <tuple>
+
+#include "OpenGLutils.h"
+#include "Vcl.h"
+
+namespace {
+
+BmpFields Fields(int32_t W, int32_t H, uint32_t SizeImage, uint32_t ClrUsed = 0) {
+  BmpFields f;
+  f.Width = W;
+  f.Height = H;
+  f.SizeImage = SizeImage;
+  f.ClrUsed = ClrUsed;
+  return f;
+}
+
+Picture RowColours(int W, const std::vector<Bytes>& Rows) {
+  Picture p;
+  p.Width = W;
+  p.Height = int(Rows.size());
+  p.Channels = 3;
+  for (const Bytes& colour : Rows)
+    for (int x = 0; x < W; ++x) p.Pixels.insert(p.Pixels.end(), colour.begin(), colour.end());
+  return p;
+}
+
+struct DecodeCase {
+  std::string Name;
+  Bytes File;
+  Picture Expected;  // Width or Height 0: a texture name without image
+};
+
+std::ostream& operator<<(std::ostream& os, const DecodeCase& c) { return os << c.Name; }
+
+std::vector<DecodeCase> DecodeCases() {
+  std::vector<DecodeCase> cases;
+  {
+    // Pure red stored 00 00 FF reaches the texture as FF 00 00; width 2 pads rows to 8 bytes.
+    Picture p;
+    p.Width = 2;
+    p.Height = 2;
+    p.Pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
+    cases.push_back({"ChannelOrderPaddedRows", BmpFile(Fields(2, 2, 16), {}, BmpBlock(p, 0xEE)), p});
+  }
+  {
+    Picture p = NoisePicture(256, 256, 3, 11);
+    cases.push_back({"Size256SizeImageGiven", BmpFile(Fields(256, 256, 196608), {}, BmpBlock(p, 0)), p});
+    cases.push_back({"Size256SizeImage0", BmpFile(Fields(256, 256, 0), {}, BmpBlock(p, 0)), p});
+  }
+  {
+    Picture p = NoisePicture(4, 2, 3, 12);
+    cases.push_back({"SizeImage0RowsUnpadded", BmpFile(Fields(4, 2, 0), {}, BmpBlock(p, 0)), p});
+    Bytes junkTable(64, 0x77);  // 16 entries that must not end up in the picture
+    cases.push_back({"ColourTable16Skipped", BmpFile(Fields(4, 2, 24, 16), junkTable, BmpBlock(p, 0)), p});
+  }
+  {
+    // biSizeImage 0 gives 2 x 2 x 3 = 12 bytes, short of the 14 the padded rows need: the
+    // reader reads the rows' extent instead.
+    Picture p = NoisePicture(2, 2, 3, 13);
+    cases.push_back({"SizeImage0PaddedRowsReadToTheirExtent",
+                     BmpFile(Fields(2, 2, 0), {}, BmpBlock(p, 0x55)), p});
+    Bytes block = BmpBlock(p, 0x55);
+    block.resize(14);  // the last row's padding is not needed
+    cases.push_back({"BlockEndsWithLastPixel", BmpFile(Fields(2, 2, 14), {}, block), p});
+    // Width 3 pads rows by 3 bytes, room for one more pixel: a swap over the padding would run
+    // past this block's end (seen by the sanitizer build).
+    Picture q = NoisePicture(3, 2, 3, 17);
+    Bytes tight = BmpBlock(q, 0x66);
+    tight.resize(21);
+    cases.push_back({"Width3BlockEndsWithLastPixel", BmpFile(Fields(3, 2, 21), {}, tight), q});
+  }
+  {
+    Picture p = NoisePicture(5, 5, 3, 14);
+    cases.push_back({"Width5SizeImage80", BmpFile(Fields(5, 5, 80), {}, BmpBlock(p, 0xAB)), p});
+    Picture rows = RowColours(5, {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {90, 180, 30}});
+    cases.push_back({"Width5RowColours", BmpFile(Fields(5, 4, 64), {}, BmpBlock(rows, 0xAB)), rows});
+  }
+  {
+    Picture p = NoisePicture(1, 4, 3, 15);  // stride 4 for 3 bytes
+    cases.push_back({"Width1", BmpFile(Fields(1, 4, 16), {}, BmpBlock(p, 0xCD)), p});
+  }
+  {
+    Picture p = NoisePicture(2, 1, 3, 16);
+    BmpFields f = Fields(2, 1, 8);
+    f.Signature[0] = 'X';
+    f.Signature[1] = 'Y';
+    cases.push_back({"SignatureNotExamined", BmpFile(f, {}, BmpBlock(p, 0)), p});
+  }
+  {
+    Picture none;
+    none.Width = 0;
+    none.Height = 3;
+    cases.push_back({"Width0", BmpFile(Fields(0, 3, 0), {}, {}), none});
+    none.Width = 3;
+    none.Height = 0;
+    cases.push_back({"Height0", BmpFile(Fields(3, 0, 0), {}, {}), none});
+  }
+  return cases;
+}
+
+class BmpDecode : public GLTextureTest,
+                  public ::testing::WithParamInterface<std::tuple<DecodeCase, Branch>> {};
+
+TEST_P(BmpDecode, TexelsAsExpected) {
+  const DecodeCase& c = std::get<0>(GetParam());
+  Branch branch = std::get<1>(GetParam());
+  TempDir dir;
+  ReadOutcome out = RunReader(ReadBmpTexture, branch, dir, c.Name + ".bmp", c.File, "BMP");
+  ASSERT_FALSE(out.Threw) << out.Thrown;
+  ASSERT_TRUE(out.Result);
+  EXPECT_TRUE(out.Boxes.empty()) << out.Boxes.front().Caption << ": " << out.Boxes.front().Text;
+  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
+  if (c.Expected.Width == 0 || c.Expected.Height == 0)
+    ExpectTextureWithoutImage(out.Texture);
+  else
+    ExpectTextureHolds(out.Texture, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bmp, BmpDecode,
+    ::testing::Combine(::testing::ValuesIn(DecodeCases()),
+                       ::testing::Values(Branch::File, Branch::Resource)),
+    [](const ::testing::TestParamInfo<std::tuple<DecodeCase, Branch>>& p) {
+      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
+    });
+
+// --- Failures with a message -------------------------------------------------------------------
+
+struct FailureCase {
+  std::string Name;
+  Bytes File;
+  std::string FileText;  // caption "BMP Unit"; from a resource "Unable to read from resource - "
+};
+
+std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.Name; }
+
+const std::string Palette = "Error reading palette";
+const std::string Data = "Error reading bitmap data";
+
+Bytes WithField(BmpFields F, void (*Change)(BmpFields&), size_t BlockBytes) {
+  Change(F);
+  return BmpFile(F, {}, Bytes(BlockBytes, 0x42));
+}
+
+std::vector<FailureCase> FailureCases() {
+  Bytes whole = BmpFile(Fields(2, 2, 16), {}, Bytes(16, 1));
+  std::vector<FailureCase> cases = {
+      {"PaletteCutShort", BmpFile(Fields(2, 2, 16, 16), Bytes(10, 3), {}), Palette},
+      {"BlockCutShort", BmpFile(Fields(2, 2, 16), {}, Bytes(10, 1)), Data},
+      {"NoBlockAtAll", BmpFile(Fields(2, 2, 16), {}, {}), Data},
+      // biSizeImage 0: S = 12 bytes are there, the 14 the padded rows need are not.
+      {"SizeImage0PaddedRowsCutShort", BmpFile(Fields(2, 2, 0), {}, Bytes(12, 1)), Data},
+      // Ends inside the headers: nothing is taken from fields that were not read.
+      {"EmptyFile", {}, Data},
+      {"EndsInFileHeader", Bytes(whole.begin(), whole.begin() + 10), Data},
+      {"EndsInInfoHeader", Bytes(whole.begin(), whole.begin() + 53), Data},
+      // Layouts the upload cannot take as they are.
+      {"BitCount32", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.BitCount = 32; }, 16), Data},
+      {"BitCount8", WithField(Fields(4, 2, 8), [](BmpFields& f) { f.BitCount = 8; }, 8), Data},
+      {"Compressed", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.Compression = 1; }, 16), Data},
+      {"TopDown", WithField(Fields(2, -2, 16), [](BmpFields&) {}, 16), Data},
+      {"NegativeWidth", WithField(Fields(-2, 2, 16), [](BmpFields&) {}, 16), Data},
+      {"Width65536", WithField(Fields(65536, 1, 16), [](BmpFields&) {}, 16), Data},
+      {"Height65536", WithField(Fields(1, 65536, 16), [](BmpFields&) {}, 16), Data},
+  };
+  return cases;
+}
+
+class BmpFailure : public GLTextureTest,
+                   public ::testing::WithParamInterface<std::tuple<FailureCase, Branch>> {};
+
+TEST_P(BmpFailure, OneMessageFalseTextureUntouched) {
+  const FailureCase& c = std::get<0>(GetParam());
+  Branch branch = std::get<1>(GetParam());
+  TempDir dir;
+  ReadOutcome out = RunReader(ReadBmpTexture, branch, dir, c.Name + ".bmp", c.File, "BMP");
+  ASSERT_FALSE(out.Threw) << out.Thrown;
+  EXPECT_FALSE(out.Result);
+  EXPECT_EQ(out.Texture, UntouchedName);
+  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
+  ASSERT_EQ(out.Boxes.size(), 1u);
+  EXPECT_EQ(out.Boxes[0].Text, branch == Branch::File
+                                   ? c.FileText
+                                   : "Unable to read from resource - " + out.FileName);
+  EXPECT_EQ(out.Boxes[0].Caption, "BMP Unit");
+  EXPECT_EQ(out.Boxes[0].Type, MB_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bmp, BmpFailure,
+    ::testing::Combine(::testing::ValuesIn(FailureCases()),
+                       ::testing::Values(Branch::File, Branch::Resource)),
+    [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
+      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
+    });
+
+bool MakeSocketFile(const std::string& Path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (Path.size() >= sizeof address.sun_path) return false;
+  std::strcpy(address.sun_path, Path.c_str());
+  bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return made;
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+class BmpSource : public GLTextureTest {
+ protected:
+  ReadOutcome Call(const std::string& FileName, bool FromResource) {
+    ReadOutcome out;
+    MessageBoxRecorder boxes;
+    out.OpenFilesBefore = CountOpenFiles();
+    GLuint texture = UntouchedName;
+    try {
+      out.Result = ReadBmpTexture(FileName, texture, GL_LINEAR, GL_LINEAR, FromResource);
+    } catch (const std::exception& e) {
+      out.Threw = true;
+      out.Thrown = e.what();
+    }
+    out.OpenFilesAfter = CountOpenFiles();
+    out.Texture = texture;
+    out.Boxes = boxes.Boxes();
+    return out;
+  }
+  void ExpectOneBox(const ReadOutcome& Out, const std::string& Text, const std::string& Caption) {
+    EXPECT_FALSE(Out.Threw) << Out.Thrown;
+    EXPECT_FALSE(Out.Result);
+    EXPECT_EQ(Out.Texture, UntouchedName);
+    EXPECT_EQ(Out.OpenFilesAfter, Out.OpenFilesBefore);
+    ASSERT_EQ(Out.Boxes.size(), 1u);
+    EXPECT_EQ(Out.Boxes[0].Text, Text);
+    EXPECT_EQ(Out.Boxes[0].Caption, Caption);
+    EXPECT_EQ(Out.Boxes[0].Type, MB_OK);
+  }
+  TempDir Dir;
+};
+
+TEST_F(BmpSource, FilesThatCannotBeOpened) {
+  std::string missing = Dir.Path("missing.bmp");
+  ExpectOneBox(Call(missing, false), "Error opening " + missing, "BMP Unit");
+  std::string directory = Dir.Path("folder.bmp");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  ExpectOneBox(Call(directory, false), "Error opening " + directory, "BMP Unit");
+  std::string socketFile = Dir.Path("sock.bmp");
+  ASSERT_TRUE(MakeSocketFile(socketFile));
+  ExpectOneBox(Call(socketFile, false), "Error opening " + socketFile, "BMP Unit");
+}
+
+TEST_F(BmpSource, MissingResourceIsNotFound) {
+  for (std::string name : {"nosuchbitmap.bmp", ".\\x.bmp", ".bmp"})
+    ExpectOneBox(Call(name, true), "File not found in resource - " + name, "BMP Texture");
+  RegisterResourceCopy("registeredastga", "TGA", BmpFile(Fields(1, 1, 4), {}, Bytes(4, 0)));
+  ExpectOneBox(Call("registeredastga.bmp", true),
+               "File not found in resource - registeredastga.bmp", "BMP Texture");
+}
+
+// Sizes the module will not allocate: from a file they leave the reader as an exception (the
+// front end's false without a message), from a resource they are its "other failure".
+struct HugeCase {
+  const char* Name;
+  BmpFields Fields;
+};
+
+std::vector<HugeCase> HugeCases() {
+  return {
+      {"ClrUsed4G", Fields(2, 2, 16, 0x40000000u)},
+      {"SizeImage4G", Fields(2, 2, 0xFFFFFFF0u)},
+      // 40000 x 40000 x 24 wraps in 32 bits to a negative S; the rows need 4.8 GB.
+      {"SizeImage0Wrapping", Fields(40000, 40000, 0)},
+  };
+}
+
+TEST_F(BmpSource, HugeSizesFailWithoutAllocating) {
+  for (const HugeCase& c : HugeCases()) {
+    SCOPED_TRACE(c.Name);
+    Bytes file = BmpFile(c.Fields, {}, Bytes(64, 1));
+    std::string path = Dir.Path(std::string(c.Name) + ".bmp");
+    WriteBytes(path, file);
+    long before = PeakResidentKiB();
+    ReadOutcome out = Call(path, false);
+    EXPECT_TRUE(out.Threw);
+    EXPECT_FALSE(out.Result);
+    EXPECT_EQ(out.Texture, UntouchedName);
+    EXPECT_TRUE(out.Boxes.empty());
+    EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
+
+    MessageBoxRecorder boxes;
+    GLuint texture = UntouchedName;
+    EXPECT_FALSE(LoadTextureImage(path, texture, GL_LINEAR, GL_LINEAR, false));
+    EXPECT_EQ(texture, UntouchedName);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    RegisterResourceCopy(c.Name, "BMP", file);
+    ExpectOneBox(Call(std::string(c.Name) + ".bmp", true),
+                 "Unable to read from resource - " + std::string(c.Name) + ".bmp", "BMP Unit");
+    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+  }
+}
+
+TEST_F(BmpSource, LoadsThroughLoadTextureImage) {
+  std::string name = Dir.Path("front.Bmp");
+  WriteBytes(name, BmpFile(Fields(1, 1, 4), {}, {10, 20, 30, 0}));
+  MessageBoxRecorder boxes;
+  GLuint texture = UntouchedName;
+  ASSERT_TRUE(LoadTextureImage(name, texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  TexelImage got = ReadTexture(texture);
+  ASSERT_EQ(got.Width, 1);
+  EXPECT_EQ(got.At(0, 0)[0], 30);
+  EXPECT_EQ(got.At(0, 0)[2], 10);
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+// tga_reader_test.cpp - ReadTgaTexture against a real GL context: files and resources written
+// byte for byte, the texels read back, every message and the failures that end without one.
+#include "Platform.h"
+#include "ReaderTestSupport.h"
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <tuple>
+
+#include "OpenGLutils.h"
+#include "Vcl.h"
+
+namespace {
+
+Picture Pic(int W, int H, int Channels, const Bytes& Pixels) {
+  Picture p;
+  p.Width = W;
+  p.Height = H;
+  p.Channels = Channels;
+  p.Pixels = Pixels;
+  return p;
+}
+
+Bytes Concat(std::initializer_list<Bytes> Parts) {
+  Bytes all;
+  for (const Bytes& b : Parts) all.insert(all.end(), b.begin(), b.end());
+  return all;
+}
+
+Bytes Repeat(const Bytes& Pixel, int Times) {
+  Bytes all;
+  for (int i = 0; i < Times; ++i) all.insert(all.end(), Pixel.begin(), Pixel.end());
+  return all;
+}
+
+TgaFields Fields(uint8_t Type, uint16_t W, uint16_t H, uint8_t Depth) {
+  TgaFields f;
+  f.ImageType = Type;
+  f.Width = W;
+  f.Height = H;
+  f.Depth = Depth;
+  return f;
+}
+
+struct DecodeCase {
+  std::string Name;
+  Bytes File;
+  Picture Expected;  // Width or Height 0: a texture name without image
+};
+
+std::ostream& operator<<(std::ostream& os, const DecodeCase& c) { return os << c.Name; }
+
+std::vector<DecodeCase> DecodeCases() {
+  std::vector<DecodeCase> cases;
+  // Stored B, G, R (, A); the buffer holds R, G, B (, A).
+  cases.push_back({"Raw24ChannelOrder", TgaFile(Fields(2, 1, 1, 24), {10, 20, 30}),
+                   Pic(1, 1, 3, {30, 20, 10})});
+  {
+    TgaFields f = Fields(2, 1, 1, 32);
+    f.Descriptor = 0;  // no alpha bits declared: the alpha byte passes through all the same
+    cases.push_back({"Raw32AlphaPassesThrough", TgaFile(f, {10, 20, 30, 40}),
+                     Pic(1, 1, 4, {30, 20, 10, 40})});
+  }
+  {
+    // Width 2 at 24 bits: 6 bytes a row, read back at a stride of 8.
+    Picture p = NoisePicture(2, 4, 3, 1);
+    cases.push_back({"Raw24Width2", TgaFile(Fields(2, 2, 4, 24), TgaPixels(p)), p});
+  }
+  {
+    Picture p = NoisePicture(2, 2, 4, 2);
+    cases.push_back({"Raw32Rows", TgaFile(Fields(2, 2, 2, 32), TgaPixels(p)), p});
+  }
+  {
+    // Width 5: each row one colour, so that GLU's scaling to 4 keeps a sheared row visible.
+    Picture p = Pic(5, 2, 3, Concat({Repeat({200, 10, 60}, 5), Repeat({5, 150, 250}, 5)}));
+    cases.push_back({"Raw24Width5", TgaFile(Fields(2, 5, 2, 24), TgaPixels(p)), p});
+  }
+  cases.push_back({"RleRunOfFour", TgaFile(Fields(10, 4, 1, 24), {0x83, 10, 20, 30}),
+                   Pic(4, 1, 3, Repeat({30, 20, 10}, 4))});
+  cases.push_back({"RleRawOfTwo", TgaFile(Fields(10, 2, 1, 24), {0x01, 1, 2, 3, 4, 5, 6}),
+                   Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
+  cases.push_back({"RleHeader00RawOfOne",
+                   TgaFile(Fields(10, 2, 1, 24), {0x00, 1, 2, 3, 0x00, 4, 5, 6}),
+                   Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
+  cases.push_back({"RleHeader80RunOfOne",
+                   TgaFile(Fields(10, 2, 1, 24), {0x80, 1, 2, 3, 0x80, 4, 5, 6}),
+                   Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
+  {
+    Picture p = NoisePicture(128, 1, 3, 3);
+    cases.push_back({"RleHeader7FRawOf128",
+                     TgaFile(Fields(10, 128, 1, 24), Concat({{0x7F}, TgaPixels(p)})), p});
+  }
+  // Two runs of 128 over four rows of 64: each run fills two rows.
+  cases.push_back({"RleHeaderFFRunOf128",
+                   TgaFile(Fields(10, 64, 4, 24), {0xFF, 1, 2, 3, 0xFF, 4, 5, 6}),
+                   Pic(64, 4, 3, Concat({Repeat({3, 2, 1}, 128), Repeat({6, 5, 4}, 128)}))});
+  // A run that leaves row 0 for rows 1 and 2, width 2 (rows padded in the buffer).
+  cases.push_back({"RleRunAcrossRows",
+                   TgaFile(Fields(10, 2, 4, 24),
+                           {0x00, 1, 2, 3, 0x84, 4, 5, 6, 0x01, 7, 8, 9, 10, 11, 12}),
+                   Pic(2, 4, 3,
+                       {3, 2, 1, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 9, 8, 7, 12, 11, 10})});
+  // W x H = 6 and a run of 8: cut at pixel 5. At 32 bits the buffer ends with pixel 5, so a
+  // write past it lands outside the allocation (seen by the sanitizer build).
+  cases.push_back({"RleRunCutAtLastPixel", TgaFile(Fields(10, 3, 2, 32), {0x87, 1, 2, 3, 4}),
+                   Pic(3, 2, 4, Repeat({3, 2, 1, 4}, 6))});
+  // A raw packet of 3 in a 2-pixel image whose data stops after the second value.
+  cases.push_back({"RleRawCutAtLastPixel", TgaFile(Fields(10, 2, 1, 24), {0x02, 1, 2, 3, 4, 5, 6}),
+                   Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
+  cases.push_back({"Rle32Alpha",
+                   TgaFile(Fields(10, 2, 2, 32),
+                           {0x81, 1, 2, 3, 0, 0x01, 4, 5, 6, 128, 7, 8, 9, 255}),
+                   Pic(2, 2, 4, {3, 2, 1, 0, 3, 2, 1, 0, 6, 5, 4, 128, 9, 8, 7, 255})});
+  {
+    Picture p = Pic(5, 2, 3, Concat({Repeat({9, 99, 199}, 5), Repeat({240, 120, 0}, 5)}));
+    cases.push_back({"Rle24Width5",
+                     TgaFile(Fields(10, 5, 2, 24), {0x84, 199, 99, 9, 0x84, 0, 120, 240}), p});
+  }
+  {
+    Picture p = NoisePicture(2, 2, 3, 4);
+    cases.push_back({"RawFooterIgnored",
+                     TgaFile(Fields(2, 2, 2, 24), Concat({TgaPixels(p), TgaFooter()})), p});
+    cases.push_back({"RleFooterIgnored",
+                     TgaFile(Fields(10, 2, 2, 24),
+                             Concat({{0x03}, TgaPixels(p), TgaFooter()})),
+                     p});
+  }
+  {
+    // The ID field is not skipped: the pixels are taken from byte 18 on.
+    TgaFields f = Fields(2, 2, 1, 24);
+    f.IdLength = 5;
+    cases.push_back({"IdFieldNotSkipped", TgaFile(f, {1, 2, 3, 4, 5, 10, 20, 30, 40, 50, 60}),
+                     Pic(2, 1, 3, {3, 2, 1, 10, 5, 4})});
+  }
+  {
+    // Descriptor bit 5 (top-down) is not consulted: the first stored row still goes to t = 0.
+    TgaFields f = Fields(2, 1, 2, 24);
+    f.Descriptor = 0x20;
+    cases.push_back({"TopDownComesOutUpsideDown", TgaFile(f, {1, 2, 3, 4, 5, 6}),
+                     Pic(1, 2, 3, {3, 2, 1, 6, 5, 4})});
+  }
+  cases.push_back({"RawWidth0", TgaFile(Fields(2, 0, 4, 24), {}), Pic(0, 4, 3, {})});
+  cases.push_back({"RawHeight0", TgaFile(Fields(2, 4, 0, 32), {}), Pic(4, 0, 4, {})});
+  cases.push_back({"RleHeight0", TgaFile(Fields(10, 4, 0, 24), {0x83, 1, 2, 3}), Pic(4, 0, 3, {})});
+  cases.push_back({"RleWidth0Empty", TgaFile(Fields(10, 0, 3, 24), {}), Pic(0, 3, 3, {})});
+  return cases;
+}
+
+class TgaDecode : public GLTextureTest,
+                  public ::testing::WithParamInterface<std::tuple<DecodeCase, Branch>> {};
+
+TEST_P(TgaDecode, TexelsAsExpected) {
+  const DecodeCase& c = std::get<0>(GetParam());
+  Branch branch = std::get<1>(GetParam());
+  TempDir dir;
+  ReadOutcome out = RunReader(ReadTgaTexture, branch, dir, c.Name + ".tga", c.File, "TGA");
+  ASSERT_FALSE(out.Threw) << out.Thrown;
+  ASSERT_TRUE(out.Result);
+  EXPECT_TRUE(out.Boxes.empty()) << out.Boxes.front().Caption << ": " << out.Boxes.front().Text;
+  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
+  if (c.Expected.Width == 0 || c.Expected.Height == 0)
+    ExpectTextureWithoutImage(out.Texture);
+  else
+    ExpectTextureHolds(out.Texture, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tga, TgaDecode,
+    ::testing::Combine(::testing::ValuesIn(DecodeCases()),
+                       ::testing::Values(Branch::File, Branch::Resource)),
+    [](const ::testing::TestParamInfo<std::tuple<DecodeCase, Branch>>& p) {
+      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
+    });
+
+// --- Failures with a message -------------------------------------------------------------------
+
+// {name} in a text stands for FileName as passed.
+struct FailureCase {
+  std::string Name;
+  Bytes File;
+  std::string FileText, FileCaption;          // from a file
+  std::string ResourceText, ResourceCaption;  // from a resource
+};
+
+std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.Name; }
+
+const std::string TypeText = "Couldn't load \"{name}\". Only 24 and 32bit TGA supported.";
+const std::string MapText = "Couldn't load \"{name}\". Colormapped TGA files not supported.";
+const std::string DepthText = "Couldn't load \"{name}\". Only 24 and 32 bit TGA files supported.";
+const std::string ShortFileText = "Couldn't read file \"{name}\".";
+const std::string ShortResourceText = "Unable to read from resource - {name}";
+
+FailureCase HeaderCase(const std::string& Name, uint8_t Type, uint8_t Map, uint8_t Depth,
+                       const std::string& Text) {
+  TgaFields f = Fields(Type, 2, 2, Depth);
+  f.ColourMapType = Map;
+  return {Name, TgaFile(f, Bytes(64, 7)), Text, "TGA File Error", Text, "TGA File Error"};
+}
+
+FailureCase ShortCase(const std::string& Name, Bytes File) {
+  return {Name, std::move(File), ShortFileText, "TGA File Error", ShortResourceText, "BMP Unit"};
+}
+
+std::vector<FailureCase> FailureCases() {
+  return {
+      HeaderCase("Type1ColourMapped", 1, 1, 8, TypeText),  // the type check comes first
+      HeaderCase("Type9ColourMappedRle", 9, 1, 8, TypeText),
+      HeaderCase("Type3Gray", 3, 0, 8, TypeText),
+      HeaderCase("Type11GrayRle", 11, 0, 8, TypeText),
+      HeaderCase("Type0NoImage", 0, 0, 24, TypeText),
+      HeaderCase("Type2WithColourMap", 2, 1, 24, MapText),
+      HeaderCase("Type10WithColourMap", 10, 1, 32, MapText),
+      HeaderCase("ColourMapCheckedBeforeDepth", 2, 1, 16, MapText),
+      HeaderCase("Depth16", 2, 0, 16, DepthText),
+      HeaderCase("Depth8", 2, 0, 8, DepthText),
+      HeaderCase("Depth40", 2, 0, 40, DepthText),
+      HeaderCase("RleDepth16", 10, 0, 16, DepthText),
+      ShortCase("RawCutInsidePixels", TgaFile(Fields(2, 2, 2, 24), Bytes(11, 9))),
+      ShortCase("RawHeaderOnly", TgaFile(Fields(2, 1, 1, 32), {})),
+      ShortCase("RleStreamEndsEarly", TgaFile(Fields(10, 2, 2, 24), {0x81, 1, 2, 3})),
+      ShortCase("RleRawPacketEndsEarly", TgaFile(Fields(10, 2, 2, 24), {0x03, 1, 2, 3, 4, 5, 6})),
+      ShortCase("RleRunValueEndsEarly", TgaFile(Fields(10, 2, 2, 32), {0x83, 1, 2, 3})),
+      ShortCase("RleNoPackets", TgaFile(Fields(10, 2, 1, 24), {})),
+  };
+}
+
+std::string WithName(std::string Text, const std::string& FileName) {
+  size_t at = Text.find("{name}");
+  if (at != std::string::npos) Text.replace(at, 6, FileName);
+  return Text;
+}
+
+class TgaFailure : public GLTextureTest,
+                   public ::testing::WithParamInterface<std::tuple<FailureCase, Branch>> {};
+
+TEST_P(TgaFailure, OneMessageFalseTextureUntouched) {
+  const FailureCase& c = std::get<0>(GetParam());
+  Branch branch = std::get<1>(GetParam());
+  TempDir dir;
+  ReadOutcome out = RunReader(ReadTgaTexture, branch, dir, c.Name + ".tga", c.File, "TGA");
+  ASSERT_FALSE(out.Threw) << out.Thrown;
+  EXPECT_FALSE(out.Result);
+  EXPECT_EQ(out.Texture, UntouchedName);
+  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
+  ASSERT_EQ(out.Boxes.size(), 1u);
+  bool file = branch == Branch::File;
+  EXPECT_EQ(out.Boxes[0].Text, WithName(file ? c.FileText : c.ResourceText, out.FileName));
+  EXPECT_EQ(out.Boxes[0].Caption, file ? c.FileCaption : c.ResourceCaption);
+  EXPECT_EQ(out.Boxes[0].Type, MB_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tga, TgaFailure,
+    ::testing::Combine(::testing::ValuesIn(FailureCases()),
+                       ::testing::Values(Branch::File, Branch::Resource)),
+    [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
+      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
+    });
+
+class TgaSource : public GLTextureTest {
+ protected:
+  // One call with nothing put in place.
+  ReadOutcome Call(const std::string& FileName, bool FromResource) {
+    ReadOutcome out;
+    out.FileName = FileName;
+    MessageBoxRecorder boxes;
+    out.OpenFilesBefore = CountOpenFiles();
+    GLuint texture = UntouchedName;
+    out.Result = ReadTgaTexture(FileName, texture, GL_LINEAR, GL_LINEAR, FromResource);
+    out.OpenFilesAfter = CountOpenFiles();
+    out.Texture = texture;
+    out.Boxes = boxes.Boxes();
+    return out;
+  }
+  void ExpectOneBox(const ReadOutcome& Out, const std::string& Text, const std::string& Caption) {
+    EXPECT_FALSE(Out.Result);
+    EXPECT_EQ(Out.Texture, UntouchedName);
+    ASSERT_EQ(Out.Boxes.size(), 1u);
+    EXPECT_EQ(Out.Boxes[0].Text, Text);
+    EXPECT_EQ(Out.Boxes[0].Caption, Caption);
+    EXPECT_EQ(Out.Boxes[0].Type, MB_OK);
+  }
+  TempDir Dir;
+};
+
+TEST_F(TgaSource, MissingFileOrDirectoryIsNotFound) {
+  std::string missing = Dir.Path("missing.tga");
+  ExpectOneBox(Call(missing, false), "File not found  - " + missing, "TGA Texture");
+  std::string directory = Dir.Path("folder.tga");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  ExpectOneBox(Call(directory, false), "File not found  - " + directory, "TGA Texture");
+}
+
+TEST_F(TgaSource, MissingResourceIsNotFound) {
+  for (std::string name : {"nosuchimage.tga", ".\\wall.tga", ".tga"})
+    ExpectOneBox(Call(name, true), "File not found in resource - " + name, "TGA Texture");
+}
+
+TEST_F(TgaSource, ResourceShorterThanHeader) {
+  RegisterResourceCopy("tiny", "TGA", Bytes(10, 2));
+  ExpectOneBox(Call("tiny.tga", true), "Unable to read from resource - tiny.tga", "BMP Unit");
+}
+
+// The type of the resource counts: a TGA image registered as "BMP" is not found.
+TEST_F(TgaSource, ResourceOfAnotherTypeIsNotFound) {
+  RegisterResourceCopy("othertype", "BMP", TgaFile(Fields(2, 1, 1, 24), {1, 2, 3}));
+  ExpectOneBox(Call("othertype.tga", true), "File not found in resource - othertype.tga",
+               "TGA Texture");
+}
+
+// --- Failures without a message ----------------------------------------------------------------
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A Unix socket: it exists and is not a directory, yet no one, root included, can open it.
+bool MakeSocketFile(const std::string& Path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (Path.size() >= sizeof address.sun_path) return false;
+  std::strcpy(address.sun_path, Path.c_str());
+  bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return made;
+}
+
+class TgaSilent : public GLTextureTest {
+ protected:
+  // The reader throws, and through the front end the result is false with no message.
+  void ExpectSilentFailure(const std::string& FileName) {
+    MessageBoxRecorder boxes;
+    int before = CountOpenFiles();
+    GLuint texture = UntouchedName;
+    EXPECT_ANY_THROW(ReadTgaTexture(FileName, texture, GL_LINEAR, GL_LINEAR, false));
+    EXPECT_EQ(texture, UntouchedName);
+    EXPECT_FALSE(LoadTextureImage(FileName, texture, GL_LINEAR, GL_LINEAR, false));
+    EXPECT_EQ(texture, UntouchedName);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().Text;
+    EXPECT_EQ(CountOpenFiles(), before);
+  }
+  TempDir Dir;
+};
+
+TEST_F(TgaSilent, TenByteFile) {
+  std::string name = Dir.Path("ten.tga");
+  WriteBytes(name, Bytes(10, 0));
+  ExpectSilentFailure(name);
+}
+
+TEST_F(TgaSilent, FileThatCannotBeOpened) {
+  std::string name = Dir.Path("sock.tga");
+  ASSERT_TRUE(MakeSocketFile(name));
+  ASSERT_TRUE(FileExists(name));
+  ExpectSilentFailure(name);
+}
+
+// 65535 x 65535 x 4 bytes is far beyond the module's bound: refused before anything is read
+// or allocated, so the process's peak memory stays where it was.
+TEST_F(TgaSilent, HugeImageFromNineteenByteFile) {
+  for (uint8_t type : {2, 10}) {
+    std::string name = Dir.Path("huge" + std::to_string(type) + ".tga");
+    WriteBytes(name, TgaFile(Fields(type, 65535, 65535, 32), {0xFF}));
+    long before = PeakResidentKiB();
+    ExpectSilentFailure(name);
+    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024) << "type " << int(type);
+  }
+}
+
+// From a resource the same image is an allocation failure while reading it: the resource
+// branch's "other failure" message.
+TEST_F(TgaSource, HugeImageFromResource) {
+  RegisterResourceCopy("huge", "TGA", TgaFile(Fields(2, 65535, 65535, 32), {0xFF}));
+  long before = PeakResidentKiB();
+  ExpectOneBox(Call("huge.tga", true), "Unable to read from resource - huge.tga", "BMP Unit");
+  EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+}
+
+// 8192 x 8192 x 4 bytes is within the bound, but a few bytes cannot hold its pixels: the short
+// read's message, given before the 256 MiB buffer is allocated.
+TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
+  for (uint8_t type : {2, 10}) {
+    SCOPED_TRACE(int(type));
+    Bytes file = TgaFile(Fields(type, 8192, 8192, 32), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8});
+    std::string path = Dir.Path("large" + std::to_string(type) + ".tga");
+    WriteBytes(path, file);
+    std::string name = "large" + std::to_string(type);
+    RegisterResourceCopy(name, "TGA", file);
+    long before = PeakResidentKiB();
+    ExpectOneBox(Call(path, false), "Couldn't read file \"" + path + "\".", "TGA File Error");
+    ExpectOneBox(Call(name + ".tga", true), "Unable to read from resource - " + name + ".tga",
+                 "BMP Unit");
+    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+  }
+}
+
+// Through the front end a TGA loads like the other formats.
+TEST_F(TgaSource, LoadsThroughLoadTextureImage) {
+  std::string name = Dir.Path("front.TGA");
+  WriteBytes(name, TgaFile(Fields(2, 1, 1, 24), {10, 20, 30}));
+  MessageBoxRecorder boxes;
+  GLuint texture = UntouchedName;
+  ASSERT_TRUE(LoadTextureImage(name, texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  TexelImage got = ReadTexture(texture);
+  ASSERT_EQ(got.Width, 1);
+  EXPECT_EQ(got.At(0, 0)[0], 30);
+  EXPECT_EQ(got.At(0, 0)[2], 10);
+}
+
+}  // namespace
