@@ -64,15 +64,18 @@ const Vec Zenith = {0.10, 0.27, 0.62};
 const Vec HorizonSky = {0.74, 0.84, 0.95};
 const Vec Haze = {0.70, 0.77, 0.86};
 
-// Heights (as sines of elevation) of the far and the near range at azimuth Az (radians).
+// Heights (as sines of elevation) of the far and the near range at azimuth Az (radians, 0
+// straight ahead). Whole turns of the noise circle keep the ranges seamless all round; behind
+// the viewer they sink to a low band, so that a face turned to the viewer mirrors a clean
+// horizon instead of a magnified, blurred ridge.
+double Behind(double Az) { return SmoothStep(-0.6, 0.2, std::cos(Az)); }
 double FarRidge(double Az) {
-  double a = Az * 2.2;
-  double r = 1.0 - std::fabs(2.0 * Fbm(std::cos(a) * 2.0 + 5.0, std::sin(a) * 2.0, 5) - 1.0);
-  return 0.02 + 0.13 * r * r;
+  double r = 1.0 - std::fabs(2.0 * Fbm(std::cos(Az) * 4.4 + 5.0, std::sin(Az) * 4.4, 5) - 1.0);
+  return 0.012 + 0.16 * r * r * Behind(Az);
 }
 double NearRidge(double Az) {
-  double a = Az * 1.3;
-  return 0.008 + 0.05 * Fbm(std::cos(a) * 3.0 - 11.0, std::sin(a) * 3.0 + 4.0, 4);
+  return 0.006 + 0.05 * Fbm(std::cos(Az) * 3.9 - 11.0, std::sin(Az) * 3.9 + 4.0, 4) *
+                     (0.3 + 0.7 * Behind(Az));
 }
 
 Vec Sky(Vec d) {
@@ -138,7 +141,7 @@ Vec Environment(Vec d) {
     double streak = Fbm(az * 70.0 + d.y * 40.0, d.y * 90.0, 5);
     Vec rock = Mix(Vec{0.56, 0.63, 0.72}, Vec{0.34, 0.40, 0.52}, SmoothStep(0.0, 0.09, d.y));
     rock = rock * (0.86 + 0.28 * streak);
-    double snowLine = 0.085 + 0.03 * Fbm(az * 60.0, 3.0, 3);
+    double snowLine = 0.115 + 0.025 * Fbm(az * 60.0, 3.0, 3) - 0.03 * (streak - 0.5);
     if (d.y > snowLine) rock = Mix(rock, Vec{0.95, 0.96, 0.99} * (0.85 + 0.2 * streak), 0.9);
     // The side facing the sun's azimuth a little brighter.
     double lit = 0.92 + 0.12 * std::cos(az - std::atan2(SunDir.x, -SunDir.z));
