@@ -1,0 +1,194 @@
+// texdump_test.cpp - the texdump tool as its users run it: arguments, the output line, the
+// written picture (compared with djpeg's decode), message-box lines and exit codes.
+#include <cstring>
+#include <regex>
+
+#include "TextureTestSupport.h"
+
+namespace {
+
+struct ToolRun {
+  int Status;
+  std::string Out;
+  std::string Err;  // SDL's own notices left out
+};
+
+std::string ReadText(const std::string& Path) {
+  std::vector<uint8_t> bytes = ReadBytes(Path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+ToolRun Texdump(const TempDir& Dir, const std::string& Arguments) {
+  ToolRun run;
+  run.Status = RunCommand(std::string(TEXDUMP_PROGRAM) + " " + Arguments + " >" + ShellQuote(Dir.Path("out.txt")) +
+                          " 2>" + ShellQuote(Dir.Path("err.txt")));
+  run.Out = ReadText(Dir.Path("out.txt"));
+  std::string err = ReadText(Dir.Path("err.txt"));
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    std::string line = err.substr(start, end - start);
+    if (line.find("XDG_RUNTIME_DIR") == std::string::npos) run.Err += line;
+    start = end;
+  }
+  return run;
+}
+
+// A P7 file as texdump writes it: returns the samples, top row first.
+std::vector<uint8_t> ReadPam(const std::string& Path, int& Width, int& Height, int& Depth) {
+  std::string text = ReadText(Path);
+  size_t end = text.find("ENDHDR\n");
+  if (text.compare(0, 3, "P7\n") != 0 || end == std::string::npos) {
+    ADD_FAILURE() << Path << " is not a PAM file";
+    return {};
+  }
+  std::string header = text.substr(0, end);
+  std::smatch m;
+  auto field = [&](const char* name) {
+    std::regex pattern(std::string("\n") + name + " (\\d+)");
+    return std::regex_search(header, m, pattern) ? std::stoi(m[1]) : -1;
+  };
+  Width = field("WIDTH");
+  Height = field("HEIGHT");
+  Depth = field("DEPTH");
+  return std::vector<uint8_t>(text.begin() + static_cast<std::ptrdiff_t>(end + 7), text.end());
+}
+
+class TexdumpTest : public ::testing::Test {
+ protected:
+  // A 16 x 8 colour JPEG and djpeg's decode of it at the given options.
+  std::string MakeJpeg(const std::string& Name) {
+    WritePnm(Dir.Path("p.ppm"), MakeTestPicture(16, 8, 3));
+    std::string jpeg = Dir.Path(Name);
+    EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("p.ppm"))), 0);
+    return jpeg;
+  }
+  PnmImage Reference(const std::string& Jpeg, const std::string& Options) {
+    std::string out = Dir.Path("ref.ppm");
+    EXPECT_EQ(RunCommand(std::string(DJPEG_PROGRAM) + " " + Options + " -pnm -outfile " + ShellQuote(out) + " " +
+                         ShellQuote(Jpeg)),
+              0);
+    return ReadPnm(out);
+  }
+  void ExpectPamIsReference(const std::string& Pam, const PnmImage& Picture) {
+    int width = 0, height = 0, depth = 0;
+    std::vector<uint8_t> samples = ReadPam(Pam, width, height, depth);
+    ASSERT_EQ(width, Picture.Width);
+    ASSERT_EQ(height, Picture.Height);
+    ASSERT_EQ(depth, 4);  // JPEG textures are GL_RGBA
+    ASSERT_EQ(samples.size(), size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* got = &samples[(size_t(y) * width + x) * 4];
+        const uint8_t* want = Picture.At(x, y);  // both top row first
+        ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2] && got[3] == 255)
+            << "pixel " << x << "," << y;
+      }
+  }
+  TempDir Dir;
+};
+
+TEST_F(TexdumpTest, PrintsTheTextureAndWritesLevelZeroUpright) {
+  std::string jpeg = MakeJpeg("picture.jpg");
+  ToolRun run = Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("level0.pam")));
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(std::regex_match(run.Out, std::regex("texture [1-9][0-9]* 16x8 internal=0x1908 levels=5\n"))) << run.Out;
+  EXPECT_EQ(run.Err, "");
+  ExpectPamIsReference(Dir.Path("level0.pam"), Reference(jpeg, ""));
+}
+
+TEST_F(TexdumpTest, ThePngHoldsTheSamePixelsAsThePam) {
+  if (RunCommand("python3 -c 'import zlib' 2>/dev/null") != 0) GTEST_SKIP() << "no python3 to read the PNG";
+  std::string jpeg = MakeJpeg("picture.jpg");
+  ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.PNG"))).Status, 0);
+  ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.pam"))).Status, 0);
+  // An independent reader: checks every chunk's CRC, inflates, undoes filter 0 rows.
+  const char* script =
+      "import struct,sys,zlib\n"
+      "d=open(sys.argv[1],'rb').read()\n"
+      "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n'\n"
+      "p=8;idat=b'';hdr=None\n"
+      "while p<len(d):\n"
+      " n,=struct.unpack('>I',d[p:p+4]);t=d[p+4:p+8];b=d[p+8:p+8+n];c,=struct.unpack('>I',d[p+8+n:p+12+n])\n"
+      " assert zlib.crc32(t+b)&0xffffffff==c,t\n"
+      " if t==b'IHDR':hdr=struct.unpack('>IIBBBBB',b)\n"
+      " if t==b'IDAT':idat+=b\n"
+      " p+=12+n\n"
+      "w,h,bits,ct,_,_,_=hdr;ch={2:3,6:4}[ct];raw=zlib.decompress(idat);s=w*ch\n"
+      "rows=[raw[y*(s+1):(y+1)*(s+1)] for y in range(h)]\n"
+      "assert all(r[0]==0 for r in rows)\n"
+      "sys.stdout.write('%d %d %d\\n'%(w,h,ch));sys.stdout.flush()\n"
+      "sys.stdout.buffer.write(b''.join(r[1:] for r in rows))\n";
+  WriteBytes(Dir.Path("readpng.py"), std::vector<uint8_t>(script, script + std::strlen(script)));
+  ASSERT_EQ(RunCommand("python3 " + ShellQuote(Dir.Path("readpng.py")) + " " + ShellQuote(Dir.Path("a.PNG")) + " >" +
+                       ShellQuote(Dir.Path("png.raw"))),
+            0);
+  std::string decoded = ReadText(Dir.Path("png.raw"));
+  int width = 0, height = 0, depth = 0;
+  std::vector<uint8_t> pam = ReadPam(Dir.Path("a.pam"), width, height, depth);
+  std::string head = std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(depth) + "\n";
+  ASSERT_EQ(decoded.substr(0, head.size()), head);
+  EXPECT_TRUE(decoded.substr(head.size()) == std::string(pam.begin(), pam.end()));
+}
+
+TEST_F(TexdumpTest, ScreenDepthEightQuantisesColourAsTheTwoPassQuantiser) {
+  std::string jpeg = MakeJpeg("picture.jpg");
+  ToolRun run = Texdump(Dir, "--screen-depth 8 --mag GL_NEAREST --min GL_LINEAR_MIPMAP_LINEAR " + ShellQuote(jpeg) + " " +
+                             ShellQuote(Dir.Path("q.pam")));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ExpectPamIsReference(Dir.Path("q.pam"), Reference(jpeg, "-colors 236 -dither fs"));
+}
+
+TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
+  std::string jpeg = MakeJpeg("picture.jpg");
+  ToolRun found = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(jpeg) + " --from-resource Pic.jpg " +
+                               ShellQuote(Dir.Path("r.pam")));
+  EXPECT_EQ(found.Status, 0) << found.Err;
+  ExpectPamIsReference(Dir.Path("r.pam"), Reference(jpeg, ""));
+
+  struct Case {
+    std::string Arguments;
+    std::string Err;
+  } cases[] = {
+      {"--from-resource Pic.jpg", "JPG Texture: File not found in resource - Pic.jpg\n"},
+      {"--embed Pic BMP " + ShellQuote(jpeg) + " --from-resource Pic.jpg",
+       "JPG Texture: File not found in resource - Pic.jpg\n"},
+      {"--embed Pic JPEG " + ShellQuote(Dir.Path("p.ppm")) + " --from-resource Pic.jpg",
+       "BMP Unit: Couldn't load JPG Resource - \"Pic.jpg\"\n"},
+      {ShellQuote(Dir.Path("missing.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("missing.jpg") + "\"\n"},
+      {ShellQuote(Dir.Path("picture.jpeg")), ""},  // no reader: false, no message
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    ToolRun run = Texdump(Dir, c.Arguments);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
+TEST_F(TexdumpTest, BadArgumentsExitWithTwo) {
+  std::string jpeg = ShellQuote(MakeJpeg("picture.jpg"));
+  const std::string cases[] = {
+      "",
+      "--bogus " + jpeg,
+      "--mag GL_CUBIC " + jpeg,
+      "--min",
+      "--screen-depth eight " + jpeg,
+      "--screen-depth 0 " + jpeg,
+      "--embed Pic JPEG",
+      "--embed Pic JPEG " + ShellQuote(Dir.Path("none.jpg")) + " " + jpeg,
+      jpeg + " " + ShellQuote(Dir.Path("out.bmp")),
+      jpeg + " " + ShellQuote(Dir.Path("a.png")) + " extra",
+      jpeg + " " + ShellQuote(Dir.Path("no/such/dir/a.png")),
+  };
+  for (const std::string& arguments : cases) {
+    SCOPED_TRACE(arguments);
+    ToolRun run = Texdump(Dir, arguments);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err, "");
+  }
+}
+
+}  // namespace
