@@ -81,8 +81,9 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
 // \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
 // FileName ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before
 // anything is allocated: from a file as EOutOfMemory (false, no message), from a resource with
-// "Unable to read from resource - " + FileName. A type 2 file too short for its pixels gets
-// "Couldn't read file" before the buffer is allocated.
+// "Unable to read from resource - " + FileName. Data too short for the pixels (type 2: fewer
+// than W x H x bpp bytes; type 10: fewer than runs of 128 would need) gets the short-read
+// message before the image buffer is allocated.
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 
