@@ -40,7 +40,7 @@ void ResetSceneState() {
   SweepEnd = 0;
   SweepStartStep = 0;
   SweepEndStep = 1;
-  SceneQuadric = nullptr;  // it belonged to the previous context
+  SceneQuadric = nullptr;
   ReflectTexture = 0;
   BackgroundTexture = 0;
   for (auto& k : KeyState) k = 0;
@@ -64,8 +64,12 @@ int Frame::Count(Shows What) const {
 }
 
 void SceneTest::SetUp() {
-  // Every test starts from a context in its default state.
-  DestroyHiddenGLContext();
+  // Every test starts from a context in its default state: a test that follows another in the
+  // same process gets a new one. The last is kept to the end of the process, as the program
+  // keeps its own, so that the GL libraries stay loaded while leaks are looked for.
+  static bool used = false;
+  if (used) DestroyHiddenGLContext();
+  used = true;
   ASSERT_TRUE(CreateHiddenGLContext()) << "no OpenGL context";
   ResetSceneState();
 
@@ -95,12 +99,14 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
   SetMessageBoxHandler(nullptr, nullptr);
+  // The program keeps its quadric to the end; a test hands it back with its context.
+  if (SceneQuadric) gluDeleteQuadric(SceneQuadric);
+  SceneQuadric = nullptr;
   if (!OldDir.empty()) (void)chdir(OldDir.c_str());
   if (!WorkDir.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(WorkDir, ec);
   }
-  DestroyHiddenGLContext();
 }
 
 void SceneTest::RecordBox(void* User, const char* Text, const char* Caption, unsigned Type) {
