@@ -43,7 +43,7 @@ struct RecordedCall {
   PIXELFORMATDESCRIPTOR Format = {};  // ChoosePixelFormat, SetPixelFormat
 };
 
-class ScriptedBackend final : public PlatformBackend {
+class ScriptedBackend : public PlatformBackend {
  public:
   ScriptedBackend();
   ~ScriptedBackend() override;

@@ -1,0 +1,89 @@
+# xlib.sh - helpers for scripts/run-demo and the end-to-end tests: a private Xvfb on a free
+# display, waiting for windows and processes with time limits, captures. Source it from bash.
+
+XVFB_PID=""
+XVFB_FD_FILE=""
+
+# start_xvfb WIDTHxHEIGHTxDEPTH: starts Xvfb on the first free display and exports DISPLAY.
+start_xvfb() {
+  command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/install-deps test)" >&2; return 1; }
+  XVFB_FD_FILE=$(mktemp)
+  # Xvfb picks the display itself and writes its number once it accepts connections.
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$XVFB_FD_FILE" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    if [[ -s "$XVFB_FD_FILE" ]]; then
+      export DISPLAY=":$(head -n1 "$XVFB_FD_FILE" | tr -d '[:space:]')"
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+stop_xvfb() {
+  if [[ -n "$XVFB_PID" ]]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+  fi
+  [[ -n "$XVFB_FD_FILE" ]] && rm -f "$XVFB_FD_FILE"
+  XVFB_FD_FILE=""
+}
+
+# regex_quote TEXT: TEXT as an exact, anchored extended regular expression.
+regex_quote() {
+  printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g')"
+}
+
+# wait_for_window TITLE SECONDS: prints the ids of the windows titled exactly TITLE, once
+# there is at least one.
+wait_for_window() {
+  local pattern deadline ids
+  pattern=$(regex_quote "$1")
+  deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    ids=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null)
+    if [[ -n "$ids" ]]; then
+      echo "$ids"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_exit PID SECONDS: waits for the child PID to end, at most SECONDS; sets EXIT_CODE and
+# WAITED_MS. Returns 1 (and leaves it running) when it is still there by then.
+wait_exit() {
+  local pid=$1 start now limit
+  start=$(date +%s%N)
+  limit=$((start + $2 * 1000000000))
+  while kill -0 "$pid" 2>/dev/null && [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" != Z* ]]; do
+    now=$(date +%s%N)
+    ((now >= limit)) && return 1
+    sleep 0.02
+  done
+  WAITED_MS=$((($(date +%s%N) - start) / 1000000))
+  wait "$pid"
+  EXIT_CODE=$?
+  return 0
+}
+
+# capture FILE [GEOMETRY]: the screen (or the part WxH+X+Y of it) as a PNG.
+capture() {
+  if [[ -n "${2:-}" ]]; then
+    xwd -root -silent | convert xwd:- -crop "$2" +repage "$1"
+  else
+    xwd -root -silent | convert xwd:- "$1"
+  fi
+}
+
+# colours FILE: how many different colours the picture has.
+colours() { identify -format '%k' "$1"; }
+
+# differing_pixels A B: how many pixels differ between two pictures of one size.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }

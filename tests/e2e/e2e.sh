@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# e2e.sh CASE BIN_DIR [PROGRAM] - runs the real programs under a private Xvfb and checks what a user sees.
+#   window     one window with the exact title, 640x480 at the top-left corner of a larger
+#              screen (the switch to 640x480 is refused there), frames presented and changing
+#              as a key is held; Escape ends it with exit code 0
+#   fullscreen on a 640x480 screen the window covers it; Escape ends it with exit code 0
+#   altf4      Alt+F4 ends it with exit code 0
+#   nodisplay  with no display at all the failure is one stderr line, exit code 0
+#   keys       the key probe (PROGRAM) gets virtual-key codes, characters and system keys; Alt+F4 closes
+#   sdl-x11    the SDL backend's tests (PROGRAM) under a real X server (double buffering included)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/xlib.sh"
+
+case_name=$1
+bin=$(cd "$2" && pwd)
+program=${3:-}
+title="Quendrel's GL Code Tutorial ... Tovik '99"
+work=$(mktemp -d)
+app_pid=""
+
+cleanup() {
+  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s "$work/stderr" ]]; then
+    echo "--- program's stderr:" >&2
+    cat "$work/stderr" >&2
+  fi
+  exit 1
+}
+
+# Runs envmap from its own folder (the images are there); sets app_pid.
+start_envmap() {
+  cd "$bin" || fail "no $bin"
+  ./envmap >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+  cd - >/dev/null
+}
+
+# The window's id, once it is there (the program may take a while to load its textures).
+envmap_window() {
+  local ids
+  ids=$(wait_for_window "$title" 20) || fail "no window titled \"$title\" within 20 s"
+  [[ $(echo "$ids" | wc -l) -eq 1 ]] || fail "more than one window titled \"$title\": $ids"
+  echo "$ids"
+}
+
+# send_and_expect_exit WINDOW KEYS...: sends the keys to the window and wants exit code 0
+# within 5 seconds.
+send_and_expect_exit() {
+  local id=$1
+  shift
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the keys were sent"
+  xdotool windowfocus --sync "$id" key "$@" || fail "xdotool could not send $*"
+  wait_exit "$app_pid" 5 || fail "still running 5 s after $*"
+  app_pid=""
+  [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after $*"
+  echo "ended $WAITED_MS ms after $*, exit code 0"
+}
+
+geometry_of() {
+  xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w);
+    gsub(/ /, "", h); print w "x" h "+" x "+" y}'
+}
+
+# Waits until the window's part of the screen shows a drawn scene (many colours).
+wait_for_frame() {
+  local deadline=$((SECONDS + 20)) n=0
+  while ((SECONDS < deadline)); do
+    capture "$1" 640x480+0+0
+    n=$(colours "$1")
+    ((n >= 64)) && { echo "a presented frame: $n colours"; return 0; }
+    sleep 0.1
+  done
+  fail "the window never showed a drawn frame (last capture: $n colours)"
+}
+
+case "$case_name" in
+  window)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_envmap
+    id=$(envmap_window)
+    name=$(xdotool getwindowname "$id")
+    [[ "$name" == "$title" ]] || fail "title is \"$name\""
+    geometry=$(geometry_of "$id")
+    [[ "$geometry" == "640x480+0+0" ]] || fail "window geometry $geometry, not 640x480+0+0"
+    children=$(xwininfo -root -children | sed -n 's/^ *\([0-9]*\) child.*/\1/p')
+    [[ "$children" == "1" ]] || fail "$children top-level windows, not 1"
+    if grep -qv 'XDG_RUNTIME_DIR' "$work/stderr"; then fail "the program said something"; fi
+    wait_for_frame "$work/first.png"
+    # Frames keep coming: holding Right turns the object.
+    xdotool windowfocus --sync "$id" keydown Right
+    sleep 0.3
+    xdotool keyup Right
+    sleep 0.2
+    capture "$work/turned.png" 640x480+0+0
+    changed=$(differing_pixels "$work/first.png" "$work/turned.png")
+    ((changed > 1000)) || fail "only $changed pixels changed while Right was held"
+    echo "$changed pixels changed while Right was held"
+    send_and_expect_exit "$id" Escape
+    ;;
+  fullscreen)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    start_envmap
+    id=$(envmap_window)
+    geometry=$(geometry_of "$id")
+    [[ "$geometry" == "640x480+0+0" ]] || fail "window geometry $geometry, not the whole 640x480 screen"
+    wait_for_frame "$work/first.png"
+    send_and_expect_exit "$id" Escape
+    ;;
+  altf4)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_envmap
+    id=$(envmap_window)
+    wait_for_frame "$work/first.png"
+    send_and_expect_exit "$id" alt+F4
+    ;;
+  nodisplay)
+    # The dummy video driver has no OpenGL, so the window cannot be made.
+    cd "$bin" || fail "no $bin"
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./envmap >"$work/stdout" 2>"$work/stderr" &
+    app_pid=$!
+    cd - >/dev/null
+    wait_exit "$app_pid" 10 || fail "still running after 10 s"
+    app_pid=""
+    [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE"
+    grep -v 'XDG_RUNTIME_DIR' "$work/stderr" >"$work/said"
+    [[ "$(cat "$work/said")" == "Error: Window Creation Error." ]] || fail "stderr: $(cat "$work/said")"
+    echo "one line: $(cat "$work/said"), exit code 0"
+    ;;
+  keys)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    "$program" >"$work/stdout" 2>"$work/stderr" &
+    app_pid=$!
+    id=$(wait_for_window "envmap key probe" 10) || fail "no key probe window"
+    xdotool windowfocus --sync "$id" || fail "focus"
+    xdotool key --delay 40 a shift+a 1 Up Down Left Right Prior Next space Escape F1 F12 F10 alt+x alt+F4
+    wait_exit "$app_pid" 5 || fail "the key probe was not closed by Alt+F4"
+    app_pid=""
+    [[ $EXIT_CODE -eq 0 ]] || fail "key probe exit code $EXIT_CODE"
+    grep -E '^(KEYDOWN|SYSKEYDOWN|CHAR|SYSCHAR|CLOSE)' "$work/stdout" >"$work/got"
+    cat >"$work/want" <<'WANT'
+KEYDOWN 41
+CHAR 61
+KEYDOWN 10
+KEYDOWN 41
+CHAR 41
+KEYDOWN 31
+CHAR 31
+KEYDOWN 26
+KEYDOWN 28
+KEYDOWN 25
+KEYDOWN 27
+KEYDOWN 21
+KEYDOWN 22
+KEYDOWN 20
+CHAR 20
+KEYDOWN 1B
+CHAR 1B
+KEYDOWN 70
+KEYDOWN 7B
+SYSKEYDOWN 79
+SYSKEYDOWN 12 alt
+SYSKEYDOWN 58 alt
+SYSCHAR 78 alt
+SYSKEYDOWN 12 alt
+SYSKEYDOWN 73 alt
+CLOSE
+WANT
+    diff -u "$work/want" "$work/got" >&2 || fail "key messages differ"
+    ups=$(grep -cE '^(KEYUP|SYSKEYUP)' "$work/stdout")
+    echo "key messages as expected ($ups key-ups)"
+    ;;
+  sdl-x11)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    # Notices would block on a real display: those are tested without one.
+    "$program" --gtest_filter='-SdlNotice.*' || fail "SDL backend tests under X"
+    ;;
+  *)
+    echo "usage: e2e.sh window|fullscreen|altf4|nodisplay|keys|sdl-x11 BIN_DIR" >&2
+    exit 2
+    ;;
+esac
+exit 0

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# scene_e2e.sh CASE BIN_DIR - the demo's scene as a user sees it, the real program under a private
+# Xvfb (640x480, so the window is the whole screen), driven by xdotool, seen through captures.
+#   space      Space puts another object on screen; the background stays as it was
+#   lighting   L darkens the whole scene (lit, nothing is brighter than 0.19 of its texture with
+#              the light's direction still zero); L again brings the unlit frame back exactly
+#   arrow      holding Right turns the object while the background stays; on release it stops
+#   escape     Escape ends the program with exit code 0
+#   nobg       run where "BG.jpg" is missing: the JPEG reader's message box "BMP Unit" shows
+#              before the window; answered, the program opens its window and keeps running
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/xlib.sh"
+
+case_name=$1
+bin=$(cd "$2" && pwd)
+title="Quendrel's GL Code Tutorial ... Tovik '99"
+work=$(mktemp -d)
+app_pid=""
+
+cleanup() {
+  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s "$work/stderr" ]] && { echo "--- program's stderr:" >&2; cat "$work/stderr" >&2; }
+  exit 1
+}
+
+# start_envmap DIR: runs the demo with DIR as its working directory (where it looks for its
+# images); sets app_pid.
+start_envmap() {
+  (cd "$1" && exec "$bin/envmap" >"$work/stdout" 2>"$work/stderr") &
+  app_pid=$!
+}
+
+envmap_window() {
+  local ids
+  ids=$(wait_for_window "$title" 20) || fail "no window titled \"$title\" within 20 s"
+  echo "$ids" | head -n1
+}
+
+# Waits for a drawn frame (many colours), then for two captures in a row to agree: the scene at
+# rest. Frames are drawn back to back, but with no key held each one is the same.
+settled() {
+  local file=$1 deadline=$((SECONDS + 20)) n=0
+  while ((SECONDS < deadline)); do
+    capture "$file.a.png"
+    sleep 0.15
+    capture "$file"
+    n=$(colours "$file")
+    if ((n >= 64)) && (($(differing_pixels "$file.a.png" "$file") == 0)); then
+      rm -f "$file.a.png"
+      return 0
+    fi
+  done
+  fail "no steady frame within 20 s (last capture: $n colours)"
+}
+
+# Parts of the screen: the middle, where the objects are, and the strips above and below it,
+# which only the background reaches at the start depth.
+middle() { convert "$1" -crop 320x320+160+80 +repage "$2"; }
+outside() { convert "$1" -crop 640x60+0+0 +repage "$1.top.png"; convert "$1" -crop 640x60+0+420 +repage "$1.bottom.png";
+            convert "$1.top.png" "$1.bottom.png" -append "$2"; }
+mean() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
+
+# press ID KEY: one press, held long enough for a frame to see it.
+press() {
+  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool keydown $2"
+  sleep 0.1
+  xdotool keyup "$2"
+}
+
+expect_exit_on_escape() {
+  xdotool windowfocus --sync "$1" key Escape || fail "xdotool Escape"
+  wait_exit "$app_pid" 5 || fail "still running 5 s after Escape"
+  app_pid=""
+  [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after Escape"
+  echo "Escape: exit code 0 after $WAITED_MS ms"
+}
+
+case "$case_name" in
+  space)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    start_envmap "$bin"
+    id=$(envmap_window)
+    settled "$work/cube.png"
+    press "$id" space
+    settled "$work/next.png"
+    middle "$work/cube.png" "$work/m1.png"; middle "$work/next.png" "$work/m2.png"
+    outside "$work/cube.png" "$work/o1.png"; outside "$work/next.png" "$work/o2.png"
+    changed=$(differing_pixels "$work/m1.png" "$work/m2.png")
+    kept=$(differing_pixels "$work/o1.png" "$work/o2.png")
+    ((changed > 2000)) || fail "only $changed pixels of the middle changed after Space"
+    ((kept == 0)) || fail "$kept pixels of the background changed after Space"
+    echo "Space: $changed pixels of the middle changed, the background the same"
+    # Five more presses come back to the cube.
+    for _ in 1 2 3 4 5; do press "$id" space; sleep 0.1; done
+    settled "$work/again.png"
+    back=$(differing_pixels "$work/cube.png" "$work/again.png")
+    ((back == 0)) || fail "six presses of Space did not come back to the cube ($back pixels differ)"
+    echo "six presses: the cube again"
+    expect_exit_on_escape "$id"
+    ;;
+  lighting)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    start_envmap "$bin"
+    id=$(envmap_window)
+    settled "$work/unlit.png"
+    press "$id" l
+    settled "$work/lit.png"
+    before=$(mean "$work/unlit.png")
+    after=$(mean "$work/lit.png")
+    awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < 0.3 * b && a > 0.05 * b) }' ||
+      fail "mean brightness $before unlit, $after lit: not about a fifth"
+    echo "L: mean brightness $before -> $after"
+    press "$id" l
+    settled "$work/unlit2.png"
+    again=$(differing_pixels "$work/unlit.png" "$work/unlit2.png")
+    ((again == 0)) || fail "L twice did not bring the unlit frame back ($again pixels differ)"
+    echo "L again: the unlit frame back"
+    expect_exit_on_escape "$id"
+    ;;
+  arrow)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    start_envmap "$bin"
+    id=$(envmap_window)
+    settled "$work/still.png"
+    xdotool windowfocus --sync "$id" keydown Right || fail "xdotool keydown Right"
+    sleep 0.2
+    capture "$work/held1.png"
+    sleep 0.2
+    capture "$work/held2.png"
+    xdotool keyup Right
+    middle "$work/held1.png" "$work/m1.png"; middle "$work/held2.png" "$work/m2.png"
+    turning=$(differing_pixels "$work/m1.png" "$work/m2.png")
+    ((turning > 1000)) || fail "only $turning pixels changed while Right was held"
+    outside "$work/still.png" "$work/o1.png"; outside "$work/held2.png" "$work/o2.png"
+    kept=$(differing_pixels "$work/o1.png" "$work/o2.png")
+    ((kept == 0)) || fail "$kept pixels of the background changed while Right was held"
+    echo "Right held: $turning pixels of the middle changed between two captures"
+    settled "$work/stopped.png"  # two captures in a row agree once the key is up
+    moved=$(differing_pixels "$work/still.png" "$work/stopped.png")
+    ((moved > 1000)) || fail "the object ended where it started ($moved pixels differ)"
+    echo "released: the object stands still, turned ($moved pixels differ from the start)"
+    expect_exit_on_escape "$id"
+    ;;
+  escape)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    start_envmap "$bin"
+    id=$(envmap_window)
+    settled "$work/first.png"
+    expect_exit_on_escape "$id"
+    ;;
+  nobg)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    mkdir "$work/run"
+    cp "$bin/Reflect.jpg" "$work/run/"
+    start_envmap "$work/run"
+    # SDL draws its own box: a top-level window named after the caption, before the demo's window.
+    box=""
+    deadline=$((SECONDS + 20))
+    while [[ -z "$box" ]] && ((SECONDS < deadline)); do
+      box=$(xwininfo -root -children 2>/dev/null | awk '/"BMP Unit"/ {print $1; exit}')
+      [[ -z "$box" ]] && sleep 0.1
+    done
+    [[ -n "$box" ]] || fail "no message box captioned \"BMP Unit\" within 20 s"
+    if xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; then
+      fail "the demo's window is visible while the box is up"
+    fi
+    echo "message box \"BMP Unit\" shown"
+    sleep 0.3  # let the box finish drawing before it is answered
+    xdotool windowfocus --sync "$box" key Return || fail "could not answer the box"
+    id=$(envmap_window)
+    sleep 1
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the box was answered"
+    n=$(xwininfo -root -children | grep -c '"BMP Unit"')
+    ((n == 0)) || fail "another box came up"
+    capture "$work/frame.png"
+    echo "answered: the window is up and the program runs ($(colours "$work/frame.png") colours on screen)"
+    expect_exit_on_escape "$id"
+    ;;
+  *)
+    echo "usage: scene_e2e.sh space|lighting|arrow|escape|nobg BIN_DIR" >&2
+    exit 2
+    ;;
+esac
+exit 0
