@@ -252,10 +252,9 @@ int main(int argc, char** argv) {
   GLuint texture = 0;
   bool loaded = LoadTextureImage(image, texture, mag, min, fromResource);
   SetMessageBoxHandler(nullptr, nullptr);
-  if (!loaded) {
-    DestroyHiddenGLContext();
-    return 1;
-  }
+  // The context is left to the end of the process: tearing it down unloads the GL driver, and
+  // its lifetime allocations could then no longer be told apart from leaks of our own.
+  if (!loaded) return 1;
 
   glBindTexture(GL_TEXTURE_2D, texture);
   GLint width = 0, height = 0, internal = 0, alphaBits = 0;
@@ -297,6 +296,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  DestroyHiddenGLContext();
   return status;
 }
