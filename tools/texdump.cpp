@@ -262,8 +262,11 @@ int main(int argc, char** argv) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+  // Levels with an image, counted from 0; past the implementation's last level the query fails
+  // and leaves the value alone, so each one starts from 0.
   int levels = 0;
   for (GLint w = width, h = height; levels < 32 && w > 0 && h > 0; ++levels) {
+    w = h = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, levels + 1, GL_TEXTURE_WIDTH, &w);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, levels + 1, GL_TEXTURE_HEIGHT, &h);
   }
