@@ -180,6 +180,7 @@ case "$case_name" in
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the box was answered"
     n=$(xwininfo -root -children | grep -c '"BMP Unit"')
     ((n == 0)) || fail "another box came up"
+    if grep -qv 'XDG_RUNTIME_DIR' "$work/stderr"; then fail "the message went to stderr as well"; fi
     capture "$work/frame.png"
     echo "answered: the window is up and the program runs ($(colours "$work/frame.png") colours on screen)"
     expect_exit_on_escape "$id"
