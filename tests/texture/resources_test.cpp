@@ -1,6 +1,7 @@
 // resources_test.cpp - the executable's resources (build-time embedded and registered at run
 // time), the resource stream's reads and failure kinds, and the runtime's file routines.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "OpenGLutils.h"
 #include "TextureTestSupport.h"
