@@ -68,16 +68,32 @@ outside() { convert "$1" -crop 640x60+0+0 +repage "$1.top.png"; convert "$1" -cr
             convert "$1.top.png" "$1.bottom.png" -append "$2"; }
 mean() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 
-# press ID KEY: one press, held long enough for a frame to see it.
-press() {
+# A key's press and release that both arrive between two frames is never seen, and under load a
+# frame can take a while: keys are held until what they do shows, then released.
+
+# press_until_changed ID KEY: holds KEY for a quarter of a second and then until the screen
+# differs from what it showed before (the partial disk changes by itself: hence the minimum).
+press_until_changed() {
+  local deadline=$((SECONDS + 10))
+  capture "$work/before-press.png"
   xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool keydown $2"
-  sleep 0.1
+  sleep 0.25
+  while ((SECONDS < deadline)); do
+    capture "$work/during-press.png"
+    if (($(differing_pixels "$work/before-press.png" "$work/during-press.png") > 0)); then
+      xdotool keyup "$2"
+      return 0
+    fi
+    sleep 0.05
+  done
   xdotool keyup "$2"
+  fail "nothing changed on screen within 10 s of holding $2"
 }
 
 expect_exit_on_escape() {
-  xdotool windowfocus --sync "$1" key Escape || fail "xdotool Escape"
-  wait_exit "$app_pid" 5 || fail "still running 5 s after Escape"
+  xdotool windowfocus --sync "$1" keydown Escape || fail "xdotool Escape"
+  wait_exit "$app_pid" 5 || { xdotool keyup Escape; fail "still running 5 s after Escape went down"; }
+  xdotool keyup Escape 2>/dev/null
   app_pid=""
   [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after Escape"
   echo "Escape: exit code 0 after $WAITED_MS ms"
@@ -89,7 +105,8 @@ case "$case_name" in
     start_envmap "$bin"
     id=$(envmap_window)
     settled "$work/cube.png"
-    press "$id" space
+    press_until_changed "$id" space
+    sleep 0.3
     settled "$work/next.png"
     middle "$work/cube.png" "$work/m1.png"; middle "$work/next.png" "$work/m2.png"
     outside "$work/cube.png" "$work/o1.png"; outside "$work/next.png" "$work/o2.png"
@@ -99,7 +116,7 @@ case "$case_name" in
     ((kept == 0)) || fail "$kept pixels of the background changed after Space"
     echo "Space: $changed pixels of the middle changed, the background the same"
     # Five more presses come back to the cube.
-    for _ in 1 2 3 4 5; do press "$id" space; sleep 0.1; done
+    for _ in 1 2 3 4 5; do press_until_changed "$id" space; sleep 0.3; done
     settled "$work/again.png"
     back=$(differing_pixels "$work/cube.png" "$work/again.png")
     ((back == 0)) || fail "six presses of Space did not come back to the cube ($back pixels differ)"
@@ -111,14 +128,15 @@ case "$case_name" in
     start_envmap "$bin"
     id=$(envmap_window)
     settled "$work/unlit.png"
-    press "$id" l
+    press_until_changed "$id" l
+    sleep 0.3
     settled "$work/lit.png"
     before=$(mean "$work/unlit.png")
     after=$(mean "$work/lit.png")
     awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < 0.3 * b && a > 0.05 * b) }' ||
       fail "mean brightness $before unlit, $after lit: not about a fifth"
     echo "L: mean brightness $before -> $after"
-    press "$id" l
+    press_until_changed "$id" l
     settled "$work/unlit2.png"
     again=$(differing_pixels "$work/unlit.png" "$work/unlit2.png")
     ((again == 0)) || fail "L twice did not bring the unlit frame back ($again pixels differ)"
