@@ -20,6 +20,14 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
+# programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
+bench:
+	scripts/install-deps bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	bench/run-bench $(BUILD)
+
 # The whole suite with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer; any report fails.
 test-sanitize:
 	scripts/install-deps test

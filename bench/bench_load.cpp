@@ -1,9 +1,10 @@
 // bench_load.cpp - texture loading side by side, on the same files in the same GL context: ours
 // (LoadTextureImage), the limits, the parts of the limits alone, and the peers. Usage:
-//   bench_load IMAGE_DIR [--check-only] [Google Benchmark flags]
+//   bench_load IMAGE_DIR [--check-only | --no-check] [Google Benchmark flags]
 // IMAGE_DIR holds the files and images.tsv that make_bench_images wrote. Each method first runs
 // once and its level 0 is read back and compared with ours ("check" lines on stdout), so the
-// figures compare loads that make the same texture.
+// figures compare loads that make the same texture. --no-check leaves the check out (for profiling
+// one benchmark).
 #include "Platform.h"  // first: its Win32.h defines APIENTRY, which the GL headers then keep
 #include "OpenGLutils.h"
 #include "Vcl.h"
@@ -124,15 +125,17 @@ std::vector<std::vector<uint8_t>> Kept;
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: bench_load IMAGE_DIR [--check-only] [benchmark flags]\n");
+    std::fprintf(stderr, "usage: bench_load IMAGE_DIR [--check-only | --no-check] [benchmark flags]\n");
     return 2;
   }
   std::string dir = argv[1];
-  bool checkOnly = false;
+  bool checkOnly = false, check = true;
   std::vector<char*> args = {argv[0]};
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check-only") == 0)
       checkOnly = true;
+    else if (std::strcmp(argv[i], "--no-check") == 0)
+      check = false;
     else
       args.push_back(argv[i]);
   }
@@ -167,6 +170,8 @@ int main(int argc, char** argv) {
         pre = &Kept.back();
       }
       entries.push_back({"limit", [pre](const BenchImage& i) { return FileLimit(i, pre); }, true});
+      if (pre)  // the same limit with the decoding counted: a plain decoder, no swap
+        entries.push_back({"limit-decode", [](const BenchImage& i) { return FileLimit(i, nullptr); }, true});
       entries.push_back({"read", FileReadOnly, false});
     }
     Kept.push_back(UploadBuffer(im));
@@ -176,24 +181,24 @@ int main(int argc, char** argv) {
     entries.push_back({"stb", StbLoad, true});
     entries.push_back({"sdl_image", SdlImageLoad, true});
 
-    GLuint ref = Ours(im);
-    if (!ref) {
+    GLuint ref = check ? Ours(im) : 0;
+    if (check && !ref) {
       std::printf("check %s ours FAILED %s\n", im.File.c_str(), LastBox.c_str());
       ++failures;
       continue;
     }
     int rw = 0, rh = 0;
-    std::vector<uint8_t> refPx = Level0(ref, rw, rh);
-    GLint refLevels = Levels(ref);
-    glDeleteTextures(1, &ref);
+    std::vector<uint8_t> refPx = check ? Level0(ref, rw, rh) : std::vector<uint8_t>();
+    GLint refLevels = check ? Levels(ref) : 0;
+    if (check) glDeleteTextures(1, &ref);
     for (const Entry& e : entries) {
-      if (e.MakesTexture && e.Name != "ours") {
+      if (check && e.MakesTexture && e.Name != "ours") {
         GLuint tex = e.Run(im);
         int w = 0, h = 0;
         std::vector<uint8_t> px = tex ? Level0(tex, w, h) : std::vector<uint8_t>();
         GLint levels = tex ? Levels(tex) : 0;
         if (tex) glDeleteTextures(1, &tex);
-        if (!tex && e.Name != "limit" && e.Name != "limit-rgb" && e.Name != "glu") {
+        if (!tex && e.Name.rfind("limit", 0) != 0 && e.Name != "glu") {
           std::printf("check %s %s UNSUPPORTED\n", im.File.c_str(), e.Name.c_str());
           continue;  // a peer that cannot read this kind of file (SOIL: progressive JPEG)
         }

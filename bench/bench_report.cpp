@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
      << ".\n\n";
 
   // --- goals ---
-  double worstJpegLimit = 0, worstJpegPeer = 0, worstFileLimit = 0;
+  double worstJpegLimit = 0, worstJpegPeer = 0, worstFileLimit = 0, worstRleDecode = 0;
   std::string worstJpegLimitAt, worstJpegPeerAt, worstFileLimitAt;
   std::vector<double> jpegLimitRatios, jpegPeerRatios, fileLimitRatios;
   for (auto& [k, m] : L.Median) {
@@ -287,6 +287,8 @@ int main(int argc, char** argv) {
         if (ours / peer > worstJpegPeer) worstJpegPeer = ours / peer, worstJpegPeerAt = at;
       }
     } else {
+      double withDecode = L.Ms(k, "limit-decode");
+      if (!std::isnan(withDecode)) worstRleDecode = std::max(worstRleDecode, ours / withDecode);
       fileLimitRatios.push_back(r);
       if (r > worstFileLimit) worstFileLimit = r, worstFileLimitAt = at;
     }
@@ -316,6 +318,8 @@ int main(int argc, char** argv) {
   md << "| TGA and BMP loading within 1.2x of their limit | ours / limit "
      << Fmt("%.2f", Median(fileLimitRatios)) << " (median over " << fileLimitRatios.size()
      << " images), worst " << Fmt("%.2f", worstFileLimit) << " (" << worstFileLimitAt << ") | "
+     << "; run-length files against the limit with a plain decoder counted: worst "
+     << Fmt("%.2f", worstRleDecode > 0 ? worstRleDecode : NaN) << " | "
      << Mark(!fileLimitRatios.empty() && worstFileLimit <= 1.2) << " |\n";
   md << "| Frame rate at least 0.95x the bare loop drawing the same | demo / bare, per object: median "
      << Fmt("%.3f", Median(frameRatios)) << ", worst " << Fmt("%.3f", frameRatios.empty() ? NaN : worstFrame)
@@ -345,7 +349,8 @@ int main(int argc, char** argv) {
         "**limit-rgb**: the same decoding into R, G, B, uploaded as GL_RGB.\n"
         "- **limit** (TGA, BMP): the file read and `gluBuild2DMipmaps` of the stored bytes as "
         "GL_BGR / GL_BGRA (nothing swapped). For run-length files the pixels are decoded "
-        "beforehand, so that limit leaves the decoding out.\n"
+        "beforehand, so that limit leaves the decoding out; **limit-decode** counts it, with a "
+        "plain decoder (memcpy of raw packets, no swap).\n"
         "- **glu**: `gluBuild2DMipmaps` alone of the buffer our reader hands to `UploadTexture`; "
         "**decode** / **read**: the limit's decode or file read alone, no GL.\n"
         "- Peers, as their documentation shows them, each keeping the file's own channel count: "
@@ -375,8 +380,8 @@ int main(int argc, char** argv) {
     md << "| side | ours ms | ours ms/MP | limit ms/MP | ours/limit | glu share | "
        << (jpeg ? "decode share" : "read share") << " | soil ms/MP | stb ms/MP | sdl_image ms/MP | "
        << "ours/soil | ours/stb | ours/sdl_image |"
-       << (jpeg ? " limit-rgb ms/MP |" : "") << "\n|";
-    for (int i = 0; i < (jpeg ? 14 : 13); ++i) md << "---|";
+       << (jpeg ? " limit-rgb ms/MP |" : " limit-decode ms/MP | ours/limit-decode |") << "\n|";
+    for (int i = 0; i < (jpeg ? 14 : 15); ++i) md << "---|";
     md << "\n";
     for (int s : sizes) {
       Key k{format, variant, s};
@@ -388,7 +393,11 @@ int main(int argc, char** argv) {
          << Fmt("%.0f%%", 100 * glu / ours) << " | " << Fmt("%.0f%%", 100 * part / ours) << " | ";
       for (const std::string& p : Peers) md << Fmt("%.2f", PerMp(L.Ms(k, p), s)) << " | ";
       for (const std::string& p : Peers) md << Fmt("%.2f", ours / L.Ms(k, p)) << " | ";
-      if (jpeg) md << Fmt("%.2f", PerMp(L.Ms(k, "limit-rgb"), s)) << " |";
+      if (jpeg)
+        md << Fmt("%.2f", PerMp(L.Ms(k, "limit-rgb"), s)) << " |";
+      else
+        md << Fmt("%.2f", PerMp(L.Ms(k, "limit-decode"), s)) << " | "
+           << Fmt("%.2f", ours / L.Ms(k, "limit-decode")) << " |";
       md << "\n";
       std::string fp;
       double fastest = FastestPeer(L, k, &fp);

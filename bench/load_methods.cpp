@@ -117,6 +117,7 @@ GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded) {
   if (file.size() < 54) return 0;
   const uint8_t* px;
   int w, h, bpp;
+  std::vector<uint8_t> decoded;
   if (im.Format == "BMP") {
     w = int(Le32(&file[18]));
     h = int(Le32(&file[22]));
@@ -126,7 +127,14 @@ GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded) {
     w = int(Le16(&file[12]));
     h = int(Le16(&file[14]));
     bpp = file[16] / 8;
-    px = Predecoded ? Predecoded->data() : &file[18];
+    px = &file[18];
+    if (file[2] == 10) {
+      if (!Predecoded) {
+        decoded = DecodeTgaRle(file, w, h, bpp);
+        Predecoded = &decoded;
+      }
+      px = Predecoded->data();
+    }
   }
   GLuint tex = NewTexture();
   gluBuild2DMipmaps(GL_TEXTURE_2D, bpp == 4 ? GL_RGBA : 3, w, h, bpp == 4 ? GL_BGRA : GL_BGR,

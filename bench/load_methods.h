@@ -29,7 +29,8 @@ std::vector<uint8_t> DecodeTgaRle(const std::vector<uint8_t>& file, int w, int h
 GLuint JpegLimit(const BenchImage& im, bool Rgba);
 GLuint JpegDecodeOnly(const BenchImage& im);
 // The file read plus the mipmap build of the stored bytes as GL_BGR / GL_BGRA. For run-length
-// files the pixels come from Predecoded (the decoding is left out of this limit).
+// files the pixels come from Predecoded (the decoding is left out of this limit), or without it
+// from DecodeTgaRle (the decoding counted).
 GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded);
 GLuint FileReadOnly(const BenchImage& im);
 // gluBuild2DMipmaps alone, of a buffer laid out as our reader hands it to UploadTexture.
