@@ -56,13 +56,25 @@ double Fbm(double x, double y, int octaves) {
 }
 
 // The world, seen from the origin: +y up, -z straight ahead (where the background is), +z
-// behind the viewer. The sun stands behind the viewer's left shoulder, so it shines on the
+// behind the viewer. The sun stands low behind the viewer's left shoulder, so it shines on the
 // front of the objects.
-const Vec SunDir = Normalize({-0.55, 0.62, 0.56});
+const Vec SunDir = Normalize({-0.33, 0.31, 0.89});
 const Vec SunColour = {1.0, 0.97, 0.88};
 const Vec Zenith = {0.10, 0.27, 0.62};
 const Vec HorizonSky = {0.74, 0.84, 0.95};
 const Vec Haze = {0.70, 0.77, 0.86};
+const Vec WarmHaze = {1.0, 0.86, 0.66};
+
+// Towards the sun the low sky and the haze glow warm; the far side, straight ahead where the
+// background is, stays cool. A surface turned to the viewer mirrors the warm side, so it stands
+// out against the background instead of melting into it.
+double Sunward(Vec d) {
+  double h = std::sqrt(d.x * d.x + d.z * d.z);
+  double sh = std::sqrt(SunDir.x * SunDir.x + SunDir.z * SunDir.z);
+  if (h < 1e-9) return 0.0;
+  double c = (d.x * SunDir.x + d.z * SunDir.z) / (h * sh);
+  return std::pow(Clamp01(0.5 + 0.5 * c), 3.0);
+}
 
 // Heights (as sines of elevation) of the far and the near range at azimuth Az (radians, 0
 // straight ahead). Whole turns of the noise circle keep the ranges seamless all round; behind
@@ -80,7 +92,8 @@ double NearRidge(double Az) {
 
 Vec Sky(Vec d) {
   double up = Clamp01(d.y);
-  Vec c = Mix(HorizonSky, Zenith, std::pow(up, 0.55));
+  Vec horizon = Mix(HorizonSky, WarmHaze, 0.75 * Sunward(d));
+  Vec c = Mix(horizon, Zenith, std::pow(up, 0.55));
   // Clouds on a high plane; thinned towards the horizon, where they would only be a blur.
   if (d.y > 0.0) {
     double k = 1.0 / (d.y + 0.06);
@@ -124,7 +137,7 @@ Vec Floor(Vec d) {
   tile = tile * (0.8 + 0.4 * cloud) * (1.0 - 0.25 * (1.0 - SmoothStep(0.0, 0.2, vein)));
   tile = tile * (Vec{0.9, 0.9, 0.9} + SunColour * (0.25 * Clamp01(SunDir.y)));
   double fog = 1.0 - std::exp(-dist * Fog);
-  return Mix(tile, Haze * 0.85, fog);
+  return Mix(tile, Mix(Haze, WarmHaze, 0.6 * Sunward(d)) * 0.85, fog);
 }
 
 Vec Environment(Vec d) {
