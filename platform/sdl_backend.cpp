@@ -258,8 +258,14 @@ class SdlBackend final : public PlatformBackend {
   }
 
   void WaitEvents() override {
+    // Only a GetMessageA with nothing to retrieve waits (the demo's loop never does). SDL's own
+    // blocking wait is not used: it wakes itself through a second X connection, aimed at a
+    // window that may be gone by then, and Xlib ends the process on that error.
     Startup();
-    SDL_WaitEvent(nullptr);
+    while (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      SDL_Delay(2);
+      SDL_PumpEvents();
+    }
     PumpEvents();
   }
 

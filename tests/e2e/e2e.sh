@@ -12,6 +12,11 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xlib.sh"
 
+# In a sanitizer build, what leaks at exit here belongs to the system libraries SDL and Mesa
+# load (D-Bus, GL drivers already unloaded, so not even nameable); the program's own code is
+# leak-checked by the unit tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 case_name=$1
 bin=$(cd "$2" && pwd)
 program=${3:-}
@@ -51,17 +56,19 @@ envmap_window() {
   echo "$ids"
 }
 
-# send_and_expect_exit WINDOW KEYS...: sends the keys to the window and wants exit code 0
-# within 5 seconds.
+# send_and_expect_exit WINDOW KEY: presses KEY (xdotool's name, "alt+F4" too) on the window
+# and holds it until the program ends, as a user would: the loop polls the key table between
+# frames, so a press and release that both fall between two frames is rightly never seen.
+# Wants exit code 0 within 5 seconds.
 send_and_expect_exit() {
-  local id=$1
-  shift
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the keys were sent"
-  xdotool windowfocus --sync "$id" key "$@" || fail "xdotool could not send $*"
-  wait_exit "$app_pid" 5 || fail "still running 5 s after $*"
+  local id=$1 key=$2
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $key was pressed"
+  xdotool windowfocus --sync "$id" keydown "$key" || fail "xdotool could not press $key"
+  wait_exit "$app_pid" 5 || fail "still running 5 s after $key went down"
+  xdotool keyup "$key"
   app_pid=""
-  [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after $*"
-  echo "ended $WAITED_MS ms after $*, exit code 0"
+  [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after $key"
+  echo "ended $WAITED_MS ms after $key went down, exit code 0"
 }
 
 geometry_of() {
