@@ -34,7 +34,9 @@ void Note(size_t n) {
 }  // namespace
 
 #ifdef REPLAY_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime's allocator interface (gcc ships the runtime but not the header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*MallocHook)(const volatile void*, size_t), void (*FreeHook)(const volatile void*));
 namespace {
 void OnMalloc(const volatile void*, size_t n) { Note(n); }
 void OnFree(const volatile void*) {}
