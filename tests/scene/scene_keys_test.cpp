@@ -181,9 +181,10 @@ TEST_F(SceneTest, SixPressesFromTheStartReturnToTheCube) {
 }
 
 TEST_F(SceneTest, LettersAreReadByTheirUpperCaseCodesOnly) {
-  // Lower-case ASCII codes are other keys (the numeric pad), not L or Space.
-  KeyState['l'] = Down;
-  KeyState['a'] = Down;
+  // The lower-case ASCII codes of l and a are other keys (0x6C the separator key, 0x61
+  // numeric-pad 1), not L and A.
+  KeyState[0x6C] = Down;
+  KeyState[0x61] = Down;
   HandleKeys();
   EXPECT_FALSE(LightingEnabled);
   EXPECT_EQ(LightPosition[0], 0.0f);
