@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "OpenGLutils.h"
@@ -15,6 +17,29 @@
 namespace {
 
 constexpr size_t HeaderSize = 18;
+
+// Every byte of the image and packet buffers is read, decoded or cleared before anything reads
+// it, so they are allocated without the zero fill a std::vector would first do (a whole pass
+// over the memory, a fifth of a large run-length load).
+template <class T>
+struct NoFillAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoFillAllocator<U>;
+  };
+  NoFillAllocator() = default;
+  template <class U>
+  NoFillAllocator(const NoFillAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using ByteBuffer = std::vector<uint8_t, NoFillAllocator<uint8_t>>;
 
 struct TgaHeader {
   uint8_t ColourMapType;
@@ -70,19 +95,37 @@ ImageLayout LayoutOf(const TgaHeader& h) {
 }
 
 // Sizes beyond the module's bound are refused before anything is allocated or read.
-std::vector<uint8_t> AllocateBuffer(uint64_t Size) {
+ByteBuffer AllocateBuffer(uint64_t Size) {
   if (Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
-  return std::vector<uint8_t>(static_cast<size_t>(Size));
+  return ByteBuffer(static_cast<size_t>(Size));
+}
+
+// A fixed pixel size lets the compiler turn these loops into vector code.
+template <unsigned Bpp>
+void SwapBlueAndRedOf(uint8_t* Pixels, uint64_t Count) {
+  if (Bpp == 4) {
+    for (uint64_t k = 0; k < Count; ++k, Pixels += 4) {
+      uint32_t v;
+      std::memcpy(&v, Pixels, 4);
+      v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+      std::memcpy(Pixels, &v, 4);
+    }
+  } else {
+    for (uint64_t k = 0; k < Count; ++k, Pixels += Bpp) std::swap(Pixels[0], Pixels[2]);
+  }
 }
 
 void SwapBlueAndRed(uint8_t* Pixels, uint64_t Count, unsigned Bpp) {
-  for (uint64_t k = 0; k < Count; ++k, Pixels += Bpp) std::swap(Pixels[0], Pixels[2]);
+  if (Bpp == 4)
+    SwapBlueAndRedOf<4>(Pixels, Count);
+  else
+    SwapBlueAndRedOf<3>(Pixels, Count);
 }
 
 // Moves tightly packed rows out to the stride, last row first so that none is overwritten
 // before it has moved. Each row's padding, which may hold bytes of the packed rows, is cleared
 // once the row after it has moved.
-void Spread(std::vector<uint8_t>& Image, const ImageLayout& l, unsigned Height) {
+void Spread(ByteBuffer& Image, const ImageLayout& l, unsigned Height) {
   if (l.Stride == l.RowBytes) return;
   for (unsigned r = Height; r-- > 1;) {
     uint8_t* row = Image.data() + r * l.Stride;
@@ -92,9 +135,10 @@ void Spread(std::vector<uint8_t>& Image, const ImageLayout& l, unsigned Height) 
 }
 
 // Decodes the packets into Pixels pixels, tightly packed, blue and red exchanged. Packets that
-// run past the last pixel are cut there. Returns false when the buffer ends first.
-bool DecodeRunLength(const std::vector<uint8_t>& Packed, uint8_t* Out, uint64_t Pixels,
-                     unsigned Bpp) {
+// run past the last pixel are cut there. Returns false when the buffer ends first. The pixel
+// size is a template argument, so that the per-pixel copies compile to fixed moves.
+template <unsigned Bpp>
+bool DecodePackets(const ByteBuffer& Packed, uint8_t* Out, uint64_t Pixels) {
   const uint8_t* src = Packed.data();
   const size_t length = Packed.size();
   size_t p = 0;
@@ -105,27 +149,35 @@ bool DecodeRunLength(const std::vector<uint8_t>& Packed, uint8_t* Out, uint64_t 
     if (h < 128) {
       const uint64_t n = std::min<uint64_t>(h + 1, Pixels - k);
       if ((length - p) / Bpp < n) return false;
-      for (uint64_t i = 0; i < n; ++i, p += Bpp, Out += Bpp) {
-        Out[0] = src[p + 2];
-        Out[1] = src[p + 1];
-        Out[2] = src[p];
-        if (Bpp == 4) Out[3] = src[p + 3];
+      if (Bpp == 4) {
+        for (uint64_t i = 0; i < n; ++i, p += 4, Out += 4) {
+          uint32_t v;
+          std::memcpy(&v, src + p, 4);
+          v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+          std::memcpy(Out, &v, 4);
+        }
+      } else {
+        for (uint64_t i = 0; i < n; ++i, p += Bpp, Out += Bpp) {
+          Out[0] = src[p + 2];
+          Out[1] = src[p + 1];
+          Out[2] = src[p];
+        }
       }
       k += n;
     } else {
       const uint64_t n = std::min<uint64_t>(h - 127, Pixels - k);
       if (length - p < Bpp) return false;
-      for (uint64_t i = 0; i < n; ++i, Out += Bpp) {
-        Out[0] = src[p + 2];
-        Out[1] = src[p + 1];
-        Out[2] = src[p];
-        if (Bpp == 4) Out[3] = src[p + 3];
-      }
+      const uint8_t value[4] = {src[p + 2], src[p + 1], src[p], Bpp == 4 ? src[p + 3] : uint8_t(0)};
+      for (uint64_t i = 0; i < n; ++i, Out += Bpp) std::memcpy(Out, value, Bpp);
       p += Bpp;
       k += n;
     }
   }
   return true;
+}
+
+bool DecodeRunLength(const ByteBuffer& Packed, uint8_t* Out, uint64_t Pixels, unsigned Bpp) {
+  return Bpp == 4 ? DecodePackets<4>(Packed, Out, Pixels) : DecodePackets<3>(Packed, Out, Pixels);
 }
 
 // The fewest packet bytes that can make Pixels pixels: runs of 128, a header and one value each.
@@ -147,8 +199,8 @@ uint64_t ReadUpTo(TBinaryFile& File, uint8_t* Buffer, uint64_t Count) {
 struct Loaded {
   TgaHeader Header;
   ImageLayout Layout;
-  std::vector<uint8_t> Image;   // type 2: the packed pixels already in place
-  std::vector<uint8_t> Packets; // type 10: every byte after the header
+  ByteBuffer Image;   // type 2: the packed pixels already in place
+  ByteBuffer Packets; // type 10: every byte after the header
 };
 
 // Produces the pixel buffer; false when a run-length stream ends before every pixel is made.
@@ -158,7 +210,7 @@ bool Finish(Loaded& In) {
     SwapBlueAndRed(In.Image.data(), l.Pixels, l.Bpp);
   else if (!DecodeRunLength(In.Packets, In.Image.data(), l.Pixels, l.Bpp))
     return false;
-  In.Packets = std::vector<uint8_t>();
+  In.Packets = ByteBuffer();
   Spread(In.Image, l, In.Header.Height);
   return true;
 }
