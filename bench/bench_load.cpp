@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,7 +232,9 @@ int main(int argc, char** argv) {
           state.ResumeTiming();
         }
         state.SetItemsProcessed(int64_t(state.iterations()) * image.Size * image.Size);
-      })->UseRealTime()->Unit(benchmark::kMillisecond);
+      })->UseRealTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());  // the least disturbed repetition
+      });
     }
   }
   std::fflush(stdout);
