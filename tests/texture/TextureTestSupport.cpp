@@ -3,12 +3,16 @@
 #include "Platform.h"
 #include "TextureTestSupport.h"
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -172,4 +176,22 @@ PnmImage MakeTestPicture(int Width, int Height, int Channels) {
     }
   }
   return image;
+}
+
+bool MakeSocketFile(const std::string& Path) {
+  sockaddr_un address{};
+  if (Path.size() >= sizeof address.sun_path) return false;
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, Path.c_str());
+  bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return made;
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }

@@ -72,6 +72,12 @@ class TempDir {
 void WriteBytes(const std::string& Path, const std::vector<uint8_t>& Bytes);
 std::vector<uint8_t> ReadBytes(const std::string& Path);  // empty when it cannot be read
 
+// Makes a Unix socket at Path: it exists and is not a directory, yet no one, root included,
+// can open it for reading. False when it could not be made.
+bool MakeSocketFile(const std::string& Path);
+// The process's peak resident size so far, in KiB.
+long PeakResidentKiB();
+
 // Runs a shell command line; returns its exit status (-1 when it did not run or was killed).
 int RunCommand(const std::string& Command);
 std::string ShellQuote(const std::string& Text);

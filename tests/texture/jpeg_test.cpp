@@ -352,14 +352,15 @@ TEST_F(JpegTest, ANameWithoutADotFindsNoResource) {
 }
 
 TEST_F(JpegTest, AnUnreadableFileCannotBeLoaded) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
-  std::string file = MakeJpeg(Dir, "locked.jpg", MakeTestPicture(8, 8, 3), "");
-  chmod(file.c_str(), 0);
+  std::string file = Dir.Path("socket.jpg");
+  ASSERT_TRUE(MakeSocketFile(file));
   MessageBoxRecorder boxes;
   GLuint texture = 1;
   EXPECT_FALSE(LoadTextureImage(file, texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_EQ(texture, 1u);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].Text, "Couldn't load JPG - \"" + file + "\"");
+  EXPECT_EQ(boxes.Boxes()[0].Caption, "BMP Unit");
 }
 
 TEST_F(JpegTest, DataCutInsideTheScanIsCompletedAsLibjpegCompletesIt) {

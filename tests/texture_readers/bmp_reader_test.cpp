@@ -3,10 +3,7 @@
 #include "Platform.h"
 #include "ReaderTestSupport.h"
 
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -205,24 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
       return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
     });
-
-bool MakeSocketFile(const std::string& Path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (Path.size() >= sizeof address.sun_path) return false;
-  std::strcpy(address.sun_path, Path.c_str());
-  bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return made;
-}
-
-long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 class BmpSource : public GLTextureTest {
  protected:

@@ -3,10 +3,7 @@
 #include "Platform.h"
 #include "ReaderTestSupport.h"
 
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -314,25 +311,6 @@ TEST_F(TgaSource, ResourceOfAnotherTypeIsNotFound) {
 }
 
 // --- Failures without a message ----------------------------------------------------------------
-
-long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// A Unix socket: it exists and is not a directory, yet no one, root included, can open it.
-bool MakeSocketFile(const std::string& Path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (Path.size() >= sizeof address.sun_path) return false;
-  std::strcpy(address.sun_path, Path.c_str());
-  bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return made;
-}
 
 class TgaSilent : public GLTextureTest {
  protected:
