@@ -3,8 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+WINE_BUILD ?= build-wine
 
-.PHONY: run test test-sanitize build bench fuzz clean
+.PHONY: run test test-wine test-sanitize build bench fuzz clean
 
 build:
 	scripts/install-deps run
@@ -19,6 +20,14 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-wine
+
+# The Win32 program (real Win32 API, WGL and resources) built with Winelib and tested under Wine.
+test-wine:
+	scripts/install-deps test wine
+	cmake -S . -B $(WINE_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/platform/win32/winelib-toolchain.cmake -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON
+	cmake --build $(WINE_BUILD) -j $(JOBS)
+	cd $(WINE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).

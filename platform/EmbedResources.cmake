@@ -1,6 +1,12 @@
 # envmap_embed_resources(target NAME TYPE FILE [NAME TYPE FILE]...)
 # Turns each FILE into a C++ array at build time and links it into target, registered at
 # start-up as the resource (NAME, TYPE).
+# The Win32 program has real resources, compiled from a resource script.
+if(ENVMAP_WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/win32/EmbedResources.cmake)
+  return()
+endif()
+
 set(ENVMAP_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_file.cmake)
 
 # target must be an executable (or a shared or object library): the generated files register

@@ -1,7 +1,18 @@
 // Win32.h - the part of the Win32, GDI and WGL interface that envmap uses, declared by us.
 // On this platform it is implemented over SDL2 (platform/sdl_backend.cpp); the names, argument
 // orders and results are those of the real API, so the program reads the same on both.
+// On Windows (and with Winelib) the real headers stand here instead (platform/win32/).
 #pragma once
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max stay usable
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else  // our own declarations, to the end of the file
 
 #include <cstddef>
 #include <cstdint>
@@ -414,3 +425,5 @@ BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc);
 BOOL WINAPI wglDeleteContext(HGLRC hglrc);
 HGLRC WINAPI wglGetCurrentContext();
 HDC WINAPI wglGetCurrentDC();
+
+#endif  // _WIN32

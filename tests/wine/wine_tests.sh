@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# wine_tests.sh CASE [ARGS] - the Win32 program under Wine (64-bit prefix WINEPREFIX, loader
+# ENVMAP_WINE, ENVMAP_WINESERVER), each case on its own private Xvfb.
+#   prefix                 makes WINEPREFIX afresh (the other cases need it)
+#   texture TEST IMAGES    the texture test program (TEST) in a folder holding IMAGES' files
+#   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
+#   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
+#                          larger screen, frames presented; Space and L each change the
+#                          picture; Escape ends it with exit code 0
+#   altf4 ENVMAP           Alt+F4 ends it with exit code 0
+#   nobg ENVMAP            without BG.jpg: one "BMP Unit" box, answered, then the program runs
+#                          on until Escape, exit code 0
+#   nopixelformat ENVMAP   an 8-bit screen has no OpenGL pixel format: one "Error" box, then
+#                          the program ends by itself with exit code 0
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/xlib.sh"
+
+case_name=$1
+shift
+title="Quendrel's GL Code Tutorial ... Tovik '99"
+work=$(mktemp -d)
+app_pid=""
+: "${WINEPREFIX:?}" "${ENVMAP_WINE:?}" "${ENVMAP_WINESERVER:?}"
+export WINEPREFIX WINEARCH=win64
+# Wine says nothing but the text of each message box it shows (its msgbox trace), which the
+# cases read back.
+export WINEDEBUG=-all,+msgbox
+
+# Ends this case's Wine session: its processes and its wineserver, which belongs to this
+# case's display.
+end_wine() {
+  "$ENVMAP_WINESERVER" -k 2>/dev/null
+  "$ENVMAP_WINESERVER" -w 2>/dev/null
+}
+
+cleanup() {
+  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null
+  end_wine
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in stdout stderr; do
+    if [[ -s "$work/$f" ]]; then
+      echo "--- program's $f:" >&2
+      cat "$work/$f" >&2
+    fi
+  done
+  exit 1
+}
+
+# start_program DIR PROGRAM [ARGS]: runs PROGRAM under Wine in DIR; sets app_pid.
+start_program() {
+  local dir=$1
+  shift
+  end_wine  # a session left by an earlier case would still be on that case's display
+  (cd "$dir" && exec "$ENVMAP_WINE" "$@" >"$work/stdout" 2>"$work/stderr") &
+  app_pid=$!
+}
+
+# The texts of the message boxes shown so far, one a line, as Wine's trace quotes them.
+box_texts() { sed -n 's/^.*trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$work/stderr"; }
+
+# expect_one_box CAPTION TEXT: waits for the one message box, checks its caption and text and
+# answers it with Return.
+expect_one_box() {
+  local id
+  id=$(wait_for_window "$1" 60) || fail "no message box captioned \"$1\" within 60 s"
+  [[ $(echo "$id" | wc -l) -eq 1 ]] || fail "more than one box captioned \"$1\""
+  [[ -z $(xdotool search --onlyvisible --name "$(regex_quote "$title")" 2>/dev/null) ]] ||
+    fail "the main window is visible while the box is up"
+  local texts
+  texts=$(box_texts)
+  [[ "$texts" == "$2" ]] || fail "box texts: [$texts], not [$2]"
+  xdotool windowfocus --sync "$id" key Return || fail "xdotool could not answer the box"
+  echo "one \"$1\" box: $texts; answered"
+}
+
+# The program's window, once it is there (the first start in a new session takes seconds).
+main_window() {
+  local ids
+  ids=$(wait_for_window "$title" 60) || fail "no window titled \"$title\" within 60 s"
+  [[ $(echo "$ids" | wc -l) -eq 1 ]] || fail "more than one window titled \"$title\": $ids"
+  echo "$ids"
+}
+
+geometry_of() {
+  xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w);
+    gsub(/ /, "", h); print w "x" h "+" x "+" y}'
+}
+
+# The mapped top-level windows larger than 1x1 (Wine keeps 1x1 helper windows of its own).
+visible_windows() {
+  local id
+  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+    xwininfo -id "$id" | awk '/Map State: IsViewable/ {v=1} /^ *Width/ {w=$2} /^ *Height/ {h=$2}
+      END {if (v && (w > 1 || h > 1)) print "'"$id"'"}'
+  done
+}
+
+wait_for_frame() {
+  local deadline=$((SECONDS + 30)) n=0
+  while ((SECONDS < deadline)); do
+    capture "$1" 640x480+0+0
+    n=$(colours "$1")
+    ((n >= 64)) && { echo "a presented frame: $n colours"; return 0; }
+    sleep 0.2
+  done
+  fail "the window never showed a drawn frame (last capture: $n colours)"
+}
+
+# press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE.
+press_and_compare() {
+  xdotool windowfocus --sync "$1" key "$2" || fail "xdotool could not send $2"
+  sleep 0.5
+  capture "$4" 640x480+0+0
+  local changed
+  changed=$(differing_pixels "$3" "$4")
+  ((changed > 1000)) || fail "only $changed pixels changed after $2"
+  echo "$changed pixels changed after $2"
+}
+
+send_and_expect_exit() {
+  local id=$1
+  shift
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $* was sent"
+  xdotool windowfocus --sync "$id" key "$@" || fail "xdotool could not send $*"
+  expect_exit_code_0 "$*"
+}
+
+expect_exit_code_0() {
+  wait_exit "$app_pid" 10 || fail "still running 10 s after $1"
+  app_pid=""
+  [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after $1"
+  echo "ended $WAITED_MS ms after $1, exit code 0"
+}
+
+case "$case_name" in
+  prefix)
+    [[ "$(basename "$WINEPREFIX")" == wine-prefix ]] || fail "WINEPREFIX $WINEPREFIX is not a test prefix"
+    end_wine
+    rm -rf "$WINEPREFIX"
+    start=$SECONDS
+    # No display: nothing to show while the prefix is made; no Mono or Gecko wanted.
+    env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" "$ENVMAP_WINE" wineboot --init \
+      >"$work/stdout" 2>"$work/stderr" || fail "wineboot --init"
+    # The test displays have no window manager: Wine need not wait for one to take a window
+    # off the screen (it would wait 2 s for every message box that closes).
+    env -u DISPLAY "$ENVMAP_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+      >>"$work/stdout" 2>>"$work/stderr" || fail "reg add"
+    end_wine
+    [[ -f "$WINEPREFIX/system.reg" ]] || fail "no $WINEPREFIX/system.reg"
+    grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || fail "the X11 driver setting did not reach user.reg"
+    echo "a new 64-bit prefix in $((SECONDS - start)) s"
+    ;;
+  texture | depth8)
+    program=$1
+    cp "$2"/* "$work/" || fail "no images in $2"
+    if [[ $case_name == texture ]]; then
+      start_xvfb 1024x768x24 || fail "Xvfb"
+      start_program "$work" "$program"
+    else
+      start_xvfb 640x480x8 || fail "Xvfb"
+      start_program "$work" "$program" depth 8
+    fi
+    wait_exit "$app_pid" 100 || fail "the test program still runs after 100 s"
+    app_pid=""
+    cat "$work/stdout"
+    [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE"
+    ;;
+  window)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_program "$(dirname "$1")" "$1"
+    id=$(main_window)
+    geometry=$(geometry_of "$id")
+    [[ "$geometry" == "640x480+0+0" ]] || fail "window geometry $geometry, not 640x480+0+0"
+    windows=$(visible_windows)
+    [[ "$windows" == "$(printf '0x%x' "$id")" ]] || fail "visible windows: $windows (ours is $id)"
+    echo "one window \"$(xdotool getwindowname "$id")\", $geometry"
+    wait_for_frame "$work/first.png"
+    # Frames keep coming, and without a key the cube stands still.
+    sleep 0.3
+    capture "$work/idle.png" 640x480+0+0
+    still=$(differing_pixels "$work/first.png" "$work/idle.png")
+    ((still < 100)) || fail "$still pixels changed with no key pressed"
+    press_and_compare "$id" space "$work/idle.png" "$work/space.png"
+    press_and_compare "$id" l "$work/space.png" "$work/lit.png"
+    [[ -z $(box_texts) ]] || fail "message boxes: $(box_texts)"
+    send_and_expect_exit "$id" Escape
+    ;;
+  altf4)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_program "$(dirname "$1")" "$1"
+    id=$(main_window)
+    wait_for_frame "$work/first.png"
+    send_and_expect_exit "$id" alt+F4
+    ;;
+  nobg)
+    # The folder has the reflection map but no background.
+    cp "$(dirname "$1")/Reflect.jpg" "$work/" || fail "no Reflect.jpg next to $1"
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_program "$work" "$1"
+    expect_one_box "BMP Unit" 'Couldn'"'"'t load JPG - \"BG.jpg\"'
+    id=$(main_window)
+    sleep 1
+    [[ $(box_texts | wc -l) -eq 1 ]] || fail "more boxes: $(box_texts)"
+    send_and_expect_exit "$id" Escape
+    ;;
+  nopixelformat)
+    start_xvfb 640x480x8 || fail "Xvfb"
+    start_program "$(dirname "$1")" "$1"
+    expect_one_box "Error" "Cant't Find A Suitable PixelFormat."
+    expect_exit_code_0 "the box was answered"
+    ;;
+  *)
+    echo "usage: wine_tests.sh prefix|texture|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
+    exit 2
+    ;;
+esac
+exit 0
