@@ -29,9 +29,14 @@ class EJPEG : public Exception { using Exception::Exception; };         // a JPE
 // arrays are static). RegisterResourceCopy keeps its own copy (tools and tests). Registering
 // a (name, type) again replaces the earlier blob for every stream opened afterwards; a stream
 // already open keeps reading the bytes it was opened on. Types are matched exactly too.
+// On Windows the resources are the executable's real ones, compiled from a resource script by
+// the same envmap_embed_resources; names and types match there without regard to case, and
+// there is nothing to register at run time.
+#ifndef _WIN32
 void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size);
 void RegisterResourceCopy(const std::string& Name, const std::string& Type,
                           std::vector<unsigned char> Bytes);
+#endif
 
 // --- JPEG image component defaults -----------------------------------------------------------
 // The component's default pixel format is chosen once, at start-up, from the screen's colour

@@ -2,6 +2,8 @@
 // keyboard controls. The shell calls the four operations; nothing here sees a window.
 #pragma once
 
+#include "Win32.h"  // first: the Windows SDK's GL headers need windows.h before them
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 

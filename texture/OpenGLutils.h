@@ -23,6 +23,8 @@
 // matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 1 GiB) is ever allocated.
 #pragma once
 
+#include "Win32.h"  // first: the Windows SDK's GL headers need windows.h before them
+
 #include <GL/gl.h>
 
 #include <string>

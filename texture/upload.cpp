@@ -1,8 +1,8 @@
 // upload.cpp - UploadTexture: a pixel buffer becomes a new mipmapped texture object. The only
 // OpenGL code of the module; everything else turns bytes into pixel buffers.
-#include <GL/glu.h>
-
 #include "OpenGLutils.h"
+
+#include <GL/glu.h>
 
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter) {
