@@ -14,7 +14,7 @@ void PlatformShutdown();
 // While a handler is installed, MessageBoxA calls it instead of showing anything, and returns
 // IDOK. texdump prints "CAPTION: TEXT" through it; tests record the boxes. nullptr restores
 // the native boxes. On Windows the box is a real one: it shows for a moment and is answered
-// with its OK button (platform/win32/message_boxes.cpp).
+// with its first button, OK for MB_OK (platform/win32/message_boxes.cpp).
 typedef void (*MessageBoxHandler)(void* user, LPCSTR text, LPCSTR caption, UINT type);
 void SetMessageBoxHandler(MessageBoxHandler handler, void* user);
 

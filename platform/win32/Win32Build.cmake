@@ -1,6 +1,6 @@
 # Win32Build.cmake - what the Win32 program needs from the build, on Windows (MSVC or mingw-w64)
-# and with Winelib: OpenGL::GL and OpenGL::GLU over opengl32 and glu32, and executables named
-# *.exe (*.exe.so with Winelib, winelib-rules.cmake). Included by the top-level CMakeLists.txt instead of the SDL2 and Mesa look-ups.
+# and with Winelib: OpenGL::GL and OpenGL::GLU over opengl32 and glu32, and wrc for Winelib's
+# resources. Included by the top-level CMakeLists.txt instead of the SDL2 and Mesa look-ups.
 if(ENVMAP_WINELIB)
   # Wine's own opengl32 and glu32 (winegcc finds their import libraries), never the host's libGL:
   # the program's GL calls go through the ms_abi entry points that WGL's contexts belong to.

@@ -1,7 +1,7 @@
 // message_boxes.cpp (Win32) - SetMessageBoxHandler over the real MessageBoxA: a CBT hook on the
 // calling thread sees each message box as it is activated, hands its caption, text and style to
-// the handler and answers it with its OK (else Cancel) button, so MessageBoxA returns at once.
-// The box is a real one: it appears on the screen for that moment.
+// the handler and answers it with its first button (OK for MB_OK), so MessageBoxA returns at
+// once. The box is a real one: it appears on the screen for that moment.
 #include "Platform.h"
 
 #include <string>
@@ -51,14 +51,25 @@ UINT StyleOf(HWND Box) {
   return style;
 }
 
+int FirstButtonOf(UINT Style) {
+  switch (Style & MB_TYPEMASK) {
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
+    default: return IDOK;
+  }
+}
+
 LRESULT CALLBACK WatchActivations(int Code, WPARAM wParam, LPARAM lParam) {
   HWND window = reinterpret_cast<HWND>(wParam);
   if (Code == HCBT_ACTIVATE && Handler && IsMessageBox(window) && !GetPropA(window, AnsweredProperty)) {
     SetPropA(window, AnsweredProperty, reinterpret_cast<HANDLE>(1));
     std::string caption = TextOf(window);
     std::string text = TextOf(GetDlgItem(window, TextControl));
-    Handler(HandlerUser, text.c_str(), caption.c_str(), StyleOf(window));
-    PostMessageA(window, WM_COMMAND, GetDlgItem(window, IDOK) ? IDOK : IDCANCEL, 0);
+    UINT style = StyleOf(window);
+    Handler(HandlerUser, text.c_str(), caption.c_str(), style);
+    PostMessageA(window, WM_COMMAND, FirstButtonOf(style), 0);
   }
   return CallNextHookEx(Hook, Code, wParam, lParam);
 }

@@ -1,7 +1,8 @@
 # winelib-toolchain.cmake - builds the Win32 program as a Winelib program: Wine's winegcc and
-# wineg++ compile against Wine's Win32 headers and link against Wine's DLLs, and the programs
-# run under Wine (`wine64 ./envmap.exe`, or the envmap.exe launcher next to envmap.exe.so).
-#   cmake -S . -B build-wine -DCMAKE_TOOLCHAIN_FILE=platform/win32/winelib-toolchain.cmake
+# wineg++ compile against Wine's Win32 headers and link against Wine's DLLs (opengl32, glu32,
+# user32, gdi32, kernel32) and the host's libjpeg; each program is NAME.exe.so, run under Wine:
+#   cmake -S . -B build-wine -DCMAKE_TOOLCHAIN_FILE=$PWD/platform/win32/winelib-toolchain.cmake
+#   cmake --build build-wine && cd build-wine/bin && /usr/lib/wine/wine64 envmap.exe.so
 # Debian: `wine64` and `wine64-tools` (scripts/install-deps wine).
 set(ENVMAP_WINE_TOOLS /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine /usr/bin)
 find_program(CMAKE_C_COMPILER NAMES winegcc winegcc-stable PATHS ${ENVMAP_WINE_TOOLS} NO_DEFAULT_PATH)

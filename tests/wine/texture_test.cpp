@@ -175,6 +175,26 @@ void RunSuite(const char* Name, void (*Suite)()) {
   }
 }
 
+// The handler sees each real box with the style it shows; the box is answered with its first
+// button.
+void MessageBoxSuite() {
+  struct Shown {
+    UINT Style;
+    int Answer;
+  } const shown[] = {{MB_OK, IDOK}, {MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL | MB_ICONWARNING, IDOK},
+                     {MB_YESNO | MB_ICONQUESTION, IDYES}};
+  for (const Shown& box : shown) {
+    std::string what = "message box of style " + std::to_string(box.Style);
+    Boxes.clear();
+    int answer = MessageBoxA(nullptr, "Some text", "Caption", box.Style);
+    Expect(answer == box.Answer, what + ": answered " + std::to_string(answer));
+    Expect(Boxes.size() == 1, what + ": one box seen");
+    if (Boxes.size() != 1) continue;
+    Expect(Boxes[0].Caption == "Caption" && Boxes[0].Text == "Some text", what + ": caption and text");
+    Expect(Boxes[0].Type == box.Style, what + ": seen as style " + std::to_string(Boxes[0].Type));
+  }
+}
+
 void ResourceStreamSuite() {
   Bytes rgb = ReadWholeFile("rgb.tga");
   {
@@ -355,14 +375,14 @@ void LoaderSuite() {
 
 int main(int argc, char** argv) {
   PlatformStartup();
+  // PlatformStartup chose the JPEG component's default from the screen it found.
+  HDC screen = GetDC(nullptr);
+  int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  ReleaseDC(nullptr, screen);
+  Expect(TJPEGImage().PixelFormat() == (depth <= 8 ? jf8Bit : jf24Bit),
+         "the JPEG component's default pixel format for a screen of " + std::to_string(depth) + " bits");
   if (argc == 3 && std::string(argv[1]) == "depth") {
-    int bits = std::atoi(argv[2]);
-    HDC screen = GetDC(nullptr);
-    int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-    ReleaseDC(nullptr, screen);
-    Expect(depth == bits, "the screen has " + std::to_string(depth) + " bits per pixel");
-    TJPEGPixelFormat expected = bits <= 8 ? jf8Bit : jf24Bit;
-    Expect(TJPEGImage().PixelFormat() == expected, "the JPEG component's default pixel format");
+    Expect(depth == std::atoi(argv[2]), "the screen has " + std::to_string(depth) + " bits per pixel");
   } else {
     Expect(CreateDirectoryA("dir.bmp", nullptr) && CreateDirectoryA("dir.tga", nullptr),
            "directories named like images");
@@ -372,6 +392,7 @@ int main(int argc, char** argv) {
     if (CreateHiddenGLContext()) {
       std::printf("GL: %s, %s\n", glGetString(GL_VERSION), glGetString(GL_RENDERER));
       SetMessageBoxHandler(RecordBox, nullptr);
+      RunSuite("message boxes", MessageBoxSuite);
       RunSuite("loader", LoaderSuite);
       SetMessageBoxHandler(nullptr, nullptr);
       DestroyHiddenGLContext();
