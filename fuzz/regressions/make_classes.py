@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Writes the hand-made inputs of the regression corpus: one file per class of bad input
+(docs/ROBUSTNESS.md), named class-*, into each fuzz target's folder. JPEG inputs are cut from
+the seed images of fuzz/make_seeds.cpp.
+Usage: fuzz/regressions/make_classes.py SEEDS_DIR   (SEEDS_DIR: what `make_seeds SEEDS_DIR` wrote)
+"""
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEEDS = sys.argv[1] if len(sys.argv) > 1 else sys.exit(__doc__)
+
+
+def put(targets, name, data):
+    for t in targets:
+        os.makedirs(os.path.join(HERE, t), exist_ok=True)
+        with open(os.path.join(HERE, t, name), 'wb') as f:
+            f.write(data)
+
+
+def seed(name):
+    with open(os.path.join(SEEDS, 'jpeg', name), 'rb') as f:
+        return f.read()
+
+
+# --- TGA ---------------------------------------------------------------------------------------
+def tga(image_type, w, h, depth, cmap_type=0, id_len=0, desc=0):
+    return bytes([id_len, cmap_type, image_type]) + struct.pack('<HHBHHHHBB', 0, 0, 0, 0, 0, w, h, depth, desc)
+
+
+def pixels(n, bpp):
+    return bytes((i * 37 + 11) & 0xFF for i in range(n * bpp))
+
+
+TGA = ['tga_file', 'tga_resource']
+put(TGA, 'class-truncated-header-10bytes.tga', tga(2, 4, 4, 24)[:10])
+put(TGA, 'class-truncated-pixels.tga', tga(2, 4, 4, 24) + pixels(15, 3))
+put(TGA, 'class-zero-width.tga', tga(2, 0, 7, 32))
+put(TGA, 'class-zero-height-rle.tga', tga(10, 9, 0, 24))
+put(TGA, 'class-type-1-colormapped.tga', tga(1, 2, 2, 8, cmap_type=1) + bytes(4))
+put(TGA, 'class-type-3-gray.tga', tga(3, 2, 2, 8) + bytes(4))
+put(TGA, 'class-type-255.tga', tga(255, 2, 2, 24) + pixels(4, 3))
+put(TGA, 'class-colormap-type-1.tga', tga(2, 2, 2, 24, cmap_type=1) + pixels(4, 3))
+put(TGA, 'class-colormap-type-255.tga', tga(10, 2, 2, 24, cmap_type=255) + pixels(4, 3))
+put(TGA, 'class-depth-16.tga', tga(2, 2, 2, 16) + bytes(8))
+put(TGA, 'class-depth-0.tga', tga(2, 2, 2, 0))
+put(TGA, 'class-depth-255.tga', tga(10, 2, 2, 255) + bytes(8))
+put(TGA, 'class-id-length-255.tga', tga(2, 2, 2, 24, id_len=255) + pixels(4, 3))
+put(TGA, 'class-descriptor-255.tga', tga(2, 2, 2, 32, desc=255) + pixels(4, 4))
+put(TGA, 'class-rle-run-past-last-pixel.tga', tga(10, 3, 2, 24) + bytes([0x87, 1, 2, 3]))
+put(TGA, 'class-rle-raw-past-last-pixel.tga', tga(10, 2, 1, 32) + bytes([0x7F]) + pixels(128, 4))
+put(TGA, 'class-rle-stream-ends-early.tga', tga(10, 4, 4, 24) + bytes([0x83, 1, 2, 3]))
+put(TGA, 'class-rle-raw-packet-cut.tga', tga(10, 4, 1, 24) + bytes([0x03]) + pixels(2, 3))
+put(TGA, 'class-rle-run-value-cut.tga', tga(10, 4, 1, 32) + bytes([0x83, 1, 2]))
+put(TGA, 'class-jpeg-data.tga', seed('base_420_16x16.jpg'))
+put(TGA, 'class-text-data.tga', b'This is not an image, only a line of text.\n')
+
+
+# --- BMP ---------------------------------------------------------------------------------------
+def bmp(w, h, bits=24, compression=0, size_image=None, clr_used=0, planes=1):
+    stride = (abs(w) * bits // 8 + 3) & ~3
+    if size_image is None:
+        size_image = stride * abs(h)
+    head = b'BM' + struct.pack('<IHHI', 0, 0, 0, 54 + 4 * clr_used)
+    return head + struct.pack('<IiiHHIIiiII', 40, w, h, planes, bits, compression, size_image,
+                              2835, 2835, clr_used, 0)
+
+
+BMP = ['bmp_file', 'bmp_resource']
+put(BMP, 'class-truncated-header-30bytes.bmp', bmp(2, 2)[:30])
+put(BMP, 'class-truncated-pixels.bmp', bmp(4, 4) + pixels(40, 1))
+put(BMP, 'class-truncated-palette.bmp', bmp(2, 2, clr_used=16) + bytes(20))
+put(BMP, 'class-zero-width.bmp', bmp(0, 5))
+put(BMP, 'class-zero-height.bmp', bmp(5, 0))
+put(BMP, 'class-bitcount-8.bmp', bmp(4, 4, bits=8, clr_used=256) + bytes(1024) + bytes(16))
+put(BMP, 'class-bitcount-32.bmp', bmp(2, 2, bits=32) + pixels(16, 1))
+put(BMP, 'class-bitcount-0.bmp', bmp(2, 2, bits=0, size_image=16) + pixels(16, 1))
+put(BMP, 'class-compression-rle8.bmp', bmp(4, 4, bits=24, compression=1) + pixels(48, 1))
+put(BMP, 'class-negative-height.bmp', bmp(4, -4) + pixels(48, 1))
+put(BMP, 'class-negative-width.bmp', bmp(-4, 4, size_image=48) + pixels(48, 1))
+put(BMP, 'class-width-65536.bmp', bmp(65536, 1, size_image=16) + pixels(16, 1))
+put(BMP, 'class-sizeimage-smaller-than-rows.bmp', bmp(5, 3, size_image=7) + pixels(48, 1))
+put(BMP, 'class-sizeimage0-padded-rows.bmp', bmp(5, 3, size_image=0) + pixels(48, 1))
+put(BMP, 'class-sizeimage-larger-than-file.bmp', bmp(2, 2, size_image=1 << 20) + pixels(16, 1))
+put(BMP, 'class-planes-0-signature-zz.bmp', b'ZZ' + bmp(2, 2, planes=0)[2:] + pixels(16, 1))
+put(BMP, 'class-jpeg-data.bmp', seed('base_420_16x16.jpg'))
+put(BMP, 'class-text-data.bmp', b'This is not an image, only a line of text, long enough for 54.\n')
+
+
+# --- JPEG --------------------------------------------------------------------------------------
+def segments(data):
+    """(offset, marker) of every marker segment before the first scan's data."""
+    out, i = [], 2
+    while i + 4 <= len(data) and data[i] == 0xFF:
+        marker = data[i + 1]
+        length = struct.unpack('>H', data[i + 2:i + 4])[0]
+        out.append((i, marker))
+        if marker == 0xDA:
+            break
+        i += 2 + length
+    return out
+
+
+def at(data, marker):
+    return next(o for o, m in segments(data) if m == marker)
+
+
+def patched(data, offset, new):
+    return data[:offset] + new + data[offset + len(new):]
+
+
+JPG = ['jpeg_file', 'jpeg_resource', 'jpeg_file_8bit', 'jpeg_resource_8bit']
+base = seed('base_420_16x16.jpg')
+sof = at(base, 0xC0)
+put(JPG, 'class-truncated-in-header.jpg', base[:sof + 6])
+put(JPG, 'class-zero-bytes.jpg', b'')
+put(JPG, 'class-soi-only.jpg', b'\xff\xd8')
+put(JPG, 'class-zero-width.jpg', patched(base, sof + 7, b'\x00\x00'))
+put(JPG, 'class-zero-height.jpg', patched(base, sof + 5, b'\x00\x00'))
+put(JPG, 'class-precision-12.jpg', patched(base, sof + 4, b'\x0c'))
+put(JPG, 'class-sof3-lossless.jpg', patched(base, sof + 1, b'\xc3'))
+put(JPG, 'class-sampling-factor-0.jpg', patched(base, sof + 11, b'\x00'))
+put(JPG, 'class-component-count-0.jpg', patched(base, sof + 9, b'\x00'))
+dqt = at(base, 0xDB)
+put(JPG, 'class-dqt-length-past-end.jpg', patched(base, dqt + 2, b'\xff\xf0'))
+put(JPG, 'class-dqt-table-id-9.jpg', patched(base, dqt + 4, b'\x09'))
+dht = at(base, 0xC4)
+put(JPG, 'class-dht-counts-overflow.jpg', patched(base, dht + 5, b'\xff' * 16))
+sos = at(base, 0xDA)
+entropy = sos + 2 + struct.unpack('>H', base[sos + 2:sos + 4])[0]
+put(JPG, 'class-truncated-in-entropy-data.jpg', base[:entropy + (len(base) - entropy) // 2])
+put(JPG, 'class-sos-unknown-component.jpg', patched(base, sos + 5, b'\x09'))
+put(JPG, 'class-sos-missing-huffman-table.jpg', patched(base, sos + 6, b'\x33'))
+put(JPG, 'class-entropy-data-garbage.jpg', base[:entropy] + bytes((i * 91) & 0xFE for i in range(400)) + b'\xff\xd9')
+put(JPG, 'class-restart-markers-out-of-order.jpg', seed('restart_every_mcu_24x24.jpg').replace(b'\xff\xd1', b'\xff\xd5'))
+put(JPG, 'class-cmyk.jpg', seed('cmyk_16x8.jpg'))
+put(JPG, 'class-ycck.jpg', seed('ycck_16x8.jpg'))
+put(JPG, 'class-two-components.jpg', seed('two_components_8x8.jpg'))
+put(JPG, 'class-arithmetic-baseline.jpg', seed('arith_base_16x16.jpg'))
+put(JPG, 'class-arithmetic-progressive.jpg', seed('arith_prog_16x16.jpg'))
+put(JPG, 'class-progressive-truncated.jpg', seed('prog_420_32x24.jpg')[:500])
+put(JPG, 'class-png-data.jpg', b'\x89PNG\r\n\x1a\n' + bytes(40))
+put(JPG, 'class-bmp-data.jpg', bmp(2, 2) + pixels(16, 1))
+put(JPG, 'class-text-data.jpg', b'This is not an image, only a line of text.\n')
