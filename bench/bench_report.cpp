@@ -184,32 +184,52 @@ double Median(std::vector<double> v) {
 
 struct Startup {
   double MedianMs = NaN, MeanMs = NaN, SdMs = NaN, MinMs = NaN;
+  size_t Runs = 0;
 };
 
-std::map<std::string, Startup> ReadStartup(const std::string& path) {
-  std::map<std::string, Startup> out;
-  std::ifstream in(path);
-  std::string line;
-  std::vector<std::string> header;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f = Split(line, ',');
-    if (header.empty()) {
-      header = f;
-      continue;
+// hyperfine's JSON exports, one per batch: every run's time of every command, pooled.
+std::map<std::string, Startup> ReadStartup(const std::string& dir) {
+  std::map<std::string, std::vector<double>> times;
+  for (int batch = 1; batch <= 50; ++batch) {
+    std::ifstream in(dir + "/startup-" + std::to_string(batch) + ".json");
+    if (!in) continue;
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    size_t at = 0;
+    while ((at = text.find("\"command\": \"", at)) != std::string::npos) {
+      at += 12;
+      std::string command = text.substr(at, text.find('"', at) - at);
+      // the commands are "env VAR=... PROGRAM [ARG]": name them by what is not a variable
+      std::istringstream words(command);
+      std::string w, label;
+      while (words >> w)
+        if (w.find('=') == std::string::npos && w != "env")
+          label += (label.empty() ? "" : " ") + w.substr(w.rfind('/') + 1);
+      size_t t = text.find("\"times\": [", at);
+      size_t end = text.find(']', t);
+      if (t == std::string::npos || end == std::string::npos) break;
+      std::istringstream nums(text.substr(t + 10, end - t - 10));
+      std::string num;
+      while (std::getline(nums, num, ','))
+        if (num.find_first_of("0123456789") != std::string::npos) times[label].push_back(std::atof(num.c_str()) * 1e3);
+      at = end;
     }
-    std::map<std::string, std::string> row;
-    for (size_t i = 0; i < header.size() && i < f.size(); ++i) row[header[i]] = f[i];
-    std::string name = row["command"];
-    // the commands are "env ... PROGRAM [ARG]": name them by what follows the last variable
-    std::istringstream words(name);
-    std::string w, label;
-    while (words >> w)
-      if (w.find('=') == std::string::npos && w != "env") label += (label.empty() ? "" : " ") + w.substr(w.rfind('/') + 1);
+  }
+  std::map<std::string, Startup> out;
+  for (auto& [label, v] : times) {
     Startup s;
-    s.MeanMs = std::atof(row["mean"].c_str()) * 1e3;
-    s.SdMs = std::atof(row["stddev"].c_str()) * 1e3;
-    s.MedianMs = std::atof(row["median"].c_str()) * 1e3;
-    s.MinMs = std::atof(row["min"].c_str()) * 1e3;
+    s.Runs = v.size();
+    std::vector<double> sorted = v;
+    std::sort(sorted.begin(), sorted.end());
+    size_t n = sorted.size();
+    s.MedianMs = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    double sum = 0, sq = 0;
+    for (double x : v) sum += x;
+    s.MeanMs = sum / double(n);
+    for (double x : v) sq += (x - s.MeanMs) * (x - s.MeanMs);
+    s.SdMs = n > 1 ? std::sqrt(sq / double(n - 1)) : 0;
+    s.MinMs = sorted.front();
     out[label] = s;
   }
   return out;
@@ -244,7 +264,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> env = ReadEnv(res + "/env.txt");
   const std::vector<std::string> programs = {"demo", "bare-scene", "bare-clear"};
   auto frames = ReadFrames(res, programs);
-  auto startup = ReadStartup(res + "/startup.csv");
+  auto startup = ReadStartup(res);
 
   std::vector<int> sizes;
   std::vector<std::pair<std::string, std::string>> kinds;  // format, variant, in order
@@ -430,8 +450,8 @@ int main(int argc, char** argv) {
         "wraps `SDL_GL_SwapWindow`: it stamps every presented frame, and presses Space (SDL key "
         "events) to step through the six objects and Escape at the end, so the program runs "
         "unchanged. Per object the first " << env["warmup"] << " frames are left out and the next "
-     << env["frames"] << " timed; each program runs " << env["rounds"]
-     << " times in turn and the median is shown.\n\n"
+     << env["frames"] << " timed. The programs take turns, " << env["rounds"]
+     << " rounds, demo first in odd rounds and bare scene first in even ones.\n\n"
         "- **demo**: `build/bin/envmap` with the shipped Reflect.jpg (512 x 512) and BG.jpg (1024 x 512).\n"
         "- **bare scene**: `bare_sdl scene`, a plain SDL loop (poll events, draw, swap) that issues the "
         "demo's GL calls for each object, with the same two textures (libjpeg and gluBuild2DMipmaps).\n"
@@ -457,15 +477,17 @@ int main(int argc, char** argv) {
     std::snprintf(line, sizeof line, "frames %-12s demo %7.0f fps  bare %7.0f fps  ratio %.3f\n", objectNames[o], d, b, Median(ratios));
     summary << line;
   }
-  md << "\nStart-up, from process start to the first presented frame (hyperfine; the shim ends the "
-        "process as that frame's swap returns):\n\n"
-        "| program | median ms | mean ± sd ms | min ms | / bare SDL |\n|---|---|---|---|---|\n";
+  md << "\nStart-up, from process start to the first presented frame (hyperfine, no shell; the "
+        "shim ends the process as that frame's swap returns), all runs of " << env["startup_batches"]
+     << " batches pooled, the order of the programs rotated from batch to batch:\n\n"
+        "";
   std::ofstream sdat(res + "/startup.dat");
   sdat << "# program median sd\n";
+  md << "| program | runs | median ms | mean ± sd ms | min ms | / bare SDL |\n|---|---|---|---|---|---|\n";
   for (auto& [label, name] : std::vector<std::pair<std::string, std::string>>{
            {"envmap", "demo (envmap)"}, {"bare_sdl scene", "bare scene"}, {"bare_sdl clear", "bare SDL (clear)"}}) {
     Startup s = startup.count(label) ? startup[label] : Startup();
-    md << "| " << name << " | " << Fmt("%.1f", s.MedianMs) << " | " << Fmt("%.1f", s.MeanMs) << " ± "
+    md << "| " << name << " | " << s.Runs << " | " << Fmt("%.1f", s.MedianMs) << " | " << Fmt("%.1f", s.MeanMs) << " ± "
        << Fmt("%.1f", s.SdMs) << " | " << Fmt("%.1f", s.MinMs) << " | " << Fmt("%.2f", s.MedianMs / sBare.MedianMs)
        << " |\n";
     sdat << "\"" << name << "\" " << (std::isnan(s.MedianMs) ? 0 : s.MedianMs) << " "
