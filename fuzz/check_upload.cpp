@@ -1,6 +1,7 @@
 // check_upload.cpp - UploadTexture for the fuzz build and the regression replay: no GL, but
 // every byte that the real upload would hand to GLU is read, so that a buffer shorter than its
-// declared extent shows up under AddressSanitizer, and each call is counted for the harness.
+// declared extent shows up under AddressSanitizer (and bytes never written under memcheck), and
+// each call is counted for the harness.
 #include <cstdint>
 
 #include "OpenGLutils.h"
@@ -11,6 +12,7 @@ int Uploads = 0;
 GLuint LastTextureName = 0;
 UploadRecord Last;
 volatile unsigned Sink;  // keeps the reads from being optimised away
+volatile unsigned Seen;
 }  // namespace
 
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
@@ -33,6 +35,9 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
       for (uint64_t x = 0; x < w; ++x) opaque = opaque && r[x * 4 + 3] == 0xFF;
   }
   Sink = sum;
+  // A branch on the bytes read (a conditional store cannot become a conditional move), so that
+  // memcheck reports pixels that were never written.
+  if (sum == 0x5EED5EEDu) Seen = 1;
 
   ++Uploads;
   Last.Width = Width;

@@ -1,7 +1,7 @@
 // explain.cpp - prints what the module answers for each input through a fuzz target's way in:
 // the result, the message box, the upload, and whether the result contract held. For triage
 // of fuzz findings and for the answers listed in docs/ROBUSTNESS.md.
-// Usage: fuzz_explain TARGET FILE...
+// Usage: explain_input TARGET FILE...
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   const FuzzTarget* target = argc > 2 ? FindFuzzTarget(argv[1]) : nullptr;
   if (!target) {
-    std::fprintf(stderr, "usage: fuzz_explain TARGET FILE...   (TARGET as in fuzz/regressions)\n");
+    std::fprintf(stderr, "usage: explain_input TARGET FILE...   (TARGET as in fuzz/regressions)\n");
     return 2;
   }
   int broken = 0;
