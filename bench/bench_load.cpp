@@ -44,11 +44,11 @@ struct Entry {
   bool MakesTexture;
 };
 
-std::vector<uint8_t> Level0(GLuint tex, int& w, int& h) {
+Bytes Level0(GLuint tex, int& w, int& h) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-  std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+  Bytes px(size_t(w) * size_t(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   return px;
@@ -64,7 +64,7 @@ GLint Levels(GLuint tex) {
 }
 
 // Mean absolute difference per channel, as they are and with one turned upside down.
-void Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h,
+void Compare(const Bytes& a, const Bytes& b, int w, int h,
              double& same, double& flipped) {
   uint64_t s = 0, f = 0;
   size_t row = size_t(w) * 4;
@@ -100,13 +100,13 @@ std::vector<BenchImage> ReadManifest(const std::string& dir) {
 }
 
 // The buffer our reader hands to UploadTexture, made once per image for the "glu" part.
-std::vector<uint8_t> UploadBuffer(const BenchImage& im) {
-  std::vector<uint8_t> file = ReadAll(im.Path);
+Bytes UploadBuffer(const BenchImage& im) {
+  Bytes file = ReadAll(im.Path);
   if (im.Format == "JPEG") {
     int w = 0, h = 0;
     return DecodeJpeg(file, true, w, h);
   }
-  std::vector<uint8_t> buf;
+  Bytes buf;
   size_t bytes = size_t(im.Size) * size_t(im.Size) * size_t(im.Channels);
   if (im.Variant.rfind("rle", 0) == 0) {
     buf = DecodeTgaRle(file, im.Size, im.Size, im.Channels);
@@ -120,7 +120,7 @@ std::vector<uint8_t> UploadBuffer(const BenchImage& im) {
 }
 
 // Buffers kept for the whole run (the benchmarks run after registration).
-std::vector<std::vector<uint8_t>> Kept;
+std::vector<Bytes> Kept;
 
 }  // namespace
 
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const BenchImage& im : images) {
     std::vector<Entry> entries = {{"ours", Ours, true}};
-    const std::vector<uint8_t>* pre = nullptr;
+    const Bytes* pre = nullptr;
     if (im.Format == "JPEG") {
       entries.push_back({"limit", [](const BenchImage& i) { return JpegLimit(i, true); }, true});
       entries.push_back({"limit-rgb", [](const BenchImage& i) { return JpegLimit(i, false); }, true});
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
       entries.push_back({"read", FileReadOnly, false});
     }
     Kept.push_back(UploadBuffer(im));
-    const std::vector<uint8_t>* upload = &Kept.back();
+    const Bytes* upload = &Kept.back();
     entries.push_back({"glu", [upload](const BenchImage& i) { return GluOnly(i, *upload); }, true});
     entries.push_back({"soil", SoilLoad, true});
     entries.push_back({"stb", StbLoad, true});
@@ -189,14 +189,14 @@ int main(int argc, char** argv) {
       continue;
     }
     int rw = 0, rh = 0;
-    std::vector<uint8_t> refPx = check ? Level0(ref, rw, rh) : std::vector<uint8_t>();
+    Bytes refPx = check ? Level0(ref, rw, rh) : Bytes();
     GLint refLevels = check ? Levels(ref) : 0;
     if (check) glDeleteTextures(1, &ref);
     for (const Entry& e : entries) {
       if (check && e.MakesTexture && e.Name != "ours") {
         GLuint tex = e.Run(im);
         int w = 0, h = 0;
-        std::vector<uint8_t> px = tex ? Level0(tex, w, h) : std::vector<uint8_t>();
+        Bytes px = tex ? Level0(tex, w, h) : Bytes();
         GLint levels = tex ? Levels(tex) : 0;
         if (tex) glDeleteTextures(1, &tex);
         if (!tex && e.Name.rfind("limit", 0) != 0 && e.Name != "glu") {

@@ -507,8 +507,8 @@ int main(int argc, char** argv) {
   // --- chart data and script ---
   std::ofstream gp(res + "/charts.gp");
   gp << "set terminal pngcairo size 1400,900 font 'Sans,10'\nset logscale x 2\nset grid\n"
-        "set key top left\nset xlabel 'image side (pixels)'\nset ylabel 'ms per megapixel'\n"
-        "set yrange [0:*]\nset style data linespoints\n";
+        "set key top left\nset xlabel 'image side (pixels)'\nset ylabel 'ms per megapixel (log scale)'\n"
+        "set logscale y\nset style data linespoints\n";
   auto writeKind = [&](const std::string& format, const std::string& variant) {
     std::string path = res + "/load-" + format + "-" + variant + ".dat";
     std::ofstream d(path);
@@ -541,7 +541,8 @@ int main(int argc, char** argv) {
   };
   plotKinds("perf-jpeg.png", "JPEG", "JPEG", 2);
   plotKinds("perf-tga-bmp.png", "TGA", "BMP", 3);
-  gp << "set output '" << docs << "/perf-demo.png'\nunset logscale x\nset multiplot layout 1,2\n"
+  gp << "set output '" << docs << "/perf-demo.png'\nunset logscale x\nunset logscale y\nset yrange [0:*]\n"
+        "set multiplot layout 1,2\n"
         "set style data histogram\nset style histogram clustered gap 1\nset style fill solid 0.8 border -1\n"
         "set xtics rotate by -30\nset xlabel ''\nset ylabel 'frames per second'\nset key top right\n"
         "set title 'Frame rate per object (higher is better)'\n"

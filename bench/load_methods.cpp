@@ -23,8 +23,8 @@
 #define STBI_ONLY_BMP
 #include <stb_image.h>
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> bytes;
+Bytes ReadAll(const std::string& path) {
+  Bytes bytes;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return bytes;
   std::fseek(f, 0, SEEK_END);
@@ -51,7 +51,7 @@ GLuint NewTexture() {
 }
 }  // namespace
 
-std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& file, bool Rgba, int& w, int& h) {
+Bytes DecodeJpeg(const Bytes& file, bool Rgba, int& w, int& h) {
   jpeg_decompress_struct d;
   jpeg_error_mgr err;
   d.err = jpeg_std_error(&err);  // the bench's own files: a decoding error ends the run
@@ -63,7 +63,7 @@ std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& file, bool Rgba, int
   w = int(d.output_width);
   h = int(d.output_height);
   size_t stride = size_t(w) * (Rgba ? 4 : 3);
-  std::vector<uint8_t> out(stride * size_t(h));
+  Bytes out(stride * size_t(h));
   std::vector<JSAMPROW> rows(static_cast<size_t>(h));
   for (int r = 0; r < h; ++r) rows[size_t(r)] = &out[stride * size_t(h - 1 - r)];
   while (d.output_scanline < d.output_height)
@@ -73,9 +73,9 @@ std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& file, bool Rgba, int
   return out;
 }
 
-std::vector<uint8_t> DecodeTgaRle(const std::vector<uint8_t>& file, int w, int h, int bpp) {
+Bytes DecodeTgaRle(const Bytes& file, int w, int h, int bpp) {
   size_t b = size_t(bpp);
-  std::vector<uint8_t> out(size_t(w) * size_t(h) * b);
+  Bytes out(size_t(w) * size_t(h) * b);
   size_t p = 18, k = 0, n = size_t(w) * size_t(h);
   while (k < n && p < file.size()) {
     unsigned hdr = file[p++];
@@ -95,9 +95,9 @@ std::vector<uint8_t> DecodeTgaRle(const std::vector<uint8_t>& file, int w, int h
 }
 
 GLuint JpegLimit(const BenchImage& im, bool Rgba) {
-  std::vector<uint8_t> file = ReadAll(im.Path);
+  Bytes file = ReadAll(im.Path);
   int w = 0, h = 0;
-  std::vector<uint8_t> px = DecodeJpeg(file, Rgba, w, h);
+  Bytes px = DecodeJpeg(file, Rgba, w, h);
   GLuint tex = NewTexture();
   gluBuild2DMipmaps(GL_TEXTURE_2D, Rgba ? GL_RGBA : 3, w, h, Rgba ? GL_RGBA : GL_RGB,
                     GL_UNSIGNED_BYTE, px.data());
@@ -105,19 +105,19 @@ GLuint JpegLimit(const BenchImage& im, bool Rgba) {
 }
 
 GLuint JpegDecodeOnly(const BenchImage& im) {
-  std::vector<uint8_t> file = ReadAll(im.Path);
+  Bytes file = ReadAll(im.Path);
   int w = 0, h = 0;
-  std::vector<uint8_t> px = DecodeJpeg(file, true, w, h);
+  Bytes px = DecodeJpeg(file, true, w, h);
   benchmark::DoNotOptimize(px.data());
   return 1;
 }
 
-GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded) {
-  std::vector<uint8_t> file = ReadAll(im.Path);
+GLuint FileLimit(const BenchImage& im, const Bytes* Predecoded) {
+  Bytes file = ReadAll(im.Path);
   if (file.size() < 54) return 0;
   const uint8_t* px;
   int w, h, bpp;
-  std::vector<uint8_t> decoded;
+  Bytes decoded;
   if (im.Format == "BMP") {
     w = int(Le32(&file[18]));
     h = int(Le32(&file[22]));
@@ -143,12 +143,12 @@ GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded) {
 }
 
 GLuint FileReadOnly(const BenchImage& im) {
-  std::vector<uint8_t> file = ReadAll(im.Path);
+  Bytes file = ReadAll(im.Path);
   benchmark::DoNotOptimize(file.data());
   return file.empty() ? 0 : 1;
 }
 
-GLuint GluOnly(const BenchImage& im, const std::vector<uint8_t>& Buffer) {
+GLuint GluOnly(const BenchImage& im, const Bytes& Buffer) {
   GLuint tex = NewTexture();
   gluBuild2DMipmaps(GL_TEXTURE_2D, im.Channels == 4 ? GL_RGBA : 3, im.Size, im.Size,
                     im.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, Buffer.data());

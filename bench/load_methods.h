@@ -6,8 +6,33 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Byte buffers that are not zero-filled when made: each is written in full before it is read,
+// and a limit must not pay for a pass over the memory that a load does not need.
+template <class T>
+struct NoFillAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoFillAllocator<U>;
+  };
+  NoFillAllocator() = default;
+  template <class U>
+  NoFillAllocator(const NoFillAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<uint8_t, NoFillAllocator<uint8_t>>;
 
 struct BenchImage {
   std::string Path, File, Format, Variant;  // Format: JPEG, TGA or BMP
@@ -15,15 +40,15 @@ struct BenchImage {
   int Channels = 0;  // of the texture our loader makes: 4 for JPEG and 32-bit TGA, else 3
 };
 
-std::vector<uint8_t> ReadAll(const std::string& path);
+Bytes ReadAll(const std::string& path);
 uint32_t Le16(const uint8_t* p);
 uint32_t Le32(const uint8_t* p);
 
 // libjpeg-turbo at its default settings (accurate integer IDCT, fancy upsampling, block
 // smoothing) straight into rows bottom first: R, G, B, 255 words (Rgba) or tight R, G, B.
-std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& file, bool Rgba, int& w, int& h);
+Bytes DecodeJpeg(const Bytes& file, bool Rgba, int& w, int& h);
 // Run-length TGA pixels in stored order and bytes (B, G, R(, A)).
-std::vector<uint8_t> DecodeTgaRle(const std::vector<uint8_t>& file, int w, int h, int bpp);
+Bytes DecodeTgaRle(const Bytes& file, int w, int h, int bpp);
 
 // Each returns the new texture's name, 0 on failure; the *Only parts return 1 and make none.
 GLuint JpegLimit(const BenchImage& im, bool Rgba);
@@ -31,10 +56,10 @@ GLuint JpegDecodeOnly(const BenchImage& im);
 // The file read plus the mipmap build of the stored bytes as GL_BGR / GL_BGRA. For run-length
 // files the pixels come from Predecoded (the decoding is left out of this limit), or without it
 // from DecodeTgaRle (the decoding counted).
-GLuint FileLimit(const BenchImage& im, const std::vector<uint8_t>* Predecoded);
+GLuint FileLimit(const BenchImage& im, const Bytes* Predecoded);
 GLuint FileReadOnly(const BenchImage& im);
 // gluBuild2DMipmaps alone, of a buffer laid out as our reader hands it to UploadTexture.
-GLuint GluOnly(const BenchImage& im, const std::vector<uint8_t>& Buffer);
+GLuint GluOnly(const BenchImage& im, const Bytes& Buffer);
 
 GLuint SoilLoad(const BenchImage& im);
 GLuint StbLoad(const BenchImage& im);
