@@ -104,7 +104,7 @@ class TBinaryFile {
 
 // --- 32-bit bitmap ---------------------------------------------------------------------------
 // W x H pixels, row 0 the top row; each pixel one 32-bit little-endian word whose bytes in
-// memory are blue, green, red and a fourth byte that carries no colour (0 after a draw).
+// memory are blue, green, red and a fourth byte that carries no colour (0xFF after a draw).
 enum TPixelFormat { pf32bit };
 
 class TBitmap;
@@ -128,8 +128,10 @@ class TBitmap {
   TBitmap& operator=(const TBitmap&) = delete;
   void SetPixelFormat(TPixelFormat Format) { PixelFormatValue = Format; }
   TPixelFormat PixelFormat() const { return PixelFormatValue; }
-  // A change of size clears every pixel to 0. A negative size throws Exception; a size whose
-  // W x H x 4 bytes exceed MaxImageBufferBytes throws EOutOfMemory before anything is allocated.
+  // A change of size clears every pixel to 0 (lazily: a draw that covers the whole bitmap
+  // writes every pixel itself, so the clearing is skipped then). A negative size throws
+  // Exception; a size whose W x H x 4 bytes exceed MaxImageBufferBytes throws EOutOfMemory
+  // before anything is allocated.
   void SetWidth(int Width);
   void SetHeight(int Height);
   int Width() const { return W; }
@@ -139,11 +141,15 @@ class TBitmap {
   TCanvas& Canvas() { return CanvasObject; }
 
  private:
+  friend class TJPEGImage;
   void Resize(int NewWidth, int NewHeight);
+  // The pixels, cleared first unless a caller is about to write every one of them.
+  uint32_t* Memory(bool WillWriteAll);
   TPixelFormat PixelFormatValue = pf32bit;
   int W = 0;
   int H = 0;
-  std::vector<uint32_t> Pixels;
+  std::unique_ptr<uint32_t[]> Pixels;
+  bool Uncleared = false;  // allocated, not yet cleared nor written
   TCanvas CanvasObject;
 };
 

@@ -109,7 +109,17 @@ struct DrawTarget {
   int X;  // the picture's top-left corner in the bitmap
   int Y;
   bool QuantiseColour;
+  // The picture covers the bitmap exactly at (0, 0): every row is written (or cleared, should
+  // the decode end early), and colour rows are decoded straight into the bitmap.
+  bool Covers;
 };
+
+void ClearRows(const DrawTarget* Target, long From) {
+  if (From >= Target->Height) return;
+  size_t rowBytes = static_cast<size_t>(Target->Width) * 4;
+  std::memset(Target->Pixels + static_cast<size_t>(From) * rowBytes, 0,
+              static_cast<size_t>(Target->Height - From) * rowBytes);
+}
 
 void PutRow(const jpeg_decompress_struct* Info, const JSAMPLE* Row, int PictureRow,
             const DrawTarget* Target) {
@@ -137,7 +147,7 @@ void PutRow(const jpeg_decompress_struct* Info, const JSAMPLE* Row, int PictureR
     pixel[0] = blue;
     pixel[1] = green;
     pixel[2] = red;
-    pixel[3] = 0;
+    pixel[3] = 0xFF;
   }
 }
 
@@ -178,14 +188,36 @@ int Decode(const unsigned char* Data, size_t Size, const DrawTarget* Target) {
     info.two_pass_quantize = gray ? FALSE : TRUE;
     info.dither_mode = JDITHER_FS;
   }
+#ifdef JCS_EXTENSIONS
+  // libjpeg-turbo converts to the bitmap's B, G, R, X words itself (X is 0xFF), several rows a
+  // call, with no scratch row in between.
+  bool direct = Target->Covers && !info.quantize_colors && !gray;
+  if (direct) info.out_color_space = JCS_EXT_BGRX;
+#else
+  bool direct = false;
+#endif
   jpeg_start_decompress(&info);
-  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                              info.output_width * info.output_components, 1);
-  while (info.output_scanline < info.output_height) {
-    int pictureRow = static_cast<int>(info.output_scanline);
-    if (jpeg_read_scanlines(&info, row, 1) != 1) break;
-    PutRow(&info, row[0], pictureRow, Target);
+  if (direct) {
+    constexpr JDIMENSION MaxRows = 16;
+    JSAMPROW rows[MaxRows];
+    size_t rowBytes = static_cast<size_t>(Target->Width) * 4;
+    while (info.output_scanline < info.output_height) {
+      JDIMENSION count = info.output_height - info.output_scanline;
+      if (count > MaxRows) count = MaxRows;
+      for (JDIMENSION i = 0; i < count; ++i)
+        rows[i] = Target->Pixels + static_cast<size_t>(info.output_scanline + i) * rowBytes;
+      if (jpeg_read_scanlines(&info, rows, count) == 0) break;
+    }
+  } else {
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * info.output_components, 1);
+    while (info.output_scanline < info.output_height) {
+      int pictureRow = static_cast<int>(info.output_scanline);
+      if (jpeg_read_scanlines(&info, row, 1) != 1) break;
+      PutRow(&info, row[0], pictureRow, Target);
+    }
   }
+  if (Target->Covers) ClearRows(Target, static_cast<long>(info.output_scanline));
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return 0;
@@ -214,20 +246,27 @@ void TBitmap::Resize(int NewWidth, int NewHeight) {
   if (NewWidth == W && NewHeight == H) return;
   uint64_t bytes = uint64_t(NewWidth) * uint64_t(NewHeight) * 4;
   if (bytes > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
-  std::vector<uint32_t> pixels;
-  try {
-    pixels.assign(static_cast<size_t>(bytes / 4), 0);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory("Out of memory");
+  std::unique_ptr<uint32_t[]> pixels;
+  if (bytes > 0) {
+    pixels.reset(new (std::nothrow) uint32_t[static_cast<size_t>(bytes / 4)]);
+    if (!pixels) throw EOutOfMemory("Out of memory");
   }
   Pixels.swap(pixels);
+  Uncleared = bytes > 0;
   W = NewWidth;
   H = NewHeight;
 }
 
+uint32_t* TBitmap::Memory(bool WillWriteAll) {
+  if (Uncleared && !WillWriteAll)
+    std::memset(Pixels.get(), 0, static_cast<size_t>(W) * static_cast<size_t>(H) * 4);
+  Uncleared = false;
+  return Pixels.get();
+}
+
 void* TBitmap::ScanLine(int Row) {
   if (Row < 0 || Row >= H) throw Exception("Scan line index out of range");
-  return Pixels.data() + static_cast<size_t>(Row) * static_cast<size_t>(W);
+  return Memory(false) + static_cast<size_t>(Row) * static_cast<size_t>(W);
 }
 
 void TCanvas::Draw(int X, int Y, const TJPEGImage& Graphic) { Graphic.DrawOn(Bitmap, X, Y); }
@@ -268,14 +307,19 @@ void TJPEGImage::LoadFromBytes(std::vector<unsigned char> Bytes) {
 void TJPEGImage::DrawOn(TBitmap& Target, int X, int Y) const {
   if (Data.empty()) throw EJPEG("JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
   DrawTarget target;
+  target.Covers = X == 0 && Y == 0 && Target.Width() == ImageWidth && Target.Height() == ImageHeight;
   target.Pixels = Target.Height() > 0 && Target.Width() > 0
-                      ? static_cast<unsigned char*>(Target.ScanLine(0))
+                      ? reinterpret_cast<unsigned char*>(Target.Memory(target.Covers))
                       : nullptr;
   target.Width = target.Pixels ? Target.Width() : 0;
   target.Height = target.Pixels ? Target.Height() : 0;
+  target.Covers = target.Covers && target.Pixels;
   target.X = X;
   target.Y = Y;
   target.QuantiseColour = PixelFormatValue == jf8Bit;
   int code = Decode(Data.data(), Data.size(), &target);
-  if (code != 0) ThrowDecodeFailure(code);
+  if (code != 0) {
+    if (target.Covers) ClearRows(&target, 0);  // a failed draw leaves no pixel unwritten either
+    ThrowDecodeFailure(code);
+  }
 }

@@ -54,10 +54,11 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
   int height = bitmap->Height();
   uint64_t words = uint64_t(width) * uint64_t(height);
   if (words * 4 > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
-  std::vector<uint32_t> pixels(static_cast<size_t>(words), 0);
+  // Not cleared first: the loop below writes every word.
+  std::unique_ptr<uint32_t[]> pixels(new uint32_t[static_cast<size_t>(words)]);
   for (int r = 0; r < height; ++r) {
     const unsigned char* line = static_cast<const unsigned char*>(bitmap->ScanLine(height - 1 - r));
-    uint32_t* out = pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
+    uint32_t* out = pixels.get() + static_cast<size_t>(r) * static_cast<size_t>(width);
     for (int c = 0; c < width; ++c) {
       const unsigned char* p = line + static_cast<size_t>(c) * 4;
       uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -69,7 +70,7 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
 
   // libjpeg's largest side (65500) fits the upload's 16-bit sizes.
   Texture = UploadTexture(static_cast<GLushort>(width), static_cast<GLushort>(height), GL_RGBA,
-                          pixels.data(), MagFilter, MinFilter);
+                          pixels.get(), MagFilter, MinFilter);
   result = true;
   return result;
 }

@@ -80,7 +80,7 @@ void ExpectTextureIsReference(GLuint Texture, const PnmImage& Picture) {
   }
 }
 
-// The component's bitmap equals the reference exactly, at any size: B, G, R, 0 per pixel.
+// The component's bitmap equals the reference exactly, at any size: B, G, R, 0xFF per pixel.
 void ExpectBitmapIsReference(TBitmap& Bitmap, const PnmImage& Picture) {
   ASSERT_EQ(Bitmap.Width(), Picture.Width);
   ASSERT_EQ(Bitmap.Height(), Picture.Height);
@@ -88,7 +88,7 @@ void ExpectBitmapIsReference(TBitmap& Bitmap, const PnmImage& Picture) {
     const uint8_t* line = static_cast<const uint8_t*>(Bitmap.ScanLine(y));
     for (int x = 0; x < Picture.Width; ++x) {
       const uint8_t* p = Picture.At(x, y);
-      uint8_t want[4] = {Picture.Channels == 3 ? p[2] : p[0], Picture.Channels == 3 ? p[1] : p[0], p[0], 0};
+      uint8_t want[4] = {Picture.Channels == 3 ? p[2] : p[0], Picture.Channels == 3 ? p[1] : p[0], p[0], 0xFF};
       ASSERT_TRUE(std::memcmp(line + x * 4, want, 4) == 0) << "pixel " << x << "," << y << " from the top";
     }
   }
