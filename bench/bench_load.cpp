@@ -1,10 +1,11 @@
 // bench_load.cpp - texture loading side by side, on the same files in the same GL context: ours
 // (LoadTextureImage), the limits, the parts of the limits alone, and the peers. Usage:
-//   bench_load IMAGE_DIR [--check-only | --no-check] [Google Benchmark flags]
+//   bench_load IMAGE_DIR [--check-only | --no-check] [--pair-time=S] [Google Benchmark flags]
 // IMAGE_DIR holds the files and images.tsv that make_bench_images wrote. Each method first runs
 // once and its level 0 is read back and compared with ours ("check" lines on stdout), so the
 // figures compare loads that make the same texture. --no-check leaves the check out (for profiling
-// one benchmark).
+// one benchmark). Besides one benchmark per method, "pair/..." runs ours and the limit by turns
+// for at least S seconds (default 1) and reports the median ratio of the pairs.
 #include "Platform.h"  // first: its Win32.h defines APIENTRY, which the GL headers then keep
 #include "OpenGLutils.h"
 #include "Vcl.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 namespace {
 
 std::string LastBox;
+double PairSeconds = 1.0;  // --pair-time=S
 void RecordBox(void*, LPCSTR text, LPCSTR caption, UINT) {
   LastBox = std::string(caption) + ": " + text;
 }
@@ -119,6 +122,49 @@ Bytes UploadBuffer(const BenchImage& im) {
   return buf;
 }
 
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double MedianOf(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Ours and the limit taking turns load by load (which goes first alternates), so that both see
+// the same moments of a shared machine's drifting load: the ratio of each pair, and its median,
+// are the figures the goals are judged by. Counters: ours_ms, limit_ms (medians) and ratio.
+void RegisterPair(const BenchImage& im, Method ours, Method limit) {
+  std::string name = "pair/" + im.Format + "/" + im.Variant + "/" + std::to_string(im.Size) + "/ours:limit";
+  benchmark::RegisterBenchmark(name.c_str(), [im, ours, limit](benchmark::State& state) {
+    std::vector<double> a, b, r;
+    bool oursFirst = true;
+    for (auto _ : state) {
+      double t[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        bool isOurs = (k == 0) == oursFirst;
+        double t0 = Seconds();
+        GLuint tex = (isOurs ? ours : limit)(im);
+        t[isOurs ? 0 : 1] = Seconds() - t0;
+        if (!tex) {
+          state.SkipWithError(("load failed " + LastBox).c_str());
+          return;
+        }
+        glDeleteTextures(1, &tex);
+      }
+      a.push_back(t[0] * 1e3);
+      b.push_back(t[1] * 1e3);
+      r.push_back(t[0] / t[1]);
+      oursFirst = !oursFirst;
+    }
+    state.counters["ours_ms"] = MedianOf(a);
+    state.counters["limit_ms"] = MedianOf(b);
+    state.counters["ratio"] = MedianOf(r);
+  })->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(PairSeconds);
+}
+
 // Buffers kept for the whole run (the benchmarks run after registration).
 std::vector<Bytes> Kept;
 
@@ -126,7 +172,7 @@ std::vector<Bytes> Kept;
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: bench_load IMAGE_DIR [--check-only | --no-check] [benchmark flags]\n");
+    std::fprintf(stderr, "usage: bench_load IMAGE_DIR [--check-only | --no-check] [--pair-time=S] [benchmark flags]\n");
     return 2;
   }
   std::string dir = argv[1];
@@ -137,6 +183,8 @@ int main(int argc, char** argv) {
       checkOnly = true;
     else if (std::strcmp(argv[i], "--no-check") == 0)
       check = false;
+    else if (std::strncmp(argv[i], "--pair-time=", 12) == 0)
+      PairSeconds = std::atof(argv[i] + 12);
     else
       args.push_back(argv[i]);
   }
@@ -236,6 +284,7 @@ int main(int argc, char** argv) {
         return *std::min_element(v.begin(), v.end());  // the least disturbed repetition
       });
     }
+    if (!checkOnly) RegisterPair(im, entries[0].Run, entries[1].Run);
   }
   std::fflush(stdout);
   if (!checkOnly) benchmark::RunSpecifiedBenchmarks();

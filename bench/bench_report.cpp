@@ -2,7 +2,7 @@
 // for its charts, and a summary on stdout. Usage:
 //   bench_report RESULTS_DIR DOCS_DIR [NOTES.md]
 // RESULTS_DIR holds what bench/run-bench collected: loads.csv (Google Benchmark, medians of
-// interleaved repetitions), checks.txt, frames-*.txt (frame_shim), startup.csv (hyperfine) and
+// interleaved repetitions), pairs.csv (ours and the limit by turns), checks.txt, frames-*.txt (frame_shim), startup.csv (hyperfine) and
 // env.txt. NOTES.md, hand-written, is appended as it is.
 #include <algorithm>
 #include <cmath>
@@ -56,6 +56,7 @@ struct Key {
 };
 
 struct Loads {
+  std::map<Key, double> Paired;                         // ours / limit, taking turns
   std::map<Key, std::map<std::string, double>> Median;  // ms
   std::map<Key, std::map<std::string, double>> Cv;      // coefficient of variation
   std::set<std::string> Errors;
@@ -82,6 +83,11 @@ bool ReadLoads(const std::string& path, Loads& L) {
     for (size_t i = 0; i < header.size() && i < f.size(); ++i) row[header[i]] = f[i];
     std::string name = row["name"];
     std::vector<std::string> parts = Split(name, '/');  // load/FORMAT/VARIANT/SIZE/METHOD/real_time_X
+    if (parts.size() >= 6 && parts[0] == "pair") {       // pair/FORMAT/VARIANT/SIZE/ours:limit/.../real_time_X
+      if (parts.back() == "real_time_median" && row["error_occurred"] != "true")
+        L.Paired[{parts[1], parts[2], std::atoi(parts[3].c_str())}] = std::atof(row["ratio"].c_str());
+      continue;
+    }
     if (parts.size() < 6 || parts[0] != "load") continue;
     Key k{parts[1], parts[2], std::atoi(parts[3].c_str())};
     std::string method = parts[4], stat = parts[5];
@@ -103,6 +109,13 @@ bool ReadLoads(const std::string& path, Loads& L) {
 }
 
 double PerMp(double ms, int size) { return ms / (double(size) * size / 1e6); }
+
+// Ours / limit: from the paired runs where there are some, else from the separate medians.
+double OursOverLimit(const Loads& L, const Key& k) {
+  auto p = L.Paired.find(k);
+  if (p != L.Paired.end() && p->second > 0) return p->second;
+  return L.Ms(k, "ours") / L.Ms(k, "limit");
+}
 
 const std::vector<std::string> Peers = {"soil", "stb", "sdl_image"};
 
@@ -257,6 +270,7 @@ int main(int argc, char** argv) {
   }
   std::string res = argv[1], docs = argv[2];
   Loads L;
+  ReadLoads(res + "/pairs.csv", L);
   if (!ReadLoads(res + "/loads.csv", L)) {
     std::fprintf(stderr, "bench_report: no loading figures in %s/loads.csv\n", res.c_str());
     return 1;
@@ -297,7 +311,7 @@ int main(int argc, char** argv) {
     double ours = L.Ms(k, "ours"), limit = L.Ms(k, "limit");
     std::string at = k.Format + " " + k.Variant + " " + std::to_string(k.Size);
     if (std::isnan(ours) || std::isnan(limit)) continue;
-    double r = ours / limit;
+    double r = OursOverLimit(L, k);
     if (k.Format == "JPEG") {
       jpegLimitRatios.push_back(r);
       if (r > worstJpegLimit) worstJpegLimit = r, worstJpegLimitAt = at;
@@ -360,8 +374,11 @@ int main(int argc, char** argv) {
         "Each method makes a mipmapped texture (every level down to 1 x 1) from a file in the page "
         "cache, in one hidden GL context (llvmpipe, SDL's offscreen driver), and the texture is "
         "deleted untimed. Figures are medians of interleaved repetitions (Google Benchmark, "
-        "wall time), in milliseconds per megapixel of the image. Before timing, level 0 of every "
-        "method's texture is read back and compared with ours (`checks.txt`).\n\n"
+        "wall time), in milliseconds per megapixel of the image. The **ours/limit** column and the "
+        "goals come from separate paired runs in which ours and the limit take turns load by load "
+        "(the first alternating): the median of the pairs' ratios, which a drifting machine load "
+        "cannot skew. Before timing, level 0 of every method's texture is read back and compared "
+        "with ours (`checks.txt`).\n\n"
         "- **ours**: `LoadTextureImage(name, tex, GL_LINEAR, GL_LINEAR, false)`.\n"
         "- **limit** (JPEG): the file read, libjpeg-turbo's decode at the same settings (accurate "
         "integer IDCT, fancy upsampling, block smoothing) straight into the buffer our reader "
@@ -409,7 +426,7 @@ int main(int argc, char** argv) {
       double ours = L.Ms(k, "ours"), limit = L.Ms(k, "limit"), glu = L.Ms(k, "glu");
       double part = L.Ms(k, jpeg ? "decode" : "read");
       md << "| " << s << " | " << Fmt("%.1f", ours) << " | " << Fmt("%.2f", PerMp(ours, s)) << " | "
-         << Fmt("%.2f", PerMp(limit, s)) << " | " << Fmt("%.2f", ours / limit) << " | "
+         << Fmt("%.2f", PerMp(limit, s)) << " | " << Fmt("%.2f", OursOverLimit(L, k)) << " | "
          << Fmt("%.0f%%", 100 * glu / ours) << " | " << Fmt("%.0f%%", 100 * part / ours) << " | ";
       for (const std::string& p : Peers) md << Fmt("%.2f", PerMp(L.Ms(k, p), s)) << " | ";
       for (const std::string& p : Peers) md << Fmt("%.2f", ours / L.Ms(k, p)) << " | ";
@@ -423,7 +440,7 @@ int main(int argc, char** argv) {
       double fastest = FastestPeer(L, k, &fp);
       char line[256];
       std::snprintf(line, sizeof line, "%-5s %-16s %5d  ours %8.2f ms  %6.2f ms/MP  ours/limit %5.2f  glu %3.0f%%  ours/fastest peer (%s) %5.2f\n",
-                    format.c_str(), variant.c_str(), s, ours, PerMp(ours, s), ours / limit,
+                    format.c_str(), variant.c_str(), s, ours, PerMp(ours, s), OursOverLimit(L, k),
                     100 * glu / ours, fp.c_str(), ours / fastest);
       summary << line;
     }
