@@ -53,9 +53,10 @@ put(TGA, 'class-rle-raw-past-last-pixel.tga', tga(10, 2, 1, 32) + bytes([0x7F]) 
 put(TGA, 'class-rle-stream-ends-early.tga', tga(10, 4, 4, 24) + bytes([0x83, 1, 2, 3]))
 put(TGA, 'class-rle-raw-packet-cut.tga', tga(10, 4, 1, 24) + bytes([0x03]) + pixels(2, 3))
 put(TGA, 'class-rle-run-value-cut.tga', tga(10, 4, 1, 32) + bytes([0x83, 1, 2]))
-# Within the image bound but far beyond the data: refused before the image buffer is had.
-put(TGA, 'oversized-4096x4096-32bit-19bytes.tga', tga(2, 4096, 4096, 32) + b'\x00')
-put(TGA, 'oversized-4096x4096-rle-19bytes.tga', tga(10, 4096, 4096, 32) + b'\xff')
+# Within the image bound (the fuzz build's too) but far beyond the data: refused before the
+# image buffer is had.
+put(TGA, 'oversized-1000x1000-32bit-19bytes.tga', tga(2, 1000, 1000, 32) + b'\x00')
+put(TGA, 'oversized-1000x1000-rle-19bytes.tga', tga(10, 1000, 1000, 32) + b'\xff')
 put(TGA, 'class-jpeg-data.tga', seed('base_420_16x16.jpg'))
 put(TGA, 'class-text-data.tga', b'This is not an image, only a line of text.\n')
 
