@@ -47,10 +47,11 @@ void InitJPEGDefaults(int ScreenBitsPerPixel);
 
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
 // refused as EOutOfMemory before any allocation or read, so a hostile header cannot take the
-// machine's memory. Sizes are computed in 64 bits. The fuzz build sets a smaller bound with
+// machine's memory. A JPEG holds its bitmap, its pixel buffer and libjpeg's coefficients at
+// once, and GLU copies again, so a load peaks at a few times this. Sizes are computed in 64 bits. The fuzz build sets a smaller bound with
 // ENVMAP_MAX_IMAGE_BUFFER_BYTES (the same for every translation unit) so that its runs stay fast.
 #ifndef ENVMAP_MAX_IMAGE_BUFFER_BYTES
-#define ENVMAP_MAX_IMAGE_BUFFER_BYTES (uint64_t(1) << 30)  // 1 GiB
+#define ENVMAP_MAX_IMAGE_BUFFER_BYTES (uint64_t(1) << 28)  // 256 MiB: an 8192 x 8192 RGBA image
 #endif
 constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 
@@ -168,7 +169,7 @@ class TBitmap {
 // libjpeg's own working memory (its whole-image buffers) is bounded by MaxImageBufferBytes;
 // beyond it the draw throws EOutOfMemory.
 enum TJPEGPixelFormat { jf24Bit, jf8Bit };
-constexpr int MaxJPEGScans = 1000;
+constexpr int MaxJPEGScans = 500;
 
 class TJPEGImage {
  public:

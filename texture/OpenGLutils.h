@@ -20,7 +20,7 @@
 // any other failure (input/output, memory, a JPEG decoding error) gives false with no message.
 // On false the caller's Texture keeps its value. The texts and captions are the readers' own
 // (below). Resources: names and types match exactly, with regard to case; the empty name
-// matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 1 GiB) is ever allocated.
+// matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
 #pragma once
 
 #include "Win32.h"  // first: the Windows SDK's GL headers need windows.h before them
@@ -74,7 +74,7 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // YCCK) and other component counts (a choice: the decode path yields RGB or gray only, and a
 // wrong-coloured picture would be worse than none), pictures whose bitmap or buffer would pass
 // MaxImageBufferBytes (a 65500 x 65500 header ends at once), libjpeg working memory beyond the
-// same bound, and files of more than MaxJPEGScans (1000) scans.
+// same bound, and files of more than MaxJPEGScans (500) scans.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
 // ReadTgaTexture lays the pixel buffer out at the upload's row stride (24-bit rows rounded up
