@@ -301,7 +301,8 @@ int main(int argc, char** argv) {
   md << "Run: " << env["date"] << ", commit " << env["commit"] << ". Machine: " << env["cpu"] << ", "
      << env["cores"] << " cores, load average " << env["load_before"] << " before and "
      << env["load_after"] << " after. GL: " << env["renderer"] << ". Build: " << env["build"]
-     << ".\n\n";
+     << " (Debian's Google Benchmark library says it was built for debugging; it only runs the "
+        "timers, the code measured is this build's).\n\n";
 
   // --- goals ---
   double worstJpegLimit = 0, worstJpegPeer = 0, worstFileLimit = 0, worstRleDecode = 0;
@@ -351,8 +352,8 @@ int main(int argc, char** argv) {
      << worstJpegPeerAt << ") | " << Mark(worstJpegPeer <= 0.6 && !jpegPeerRatios.empty()) << " |\n";
   md << "| TGA and BMP loading within 1.2x of their limit | ours / limit "
      << Fmt("%.2f", Median(fileLimitRatios)) << " (median over " << fileLimitRatios.size()
-     << " images), worst " << Fmt("%.2f", worstFileLimit) << " (" << worstFileLimitAt << ") | "
-     << "; run-length files against the limit with a plain decoder counted: worst "
+     << " images), worst " << Fmt("%.2f", worstFileLimit) << " (" << worstFileLimitAt << "); "
+     << "run-length files against the limit with a plain decoder counted (limit-decode): worst "
      << Fmt("%.2f", worstRleDecode > 0 ? worstRleDecode : NaN) << " | "
      << Mark(!fileLimitRatios.empty() && worstFileLimit <= 1.2) << " |\n";
   md << "| Frame rate at least 0.95x the bare loop drawing the same | demo / bare, per object: median "
@@ -447,15 +448,21 @@ int main(int argc, char** argv) {
     md << "\n";
   }
 
+  // Growth over the smaller sizes and over the last step, apart: the last step is where the
+  // buffers outgrow the allocator's reuse (see the notes).
+  std::vector<int> lower(sizes.begin(), sizes.end() - (sizes.size() > 2 ? 1 : 0));
+  std::vector<int> top(sizes.end() - std::min<size_t>(2, sizes.size()), sizes.end());
   md << "### Growth with the image size\n\n"
-        "Exponent of the time over the pixel count, fitted over the sides "
-     << sizes.front() << " to " << sizes.back()
-     << " (1.00 is linear in the pixels; above 1, each megapixel costs more in larger images).\n\n"
+        "Exponent of the time over the pixel count (1.00: linear in the pixels; above 1, each "
+        "megapixel costs more in larger images), fitted over the sides "
+     << lower.front() << " to " << lower.back() << " and, after the slash, from " << top.front()
+     << " to " << top.back() << ".\n\n"
         "| image | ours | limit | glu | soil | stb | sdl_image |\n|---|---|---|---|---|---|---|\n";
   for (auto& [format, variant] : kinds) {
     md << "| " << format << " " << variant << " |";
     for (const char* m : {"ours", "limit", "glu", "soil", "stb", "sdl_image"})
-      md << " " << Fmt("%.2f", Growth(L, format, variant, m, sizes)) << " |";
+      md << " " << Fmt("%.2f", Growth(L, format, variant, m, lower)) << " / "
+         << Fmt("%.2f", Growth(L, format, variant, m, top)) << " |";
     md << "\n";
   }
   md << "\n![Loading time per megapixel](perf-jpeg.png)\n\n![Loading time per megapixel](perf-tga-bmp.png)\n\n";
