@@ -17,7 +17,7 @@
 struct NativeWindow;   // each backend defines its own
 struct NativeContext;
 
-struct NativeWindowSpec {
+struct NativeWindowRequest {
   HWND Window;  // the core's handle, for the events the backend reports back
   LPCSTR Title;
   DWORD Style;
@@ -63,7 +63,7 @@ class PlatformBackend {
   virtual bool AcceptClass(const WNDCLASSA&) { return true; }
 
   // The window is created hidden; ShowNativeWindow makes it visible.
-  virtual NativeWindow* CreateNativeWindow(const NativeWindowSpec& Spec) = 0;
+  virtual NativeWindow* CreateNativeWindow(const NativeWindowRequest& Request) = 0;
   virtual void DestroyNativeWindow(NativeWindow* Window) = 0;
   // Show is one of SW_HIDE, SW_SHOW, SW_MINIMIZE, SW_MAXIMIZE (the core folds the others).
   virtual void ShowNativeWindow(NativeWindow* Window, int Show) = 0;

@@ -90,7 +90,7 @@ class ScriptedBackend : public PlatformBackend {
   // --- PlatformBackend ---
   void Observe(const PlatformCall& Call) override;
   bool AcceptClass(const WNDCLASSA&) override { return !FailRegisterClass; }
-  NativeWindow* CreateNativeWindow(const NativeWindowSpec& Spec) override;
+  NativeWindow* CreateNativeWindow(const NativeWindowRequest& Request) override;
   void DestroyNativeWindow(NativeWindow* Window) override;
   void ShowNativeWindow(NativeWindow* Window, int Show) override;
   void FocusNativeWindow(NativeWindow*) override {}

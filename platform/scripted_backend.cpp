@@ -112,9 +112,9 @@ void ScriptedBackend::Observe(const PlatformCall& Call) {
 }
 
 // --- Windows ---------------------------------------------------------------------------------
-NativeWindow* ScriptedBackend::CreateNativeWindow(const NativeWindowSpec& Spec) {
+NativeWindow* ScriptedBackend::CreateNativeWindow(const NativeWindowRequest& Request) {
   if (FailCreateWindow) return nullptr;
-  auto* W = new NativeWindow{Spec.Window, Spec.Width, Spec.Height, false, false};
+  auto* W = new NativeWindow{Request.Window, Request.Width, Request.Height, false, false};
   Windows.push_back(W);
   return W;
 }

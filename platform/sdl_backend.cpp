@@ -193,17 +193,17 @@ class SdlBackend final : public PlatformBackend {
     Started = Video = false;
   }
 
-  NativeWindow* CreateNativeWindow(const NativeWindowSpec& Spec) override {
+  NativeWindow* CreateNativeWindow(const NativeWindowRequest& Wanted) override {
     if (!Video) return nullptr;
     auto* W = new NativeWindow;
-    W->Owner = Spec.Window;
-    W->Title = Spec.Title;
-    W->X = Spec.X;
-    W->Y = Spec.Y;
-    W->Width = std::max(Spec.Width, 1);
-    W->Height = std::max(Spec.Height, 1);
+    W->Owner = Wanted.Window;
+    W->Title = Wanted.Title;
+    W->X = Wanted.X;
+    W->Y = Wanted.Y;
+    W->Width = std::max(Wanted.Width, 1);
+    W->Height = std::max(Wanted.Height, 1);
     W->Flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if ((Spec.Style & WS_CAPTION) != WS_CAPTION) W->Flags |= SDL_WINDOW_BORDERLESS;
+    if ((Wanted.Style & WS_CAPTION) != WS_CAPTION) W->Flags |= SDL_WINDOW_BORDERLESS;
     // Made for the first pixel format, so that a window given that one is not made twice.
     W->Attributes = AttributesOf(Formats.front());
     if (!Open(W)) {

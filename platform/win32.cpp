@@ -457,9 +457,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   W->ClassStyle = Class->Class.style;
   W->Style = dwStyle;
   W->Dc.Window = W;
-  NativeWindowSpec Spec = {HandleOf(W), lpWindowName ? lpWindowName : "", dwStyle, dwExStyle,
+  NativeWindowRequest Request = {HandleOf(W), lpWindowName ? lpWindowName : "", dwStyle, dwExStyle,
                            X, Y, std::max(nWidth, 0), std::max(nHeight, 0)};
-  W->Native = Native().CreateNativeWindow(Spec);
+  W->Native = Native().CreateNativeWindow(Request);
   if (!W->Native) return nullptr;
   Native().ClientSize(W->Native, &W->Width, &W->Height);
   Core.Windows.push_back(std::move(Record));
