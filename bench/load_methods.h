@@ -12,27 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "NoFillBuffer.h"
+
 // Byte buffers that are not zero-filled when made: each is written in full before it is read,
 // and a limit must not pay for a pass over the memory that a load does not need.
-template <class T>
-struct NoFillAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = NoFillAllocator<U>;
-  };
-  NoFillAllocator() = default;
-  template <class U>
-  NoFillAllocator(const NoFillAllocator<U>&) {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-using Bytes = std::vector<uint8_t, NoFillAllocator<uint8_t>>;
+using Bytes = NoFillBytes;
 
 struct BenchImage {
   std::string Path, File, Format, Variant;  // Format: JPEG, TGA or BMP

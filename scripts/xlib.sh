@@ -87,3 +87,34 @@ colours() { identify -format '%k' "$1"; }
 
 # differing_pixels A B: how many pixels differ between two pictures of one size.
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# begin_case: the scaffolding of one end-to-end case. Sets title (the demo window's title),
+# work (a scratch folder) and app_pid (the program under test, set by the case); when the
+# case's script exits, the program is killed, end_case_hook runs if the script defines one,
+# the X server stops and the folder goes.
+begin_case() {
+  title="Quendrel's GL Code Tutorial ... Tovik '99"
+  work=$(mktemp -d)
+  app_pid=""
+  trap end_case EXIT
+}
+
+end_case() {
+  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null
+  declare -F end_case_hook >/dev/null && end_case_hook
+  stop_xvfb
+  rm -rf "$work"
+}
+
+# fail MESSAGE: ends the case as failed, with what the program wrote ($work/stdout, stderr).
+fail() {
+  echo "FAIL: $*" >&2
+  local f
+  for f in stdout stderr; do
+    if [[ -s "$work/$f" ]]; then
+      echo "--- program's $f:" >&2
+      cat "$work/$f" >&2
+    fi
+  done
+  exit 1
+}

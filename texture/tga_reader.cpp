@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "NoFillBuffer.h"
 #include "OpenGLutils.h"
 #include "Vcl.h"
 
@@ -21,25 +22,7 @@ constexpr size_t HeaderSize = 18;
 // Every byte of the image and packet buffers is read, decoded or cleared before anything reads
 // it, so they are allocated without the zero fill a std::vector would first do (a whole pass
 // over the memory, a fifth of a large run-length load).
-template <class T>
-struct NoFillAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = NoFillAllocator<U>;
-  };
-  NoFillAllocator() = default;
-  template <class U>
-  NoFillAllocator(const NoFillAllocator<U>&) {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-using ByteBuffer = std::vector<uint8_t, NoFillAllocator<uint8_t>>;
+using ByteBuffer = NoFillBytes;
 
 struct TgaHeader {
   uint8_t ColourMapType;

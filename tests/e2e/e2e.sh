@@ -20,25 +20,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 case_name=$1
 bin=$(cd "$2" && pwd)
 program=${3:-}
-title="Quendrel's GL Code Tutorial ... Tovik '99"
-work=$(mktemp -d)
-app_pid=""
-
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [[ -s "$work/stderr" ]]; then
-    echo "--- program's stderr:" >&2
-    cat "$work/stderr" >&2
-  fi
-  exit 1
-}
+begin_case
 
 # Runs envmap from its own folder (the images are there); sets app_pid.
 start_envmap() {

@@ -14,22 +14,7 @@ source "$here/../../scripts/xlib.sh"
 
 case_name=$1
 bin=$(cd "$2" && pwd)
-title="Quendrel's GL Code Tutorial ... Tovik '99"
-work=$(mktemp -d)
-app_pid=""
-
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -s "$work/stderr" ]] && { echo "--- program's stderr:" >&2; cat "$work/stderr" >&2; }
-  exit 1
-}
+begin_case
 
 # start_envmap DIR: runs the demo with DIR as its working directory (where it looks for its
 # images); sets app_pid.

@@ -210,3 +210,21 @@ void ExpectTextureWithoutImage(GLuint Texture) {
   EXPECT_EQ(got.Width, 0);
   EXPECT_EQ(got.Height, 0);
 }
+
+void ExpectDecodes(ReaderFunction Reader, Branch B, const DecodeCase& Case, const char* Extension,
+                   const char* ResourceType) {
+  TempDir dir;
+  ReadOutcome out = RunReader(Reader, B, dir, Case.Name + Extension, Case.File, ResourceType);
+  ASSERT_FALSE(out.Threw) << out.Thrown;
+  ASSERT_TRUE(out.Result);
+  EXPECT_TRUE(out.Boxes.empty()) << out.Boxes.front().Caption << ": " << out.Boxes.front().Text;
+  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
+  if (Case.Expected.Width == 0 || Case.Expected.Height == 0)
+    ExpectTextureWithoutImage(out.Texture);
+  else
+    ExpectTextureHolds(out.Texture, Case.Expected);
+}
+
+std::string DecodeCaseName(const ::testing::TestParamInfo<std::tuple<DecodeCase, Branch>>& Info) {
+  return std::get<0>(Info.param).Name + BranchName(std::get<1>(Info.param));
+}

@@ -5,8 +5,12 @@
 #include "TextureTestSupport.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -88,3 +92,18 @@ int CountOpenFiles();
 void ExpectTextureHolds(GLuint Texture, const Picture& Expected);
 // Width or height 0: a texture name without image data.
 void ExpectTextureWithoutImage(GLuint Texture);
+
+// One image of a decode table: the file written byte for byte and the picture it must give.
+struct DecodeCase {
+  std::string Name;
+  Bytes File;
+  Picture Expected;  // Width or Height 0: a texture name without image
+};
+inline std::ostream& operator<<(std::ostream& os, const DecodeCase& c) { return os << c.Name; }
+
+// Loads Case through Reader from a file Name + Extension or its resource of ResourceType and
+// checks the texture: true, no message, no file left open, the expected picture.
+void ExpectDecodes(ReaderFunction Reader, Branch B, const DecodeCase& Case, const char* Extension,
+                   const char* ResourceType);
+// Test names for a table crossed with both branches.
+std::string DecodeCaseName(const ::testing::TestParamInfo<std::tuple<DecodeCase, Branch>>& Info);

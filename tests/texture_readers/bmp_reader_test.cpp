@@ -33,14 +33,6 @@ Picture RowColours(int W, const std::vector<Bytes>& Rows) {
   return p;
 }
 
-struct DecodeCase {
-  std::string Name;
-  Bytes File;
-  Picture Expected;  // Width or Height 0: a texture name without image
-};
-
-std::ostream& operator<<(std::ostream& os, const DecodeCase& c) { return os << c.Name; }
-
 std::vector<DecodeCase> DecodeCases() {
   std::vector<DecodeCase> cases;
   {
@@ -111,27 +103,13 @@ class BmpDecode : public GLTextureTest,
                   public ::testing::WithParamInterface<std::tuple<DecodeCase, Branch>> {};
 
 TEST_P(BmpDecode, TexelsAsExpected) {
-  const DecodeCase& c = std::get<0>(GetParam());
-  Branch branch = std::get<1>(GetParam());
-  TempDir dir;
-  ReadOutcome out = RunReader(ReadBmpTexture, branch, dir, c.Name + ".bmp", c.File, "BMP");
-  ASSERT_FALSE(out.Threw) << out.Thrown;
-  ASSERT_TRUE(out.Result);
-  EXPECT_TRUE(out.Boxes.empty()) << out.Boxes.front().Caption << ": " << out.Boxes.front().Text;
-  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
-  if (c.Expected.Width == 0 || c.Expected.Height == 0)
-    ExpectTextureWithoutImage(out.Texture);
-  else
-    ExpectTextureHolds(out.Texture, c.Expected);
+  ExpectDecodes(ReadBmpTexture, std::get<1>(GetParam()), std::get<0>(GetParam()), ".bmp", "BMP");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bmp, BmpDecode,
-    ::testing::Combine(::testing::ValuesIn(DecodeCases()),
-                       ::testing::Values(Branch::File, Branch::Resource)),
-    [](const ::testing::TestParamInfo<std::tuple<DecodeCase, Branch>>& p) {
-      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Bmp, BmpDecode,
+                         ::testing::Combine(::testing::ValuesIn(DecodeCases()),
+                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         DecodeCaseName);
 
 // --- Failures with a message -------------------------------------------------------------------
 

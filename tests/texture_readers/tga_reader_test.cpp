@@ -44,14 +44,6 @@ TgaFields Fields(uint8_t Type, uint16_t W, uint16_t H, uint8_t Depth) {
   return f;
 }
 
-struct DecodeCase {
-  std::string Name;
-  Bytes File;
-  Picture Expected;  // Width or Height 0: a texture name without image
-};
-
-std::ostream& operator<<(std::ostream& os, const DecodeCase& c) { return os << c.Name; }
-
 std::vector<DecodeCase> DecodeCases() {
   std::vector<DecodeCase> cases;
   // Stored B, G, R (, A); the buffer holds R, G, B (, A).
@@ -152,27 +144,13 @@ class TgaDecode : public GLTextureTest,
                   public ::testing::WithParamInterface<std::tuple<DecodeCase, Branch>> {};
 
 TEST_P(TgaDecode, TexelsAsExpected) {
-  const DecodeCase& c = std::get<0>(GetParam());
-  Branch branch = std::get<1>(GetParam());
-  TempDir dir;
-  ReadOutcome out = RunReader(ReadTgaTexture, branch, dir, c.Name + ".tga", c.File, "TGA");
-  ASSERT_FALSE(out.Threw) << out.Thrown;
-  ASSERT_TRUE(out.Result);
-  EXPECT_TRUE(out.Boxes.empty()) << out.Boxes.front().Caption << ": " << out.Boxes.front().Text;
-  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
-  if (c.Expected.Width == 0 || c.Expected.Height == 0)
-    ExpectTextureWithoutImage(out.Texture);
-  else
-    ExpectTextureHolds(out.Texture, c.Expected);
+  ExpectDecodes(ReadTgaTexture, std::get<1>(GetParam()), std::get<0>(GetParam()), ".tga", "TGA");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tga, TgaDecode,
-    ::testing::Combine(::testing::ValuesIn(DecodeCases()),
-                       ::testing::Values(Branch::File, Branch::Resource)),
-    [](const ::testing::TestParamInfo<std::tuple<DecodeCase, Branch>>& p) {
-      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Tga, TgaDecode,
+                         ::testing::Combine(::testing::ValuesIn(DecodeCases()),
+                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         DecodeCaseName);
 
 // --- Failures with a message -------------------------------------------------------------------
 

@@ -18,9 +18,7 @@ source "$here/../../scripts/xlib.sh"
 
 case_name=$1
 shift
-title="Quendrel's GL Code Tutorial ... Tovik '99"
-work=$(mktemp -d)
-app_pid=""
+begin_case
 : "${WINEPREFIX:?}" "${ENVMAP_WINE:?}" "${ENVMAP_WINESERVER:?}"
 export WINEPREFIX WINEARCH=win64
 # Wine says nothing but the text of each message box it shows (its msgbox trace), which the
@@ -34,24 +32,7 @@ end_wine() {
   "$ENVMAP_WINESERVER" -w 2>/dev/null
 }
 
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null
-  end_wine
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in stdout stderr; do
-    if [[ -s "$work/$f" ]]; then
-      echo "--- program's $f:" >&2
-      cat "$work/$f" >&2
-    fi
-  done
-  exit 1
-}
+end_case_hook() { end_wine; }
 
 # start_program DIR PROGRAM [ARGS]: runs PROGRAM under Wine in DIR; sets app_pid.
 start_program() {
