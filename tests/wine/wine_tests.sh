@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# wine_tests.sh CASE [ARGS] - the Win32 program under Wine (64-bit prefix WINEPREFIX, loader
-# ENVMAP_WINE, ENVMAP_WINESERVER), each case on its own private Xvfb.
+# wine_tests.sh CASE [ARGS] - the Win32 program under Wine (prefix WINEPREFIX of WINEARCH win32
+# or win64, loader ENVMAP_WINE, ENVMAP_WINESERVER), each case on its own private Xvfb.
 #   prefix                 makes WINEPREFIX afresh (the other cases need it)
 #   texture TEST IMAGES    the texture test program (TEST) in a folder holding IMAGES' files
 #   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
@@ -19,8 +19,8 @@ source "$here/../../scripts/xlib.sh"
 case_name=$1
 shift
 begin_case
-: "${WINEPREFIX:?}" "${ENVMAP_WINE:?}" "${ENVMAP_WINESERVER:?}"
-export WINEPREFIX WINEARCH=win64
+: "${WINEPREFIX:?}" "${WINEARCH:?}" "${ENVMAP_WINE:?}" "${ENVMAP_WINESERVER:?}"
+export WINEPREFIX WINEARCH
 # Wine says nothing but the text of each message box it shows (its msgbox trace), which the
 # cases read back.
 export WINEDEBUG=-all,+msgbox
@@ -137,7 +137,7 @@ case "$case_name" in
     end_wine
     [[ -f "$WINEPREFIX/system.reg" ]] || fail "no $WINEPREFIX/system.reg"
     grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || fail "the X11 driver setting did not reach user.reg"
-    echo "a new 64-bit prefix in $((SECONDS - start)) s"
+    echo "a new $WINEARCH prefix in $((SECONDS - start)) s"
     ;;
   texture | depth8)
     program=$1
