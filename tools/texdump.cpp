@@ -177,6 +177,79 @@ bool ReadFile(const std::string& Path, std::vector<unsigned char>& Bytes) {
   return !in.bad();
 }
 
+// A file for --embed: the resource (Name, Type) with the bytes of the file at Path.
+struct Embed {
+  std::string Name, Type, Path;
+  std::vector<unsigned char> Bytes;
+};
+
+#ifdef _WIN32
+// A running executable's resources cannot grow, so on Windows --embed goes through a copy of
+// this program with the files added as real resources (UpdateResourceA), which then does the
+// load with the same command line and hands back its exit code. The copy knows itself by this
+// variable and takes its resources as given.
+const char EmbeddedCopyVariable[] = "TEXDUMP_EMBEDDED_COPY";
+
+bool IsEmbeddedCopy() { return GetEnvironmentVariableA(EmbeddedCopyVariable, nullptr, 0) > 0; }
+
+// The resource compiler stores names and types upper-cased, and FindResourceA upper-cases
+// what it looks for; a copy's resources are stored the same way.
+std::string UpperCase(std::string Text) {
+  for (char& c : Text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return Text;
+}
+
+// Returns the copy's exit code, or 2 when the copy cannot be made or started.
+int RunCopyWithResources(const std::vector<Embed>& Files) {
+  char self[MAX_PATH], folder[MAX_PATH], temporary[MAX_PATH];
+  if (!GetModuleFileNameA(nullptr, self, MAX_PATH) || !GetTempPathA(MAX_PATH, folder) ||
+      !GetTempFileNameA(folder, "tdp", 0, temporary)) {
+    std::fprintf(stderr, "texdump: no temporary file for the copy with resources\n");
+    return 2;
+  }
+  std::string copy = std::string(temporary) + ".exe";  // GetTempFileNameA made "temporary" itself
+  bool made = CopyFileA(self, copy.c_str(), FALSE) != FALSE;
+  HANDLE update = made ? BeginUpdateResourceA(copy.c_str(), FALSE) : nullptr;
+  made = update != nullptr;
+  for (const Embed& f : Files)
+    made = made && UpdateResourceA(update, UpperCase(f.Type).c_str(), UpperCase(f.Name).c_str(),
+                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                   const_cast<unsigned char*>(f.Bytes.data()),
+                                   static_cast<DWORD>(f.Bytes.size()));
+  if (update && !EndUpdateResourceA(update, made ? FALSE : TRUE)) made = false;
+  int status = 2;
+  if (!made) {
+    std::fprintf(stderr, "texdump: cannot add the resources to %s\n", copy.c_str());
+  } else {
+    SetEnvironmentVariableA(EmbeddedCopyVariable, "1");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (CreateProcessA(copy.c_str(), GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+      DWORD code = 2;
+      WaitForSingleObject(process.hProcess, INFINITE);
+      GetExitCodeProcess(process.hProcess, &code);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      status = static_cast<int>(code);
+    } else {
+      std::fprintf(stderr, "texdump: cannot start %s\n", copy.c_str());
+    }
+  }
+  DeleteFileA(copy.c_str());
+  DeleteFileA(temporary);
+  return status;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,9 +259,6 @@ int main(int argc, char** argv) {
   GLenum mag = GL_LINEAR;
   GLenum min = GL_LINEAR;
   std::vector<std::string> positional;
-  struct Embed {
-    std::string Name, Type, Path;
-  };
   std::vector<Embed> embeds;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -198,7 +268,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--embed") {
       ok = i + 3 < argc;
       if (ok) {
-        embeds.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
+        embeds.push_back({argv[i + 1], argv[i + 2], argv[i + 3], {}});
         i += 3;
       }
     } else if (arg == "--screen-depth") {
@@ -233,14 +303,16 @@ int main(int argc, char** argv) {
   }
 
   // Set-up: resources, the JPEG component's start-up default, a GL context, message boxes.
-  for (const Embed& e : embeds) {
-    std::vector<unsigned char> bytes;
-    if (!ReadFile(e.Path, bytes)) {
+  for (Embed& e : embeds)
+    if (!ReadFile(e.Path, e.Bytes)) {
       std::fprintf(stderr, "texdump: cannot read %s\n", e.Path.c_str());
       return 2;
     }
-    RegisterResourceCopy(e.Name, e.Type, std::move(bytes));
-  }
+#ifdef _WIN32
+  if (!embeds.empty() && !IsEmbeddedCopy()) return RunCopyWithResources(embeds);
+#else
+  for (Embed& e : embeds) RegisterResourceCopy(e.Name, e.Type, std::move(e.Bytes));
+#endif
   InitJPEGDefaults(screenDepth);
   if (!CreateHiddenGLContext()) {
     std::fprintf(stderr, "texdump: no OpenGL context\n");

@@ -2,7 +2,10 @@
 # wine_tests.sh CASE [ARGS] - the Win32 program under Wine (prefix WINEPREFIX of WINEARCH win32
 # or win64, loader ENVMAP_WINE, ENVMAP_WINESERVER), each case on its own private Xvfb.
 #   prefix                 makes WINEPREFIX afresh (the other cases need it)
-#   texture TEST IMAGES    the texture test program (TEST) in a folder holding IMAGES' files
+#   texture TEST IMAGES    the texture test program (TEST) in a folder holding IMAGES' files,
+#                          twice: the second run finds the folder as the first left it
+#   texdump TEXDUMP IMAGES texdump.exe: a file and a resource that --embed adds, level 0 as
+#                          djpeg decodes the JPEG; a missing resource: its box on stderr, exit 1
 #   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
 #   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
 #                          larger screen, frames presented; Space and L each change the
@@ -142,17 +145,60 @@ case "$case_name" in
   texture | depth8)
     program=$1
     cp "$2"/* "$work/" || fail "no images in $2"
+    before=$(ls -A "$work")
     if [[ $case_name == texture ]]; then
       start_xvfb 1024x768x24 || fail "Xvfb"
-      start_program "$work" "$program"
+      runs=(1 2)
+      args=()
     else
       start_xvfb 640x480x8 || fail "Xvfb"
-      start_program "$work" "$program" depth 8
+      runs=(1)
+      args=(depth 8)
     fi
-    wait_exit "$app_pid" 100 || fail "the test program still runs after 100 s"
-    app_pid=""
-    cat "$work/stdout"
-    [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE"
+    for run in "${runs[@]}"; do
+      start_program "$work" "$program" "${args[@]}"
+      wait_exit "$app_pid" 100 || fail "the test program still runs after 100 s (run $run)"
+      app_pid=""
+      sed "s/^/run $run: /" "$work/stdout"
+      [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE (run $run)"
+      # stdout and stderr are this script's own files.
+      left=$(ls -A "$work" | grep -vxE 'stdout|stderr')
+      [[ "$left" == "$before" ]] || fail "run $run left the folder as: $(echo $left), not $(echo $before)"
+    done
+    ;;
+  texdump)
+    texdump=$1
+    cp "$2"/colour.jpg "$2"/colour.ppm "$work/" || fail "no images in $2"
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    # texdump_run ARGS...: runs texdump.exe in the work folder; sets EXIT_CODE; its stdout and
+    # its stderr without Wine's trace lines in $work/out, $work/err, lines ending in LF (the
+    # C runtime writes text as Windows does, CR LF).
+    texdump_run() {
+      start_program "$work" "$texdump" "$@"
+      wait_exit "$app_pid" 60 || fail "texdump $* still runs after 60 s"
+      app_pid=""
+      tr -d '\r' <"$work/stdout" >"$work/out"
+      grep -v ':trace:' "$work/stderr" | tr -d '\r' >"$work/err"
+    }
+    line='texture 1 16x8 internal=0x1908 levels=5'
+    texdump_run colour.jpg file.png
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" ]] ||
+      fail "from the file: exit code $EXIT_CODE, [$(cat "$work/out")], not [$line]"
+    texdump_run --embed Picture jpeg colour.jpg --from-resource picture.jpg resource.png
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" ]] ||
+      fail "from the resource: exit code $EXIT_CODE, [$(cat "$work/out")], not [$line]"
+    for png in file.png resource.png; do
+      changed=$(differing_pixels "$work/colour.ppm" "$work/$png")
+      [[ "$changed" == 0 ]] || fail "$png: $changed pixels differ from djpeg's decode"
+    done
+    echo "a file and an embedded resource: $line, level 0 as djpeg decodes it"
+    texdump_run --embed Picture JPEG colour.jpg --from-resource missing.jpg
+    expected='JPG Texture: File not found in resource - missing.jpg'
+    [[ $EXIT_CODE -eq 1 && "$(cat "$work/err")" == "$expected" ]] ||
+      fail "a missing resource: exit code $EXIT_CODE, [$(cat "$work/err")], not 1, [$expected]"
+    echo "a missing resource: exit code 1, $expected"
+    leftovers=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
+    [[ -z "$leftovers" ]] || fail "copies left behind: $leftovers"
     ;;
   window)
     start_xvfb 1024x768x24 || fail "Xvfb"
@@ -199,7 +245,7 @@ case "$case_name" in
     expect_exit_code_0 "the box was answered"
     ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac
