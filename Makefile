@@ -3,9 +3,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
-WINE_BUILD ?= build-wine
+WIN32_BUILD ?= build-win32
+WIN64_BUILD ?= build-win64
 
-.PHONY: run test test-wine test-sanitize build bench fuzz clean
+.PHONY: run test test-sanitize build bench fuzz clean win32 win64 test-win32 test-win64 dist
 
 build:
 	scripts/install-deps run
@@ -20,14 +21,34 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) test-wine
+	$(MAKE) test-win32
 
-# The Win32 program (real Win32 API, WGL and resources) built with Winelib and tested under Wine.
-test-wine:
-	scripts/install-deps test wine
-	cmake -S . -B $(WINE_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/platform/win32/winelib-toolchain.cmake -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON
-	cmake --build $(WINE_BUILD) -j $(JOBS)
-	cd $(WINE_BUILD) && ctest --output-on-failure -j $(JOBS)
+# The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
+# mingw-w64 against libjpeg-turbo built for it (once, in the build folder): win32 makes PE32
+# programs for 32-bit Windows in $(WIN32_BUILD)/bin, win64 PE32+ ones in $(WIN64_BUILD)/bin. The
+# tests run them under Wine on private Xvfb servers.
+win32_build = $(WIN32_BUILD)
+win32_triple = i686-w64-mingw32
+win64_build = $(WIN64_BUILD)
+win64_triple = x86_64-w64-mingw32
+
+win32 win64:
+	scripts/install-deps test windows
+	scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
+	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON \
+	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
+	  -DJPEG_LIBRARY=$(abspath $($@_build))/libjpeg-turbo/install/lib/libjpeg.a
+	cmake --build $($@_build) -j $(JOBS)
+
+test-win32 test-win64: test-%: %
+	cd $($*_build) && ctest --output-on-failure -j $(JOBS)
+
+# The packages, from the last commit: dist/envmap-win32.zip (the 32-bit Windows program, its
+# images, readme and licence notices). The same commit gives the same bytes.
+dist:
+	scripts/install-deps windows
+	scripts/make-dist dist
 
 # Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
