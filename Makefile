@@ -21,7 +21,7 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) test-win32
+	$(MAKE) test-win32 test-win64
 
 # The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
 # mingw-w64 against libjpeg-turbo built for it (once, in the build folder): win32 makes PE32
