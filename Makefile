@@ -73,4 +73,4 @@ fuzz:
 	fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) dist
