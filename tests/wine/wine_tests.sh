@@ -98,23 +98,33 @@ wait_for_frame() {
   fail "the window never showed a drawn frame (last capture: $n colours)"
 }
 
-# press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE.
+# press_and_compare WINDOW KEY BEFORE AFTER: the picture with KEY held differs from BEFORE
+# (AFTER is the first capture that does, within 20 s). The program looks at its keys between
+# frames, so a press and release that both arrive within one frame (a busy machine) would not
+# count: the key stays down until the picture has changed.
 press_and_compare() {
-  xdotool windowfocus --sync "$1" key "$2" || fail "xdotool could not send $2"
-  sleep 0.5
-  capture "$4" 640x480+0+0
-  local changed
-  changed=$(differing_pixels "$3" "$4")
-  ((changed > 1000)) || fail "only $changed pixels changed after $2"
-  echo "$changed pixels changed after $2"
+  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool could not press $2"
+  local changed=0 deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline)); do
+    capture "$4" 640x480+0+0
+    changed=$(differing_pixels "$3" "$4")
+    if ((changed > 1000)); then
+      xdotool keyup "$2"
+      echo "$changed pixels changed after $2"
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "only $changed pixels changed in 20 s with $2 held"
 }
 
+# send_and_expect_exit WINDOW KEY: KEY, held until the program has ended (see press_and_compare;
+# a key left down goes with this case's X server).
 send_and_expect_exit() {
-  local id=$1
-  shift
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $* was sent"
-  xdotool windowfocus --sync "$id" key "$@" || fail "xdotool could not send $*"
-  expect_exit_code_0 "$*"
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $2 was sent"
+  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool could not press $2"
+  expect_exit_code_0 "$2"
+  xdotool keyup "$2"
 }
 
 expect_exit_code_0() {
