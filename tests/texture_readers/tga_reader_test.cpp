@@ -137,10 +137,11 @@ std::vector<DecodeCase> DecodeCases() {
   // ID field, a flip or a mirror shows in the texels. 24 bits at 2 x 4 (rows padded in the
   // buffer), 32 bits at 4 x 2; the run-length data in raw packets of 3 that cross the rows.
   unsigned seed = 100;
-  for (uint8_t type : {2, 10})
-    for (uint8_t depth : {24, 32})
+  const uint8_t origins[] = {0, TgaRightToLeft, TgaTopDown, TgaTopDown | TgaRightToLeft};
+  for (uint8_t type : {uint8_t(2), uint8_t(10)})
+    for (uint8_t depth : {uint8_t(24), uint8_t(32)})
       for (int idLength : {0, 5, 255})
-        for (uint8_t origin : {0, int(TgaRightToLeft), int(TgaTopDown), TgaTopDown | TgaRightToLeft}) {
+        for (uint8_t origin : origins) {
           const int channels = depth / 8;
           Picture p = NoisePicture(channels == 3 ? 2 : 4, channels == 3 ? 4 : 2, channels, seed++);
           TgaFields f = Fields(type, uint16_t(p.Width), uint16_t(p.Height), depth);
