@@ -18,6 +18,9 @@
 namespace {
 
 constexpr size_t HeaderSize = 18;
+// Image descriptor bits: where the stored pixels start.
+constexpr uint8_t RightToLeft = 0x10;
+constexpr uint8_t TopFirst = 0x20;
 
 // Every byte of the image and packet buffers is read, decoded or cleared before anything reads
 // it, so they are allocated without the zero fill a std::vector would first do (a whole pass
@@ -31,7 +34,7 @@ struct TgaHeader {
   uint16_t Width;
   uint16_t Height;
   uint8_t Depth;
-  uint8_t Descriptor;  // bit 4: rows stored right to left; bit 5: rows stored top first
+  uint8_t Descriptor;  // RightToLeft, TopFirst; the low four bits count alpha bits
 };
 
 TgaHeader ParseHeader(const uint8_t (&raw)[HeaderSize]) {
@@ -115,10 +118,10 @@ void SwapBlueAndRed(uint8_t* Pixels, uint64_t Count, unsigned Bpp) {
 void Reorient(ByteBuffer& Image, const ImageLayout& l, const TgaHeader& h) {
   uint8_t* pixels = Image.data();
   const size_t row = static_cast<size_t>(l.RowBytes);
-  if (h.Descriptor & 0x20)
+  if (h.Descriptor & TopFirst)
     for (size_t top = 0, bottom = h.Height; top + 1 < bottom; ++top, --bottom)
       std::swap_ranges(pixels + top * row, pixels + (top + 1) * row, pixels + (bottom - 1) * row);
-  if (h.Descriptor & 0x10)
+  if (h.Descriptor & RightToLeft)
     for (size_t r = 0; r < h.Height; ++r) {
       uint8_t* left = pixels + r * row;
       for (size_t x = 0, y = h.Width; x + 1 < y; ++x, --y)
