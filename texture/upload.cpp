@@ -95,12 +95,12 @@ class AlignmentOf {
   GLint Saved_ = 4;
 };
 
-// Tightly packed rows of Width x Height pixels; null when the module's bound or the heap says no,
-// and the image then goes to GLU as it is.
 uint64_t TightBytes(uint64_t Width, uint64_t Height, unsigned Channels) {
   return Width * Height * Channels;
 }
 
+// Room for tightly packed rows of Width x Height pixels; null when the module's bound or the
+// heap says no, and the image then goes to GLU as it is.
 std::unique_ptr<uint8_t[]> TightBuffer(uint64_t Width, uint64_t Height, unsigned Channels) {
   const uint64_t size = TightBytes(Width, Height, Channels);
   if (size > MaxImageBufferBytes) return nullptr;
