@@ -27,14 +27,20 @@ HANDLE HandleOf(int Slot) {
 bool FileExists(const std::string& FileName) {
   if (FileName.empty()) return false;
   DWORD attributes = GetFileAttributesA(FileName.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
-TBinaryFile::TBinaryFile(const std::string& FileName) : Fd(-1) {
-  // Others may go on reading and writing the file while it is open here.
-  HANDLE handle = CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare Share) : Fd(-1) {
+  DWORD shareMode = Share == fmShareDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE handle = CreateFileA(FileName.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowInOutError("Cannot open file", GetLastError());
+  // Only a file on disk: a pipe, console or other device could block a read or never end.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    ThrowInOutError("Cannot open file", ERROR_INVALID_FUNCTION);
+  }
   size_t slot = 0;
   while (slot < OpenFiles.size() && OpenFiles[slot]) ++slot;
   try {

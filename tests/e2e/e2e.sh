@@ -5,7 +5,8 @@
 #              as a key is held; Escape ends it with exit code 0
 #   fullscreen on a 640x480 screen the window covers it; Escape ends it with exit code 0
 #   altf4      Alt+F4 ends it with exit code 0
-#   nodisplay  with no display at all the failure is one stderr line, exit code 0
+#   nodisplay  with no display (none set, a server that is not there, a driver that shows
+#              nothing) the window is refused: one stderr line, exit code 0
 #   keys       the key probe (PROGRAM) gets virtual-key codes, characters and system keys; Alt+F4 closes
 #   sdl-x11    the SDL backend's tests (PROGRAM) under a real X server (double buffering included)
 set -u
@@ -112,17 +113,24 @@ case "$case_name" in
     send_and_expect_exit "$id" alt+F4
     ;;
   nodisplay)
-    # The dummy video driver has no OpenGL, so the window cannot be made.
-    cd "$bin" || fail "no $bin"
-    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./envmap >"$work/stdout" 2>"$work/stderr" &
-    app_pid=$!
-    cd - >/dev/null
-    wait_exit "$app_pid" 10 || fail "still running after 10 s"
-    app_pid=""
-    [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE"
-    grep -v 'XDG_RUNTIME_DIR' "$work/stderr" >"$work/said"
-    [[ "$(cat "$work/said")" == "Error: Window Creation Error." ]] || fail "stderr: $(cat "$work/said")"
-    echo "one line: $(cat "$work/said"), exit code 0"
+    # Where no display answers, SDL would fall back to a driver that shows nothing; the window
+    # is refused instead. Each way: one stderr line, exit code 0, at once.
+    absent=200
+    while [[ -e /tmp/.X11-unix/X$absent || -e /tmp/.X$absent-lock ]]; do absent=$((absent + 1)); done
+    for setting in "none:-u DISPLAY" "absent server:DISPLAY=:$absent" "dummy driver:-u DISPLAY SDL_VIDEODRIVER=dummy"; do
+      label=${setting%%:*}
+      cd "$bin" || fail "no $bin"
+      # shellcheck disable=SC2086  # the setting is env's own arguments
+      env -u WAYLAND_DISPLAY ${setting#*:} ./envmap >"$work/stdout" 2>"$work/stderr" &
+      app_pid=$!
+      cd - >/dev/null
+      wait_exit "$app_pid" 10 || fail "$label: still running after 10 s"
+      app_pid=""
+      [[ $EXIT_CODE -eq 0 ]] || fail "$label: exit code $EXIT_CODE"
+      grep -v 'XDG_RUNTIME_DIR' "$work/stderr" >"$work/said"
+      [[ "$(cat "$work/said")" == "Error: Window Creation Error." ]] || fail "$label: stderr: $(cat "$work/said")"
+      echo "$label: one line, $(cat "$work/said"), exit code 0 after $WAITED_MS ms"
+    done
     ;;
   keys)
     start_xvfb 1024x768x24 || fail "Xvfb"
