@@ -83,8 +83,8 @@ class TResourceStream {
 };
 
 // --- File routines ---------------------------------------------------------------------------
-// True when a regular file of that name exists: not a directory, and not a FIFO, socket or
-// device either, which could block a read or never end.
+// True when a file of that name exists and is not a directory (a FIFO, socket or device
+// counts: it is the open that refuses them). Never waits on the file.
 bool FileExists(const std::string& FileName);
 
 // What others may do with a file while it is open here (the runtime's share modes). POSIX has

@@ -20,7 +20,7 @@ namespace {
 
 bool FileExists(const std::string& FileName) {
   struct stat info;
-  return !FileName.empty() && stat(FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !FileName.empty() && stat(FileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare) : Fd(-1) {

@@ -1,5 +1,5 @@
 // vcl_files.cpp (Win32) - the runtime's file routines over kernel32: FileExists and the binary
-// file the TGA reader reads with. Failing system calls become EInOutError, as in the runtime.
+// file the TGA reader and the JPEG component read with. Failing system calls become EInOutError, as in the runtime.
 // TBinaryFile keeps a small number, not the HANDLE itself: the number is a slot in the table
 // of files open here, so a closed file's number can never reach another file's handle.
 #include <algorithm>
@@ -27,8 +27,7 @@ HANDLE HandleOf(int Slot) {
 bool FileExists(const std::string& FileName) {
   if (FileName.empty()) return false;
   DWORD attributes = GetFileAttributesA(FileName.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare Share) : Fd(-1) {
