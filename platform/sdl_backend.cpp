@@ -404,6 +404,9 @@ class SdlBackend final : public PlatformBackend {
     if (HiddenContext) return true;
     if (!HaveDisplay()) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
     HiddenOnly = true;  // with a display set but not there, SDL's fallback is as good
+    // With no window to ask to close, SDL's handlers would turn an interrupt or termination
+    // into a quit event nobody reads: the signals keep their usual effect instead.
+    if (!Started) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Startup();
     if (!Video) return false;
     SDL_GL_ResetAttributes();
