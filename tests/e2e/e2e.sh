@@ -136,13 +136,24 @@ case "$case_name" in
     start_xvfb 1024x768x24 || fail "Xvfb"
     "$program" >"$work/stdout" 2>"$work/stderr" &
     app_pid=$!
-    id=$(wait_for_window "envmap key probe" 10) || fail "no key probe window"
+    # A loaded machine (a sanitizer build, many tests at once) is slow at every step: each wait
+    # below is for what the next step needs, and its limit only bounds a failure.
+    id=$(wait_for_window "envmap key probe" 30) || fail "no key probe window"
     xdotool windowfocus --sync "$id" || fail "focus"
+    # The probe takes keys once its window has the keyboard focus: F2 until one arrives.
+    deadline=$((SECONDS + 20))
+    until grep -q '^KEYUP 71' "$work/stdout"; do
+      ((SECONDS < deadline)) || fail "no key reached the probe within 20 s"
+      xdotool key F2
+      sleep 0.1
+    done
     xdotool key --delay 40 a shift+a 1 Up Down Left Right Prior Next space Escape F1 F12 F10 alt+x alt+F4
-    wait_exit "$app_pid" 5 || fail "the key probe was not closed by Alt+F4"
+    wait_exit "$app_pid" 30 || fail "the key probe was not closed by Alt+F4"
     app_pid=""
     [[ $EXIT_CODE -eq 0 ]] || fail "key probe exit code $EXIT_CODE"
-    grep -E '^(KEYDOWN|SYSKEYDOWN|CHAR|SYSCHAR|CLOSE)' "$work/stdout" >"$work/got"
+    # The lines after the last F2's release (a second F2 may have been sent before one got through).
+    awk '/^KEYUP 71/ { n = NR } { line[NR] = $0 } END { for (i = n + 1; i <= NR; ++i) print line[i] }' \
+      "$work/stdout" | grep -E '^(KEYDOWN|SYSKEYDOWN|CHAR|SYSCHAR|CLOSE)' >"$work/got"
     cat >"$work/want" <<'WANT'
 KEYDOWN 41
 CHAR 61
