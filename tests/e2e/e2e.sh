@@ -9,6 +9,8 @@
 #              nothing) the window is refused: one stderr line, exit code 0
 #   keys       the key probe (PROGRAM) gets virtual-key codes, characters and system keys; Alt+F4 closes
 #   sdl-x11    the SDL backend's tests (PROGRAM) under a real X server (double buffering included)
+#   wayland    on a Wayland compositor (weston's X11 backend, nested in Xvfb) with no X display
+#              of its own: frames drawn, Space steps to the next object, Escape ends it with 0
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xlib.sh"
@@ -186,13 +188,50 @@ WANT
     ups=$(grep -cE '^(KEYUP|SYSKEYUP)' "$work/stdout")
     echo "key messages as expected ($ups key-ups)"
     ;;
+  wayland)
+    command -v weston >/dev/null || fail "weston is not installed (scripts/install-deps test)"
+    start_xvfb 640x480x24 || fail "Xvfb"
+    runtime="$work/runtime"
+    mkdir -m 700 "$runtime"
+    XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --shell=kiosk-shell.so --socket=envmap \
+      --width=640 --height=480 --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    end_case_hook() { kill "$weston_pid" 2>/dev/null; wait "$weston_pid" 2>/dev/null; }
+    deadline=$((SECONDS + 30))
+    until [[ -S "$runtime/envmap" ]]; do
+      ((SECONDS < deadline)) || { cat "$work/weston.log" >&2; fail "weston did not start within 30 s"; }
+      kill -0 "$weston_pid" 2>/dev/null || { cat "$work/weston.log" >&2; fail "weston ended"; }
+      sleep 0.05
+    done
+    output=$(xwininfo -root -children | awk '/"Weston Compositor/ {print $1; exit}')
+    [[ -n "$output" ]] || fail "no weston output window"
+    cd "$bin" || fail "no $bin"
+    env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=envmap ./envmap >"$work/stdout" 2>"$work/stderr" &
+    app_pid=$!
+    cd - >/dev/null
+    wait_for_frame "$work/first.png"
+    # Space, held until the screen shows another object (keys reach the demo through weston's
+    # seat, which takes them from its X window).
+    xdotool windowfocus --sync "$output" keydown space || fail "xdotool keydown space"
+    deadline=$((SECONDS + 20)) changed=0
+    while ((SECONDS < deadline)); do
+      capture "$work/next.png" 640x480+0+0
+      changed=$(differing_pixels "$work/first.png" "$work/next.png")
+      ((changed > 2000)) && break
+      sleep 0.1
+    done
+    xdotool keyup space
+    ((changed > 2000)) || fail "only $changed pixels changed while Space was held"
+    echo "Space: $changed pixels changed"
+    send_and_expect_exit "$output" Escape
+    ;;
   sdl-x11)
     start_xvfb 1024x768x24 || fail "Xvfb"
     # Notices would block on a real display: those are tested without one.
     "$program" --gtest_filter='-SdlNotice.*' || fail "SDL backend tests under X"
     ;;
   *)
-    echo "usage: e2e.sh window|fullscreen|altf4|nodisplay|keys|sdl-x11 BIN_DIR" >&2
+    echo "usage: e2e.sh window|fullscreen|altf4|nodisplay|keys|sdl-x11|wayland BIN_DIR" >&2
     exit 2
     ;;
 esac
