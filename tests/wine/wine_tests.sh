@@ -142,6 +142,8 @@ case "$case_name" in
   texture | depth8)
     program=$1
     cp "$2"/* "$work/" || fail "no images in $2"
+    # FIFOs nobody writes to, under each reader's name (made here: a copy would wait on them).
+    mkfifo "$work/fifo.bmp" "$work/fifo.jpg" "$work/fifo.tga" || fail "mkfifo"
     if [[ $case_name == texture ]]; then
       start_xvfb 1024x768x24 || fail "Xvfb"
       start_program "$work" "$program"
