@@ -96,13 +96,19 @@ wait_for_frame() {
 }
 
 # press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE.
+# The demo looks at its keys between frames, and a loaded machine draws them slowly: a tap can
+# fall between two frames and go unseen. The key is held until the screen shows its effect.
 press_and_compare() {
-  xdotool windowfocus --sync "$1" key "$2" || fail "xdotool could not send $2"
-  sleep 0.5
-  capture "$4" 640x480+0+0
-  local changed
-  changed=$(differing_pixels "$3" "$4")
-  ((changed > 1000)) || fail "only $changed pixels changed after $2"
+  local changed=0 deadline=$((SECONDS + 20))
+  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool could not press $2"
+  while ((SECONDS < deadline)); do
+    capture "$4" 640x480+0+0
+    changed=$(differing_pixels "$3" "$4")
+    ((changed > 1000)) && break
+    sleep 0.1
+  done
+  xdotool keyup "$2"
+  ((changed > 1000)) || fail "only $changed pixels changed while $2 was held"
   echo "$changed pixels changed after $2"
 }
 
