@@ -210,18 +210,10 @@ WANT
     app_pid=$!
     cd - >/dev/null
     wait_for_frame "$work/first.png"
-    # Space, held until the screen shows another object (keys reach the demo through weston's
-    # seat, which takes them from its X window).
-    xdotool windowfocus --sync "$output" keydown space || fail "xdotool keydown space"
-    deadline=$((SECONDS + 20)) changed=0
-    while ((SECONDS < deadline)); do
-      capture "$work/next.png" 640x480+0+0
-      changed=$(differing_pixels "$work/first.png" "$work/next.png")
-      ((changed > 2000)) && break
-      sleep 0.1
-    done
-    xdotool keyup space
-    ((changed > 2000)) || fail "only $changed pixels changed while Space was held"
+    # Space shows another object (keys reach the demo through weston's seat, which takes them
+    # from its X window).
+    changed=$(hold_until_changed "$output" space "$work/first.png" "$work/next.png" 2000) ||
+      fail "only $changed pixels changed while Space was held"
     echo "Space: $changed pixels changed"
     send_and_expect_exit "$output" Escape
     ;;

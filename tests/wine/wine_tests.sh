@@ -95,20 +95,11 @@ wait_for_frame() {
   fail "the window never showed a drawn frame (last capture: $n colours)"
 }
 
-# press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE.
-# The demo looks at its keys between frames, and a loaded machine draws them slowly: a tap can
-# fall between two frames and go unseen. The key is held until the screen shows its effect.
+# press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE (the key
+# held until it does).
 press_and_compare() {
-  local changed=0 deadline=$((SECONDS + 20))
-  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool could not press $2"
-  while ((SECONDS < deadline)); do
-    capture "$4" 640x480+0+0
-    changed=$(differing_pixels "$3" "$4")
-    ((changed > 1000)) && break
-    sleep 0.1
-  done
-  xdotool keyup "$2"
-  ((changed > 1000)) || fail "only $changed pixels changed while $2 was held"
+  local changed
+  changed=$(hold_until_changed "$1" "$2" "$3" "$4" 1000) || fail "only $changed pixels changed while $2 was held"
   echo "$changed pixels changed after $2"
 }
 
