@@ -324,7 +324,8 @@ int main(int argc, char** argv) {
   // its lifetime allocations could then no longer be told apart from leaks of our own.
   if (!loaded) {
     if (!HasReader(image))
-      std::fprintf(stderr, "texdump: no reader for %s: the module reads names ending in .bmp, .jpg or .tga (any case)\n",
+      std::fprintf(stderr,
+                   "texdump: no reader for %s: the module reads names ending in .bmp, .jpg or .tga (any case)\n",
                    image.c_str());
     return 1;
   }

@@ -1,5 +1,6 @@
 // vcl_files.cpp (Win32) - the runtime's file routines over kernel32: FileExists and the binary
-// file the TGA reader and the JPEG component read with. Failing system calls become EInOutError, as in the runtime.
+// file the TGA reader and the JPEG component read with. Failing system calls become
+// EInOutError, as in the runtime.
 // TBinaryFile keeps a small number, not the HANDLE itself: the number is a slot in the table
 // of files open here, so a closed file's number can never reach another file's handle.
 #include <algorithm>

@@ -119,7 +119,8 @@ case "$case_name" in
     # is refused instead. Each way: one stderr line, exit code 0, at once.
     absent=200
     while [[ -e /tmp/.X11-unix/X$absent || -e /tmp/.X$absent-lock ]]; do absent=$((absent + 1)); done
-    for setting in "none:-u DISPLAY" "absent server:DISPLAY=:$absent" "dummy driver:-u DISPLAY SDL_VIDEODRIVER=dummy"; do
+    for setting in "none:-u DISPLAY" "absent server:DISPLAY=:$absent" \
+                   "dummy driver:-u DISPLAY SDL_VIDEODRIVER=dummy"; do
       label=${setting%%:*}
       cd "$bin" || fail "no $bin"
       # shellcheck disable=SC2086  # the setting is env's own arguments

@@ -242,7 +242,9 @@ TEST_F(TexdumpTest, DoubleDashEndsTheOptions) {
 TEST_F(TexdumpTest, AFailedWriteLeavesTheOldPictureWhole) {
   WritePnm(Dir.Path("big.ppm"), MakeTestPicture(64, 64, 3));
   std::string jpeg = Dir.Path("big.jpg");
-  ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("big.ppm"))), 0);
+  ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " +
+                       ShellQuote(Dir.Path("big.ppm"))),
+            0);
   std::string out = Dir.Path("out") + "/picture.png";
   ASSERT_EQ(mkdir(Dir.Path("out").c_str(), 0700), 0);
   WriteBytes(out, {'o', 'l', 'd'});
@@ -253,7 +255,8 @@ TEST_F(TexdumpTest, AFailedWriteLeavesTheOldPictureWhole) {
   EXPECT_EQ(status, 2);
   EXPECT_EQ(ReadText(Dir.Path("err.txt")).find("texdump: cannot write " + out), 0u) << ReadText(Dir.Path("err.txt"));
   EXPECT_EQ(ReadText(out), "old");
-  EXPECT_EQ(RunCommand("test \"$(ls -A " + ShellQuote(Dir.Path("out")) + ")\" = picture.png"), 0) << "a file left beside it";
+  EXPECT_EQ(RunCommand("test \"$(ls -A " + ShellQuote(Dir.Path("out")) + ")\" = picture.png"), 0)
+      << "a file left beside it";
   // Without the limit the same run replaces it.
   ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(out)).Status, 0);
   EXPECT_EQ(ReadText(out).compare(0, 4, "\x89PNG"), 0);
