@@ -211,8 +211,11 @@ WANT
     app_pid=$!
     cd - >/dev/null
     wait_for_frame "$work/first.png"
-    # Space shows another object (keys reach the demo through weston's seat, which takes them
-    # from its X window).
+    # Keys reach the demo through weston's seat, which takes them from its X window, and go to
+    # the surface that the shell made active: a click on the demo makes sure it is.
+    xdotool windowfocus --sync "$output" mousemove --window "$output" 320 240 click 1 || fail "xdotool click"
+    capture "$work/first.png" 640x480+0+0
+    # Space shows another object.
     changed=$(hold_until_changed "$output" space "$work/first.png" "$work/next.png" 2000) ||
       fail "only $changed pixels changed while Space was held"
     echo "Space: $changed pixels changed"
