@@ -5,13 +5,24 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
+# Quiet by default: no "Entering/Leaving directory" lines from the nested makes, test output
+# only for a test that fails. V=1 shows every command line and every test's output.
+V ?= 0
+ifeq ($(V),1)
+  BUILD_FLAGS := --verbose
+  CTEST_FLAGS := --verbose
+else
+  MAKEFLAGS += --no-print-directory
+  BUILD_FLAGS :=
+  CTEST_FLAGS := --output-on-failure
+endif
 
 .PHONY: run test test-sanitize build bench fuzz clean win32 win64 test-win32 test-win64 dist
 
 build:
 	scripts/install-deps run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 
 run: build
 	scripts/run-demo $(BUILD)
@@ -19,8 +30,8 @@ run: build
 test:
 	scripts/install-deps test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
+	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
 	$(MAKE) test-win32 test-win64
 
 # The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
@@ -39,10 +50,10 @@ win32 win64:
 	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON \
 	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
 	  -DJPEG_LIBRARY=$(abspath $($@_build))/libjpeg-turbo/install/lib/libjpeg.a
-	cmake --build $($@_build) -j $(JOBS)
+	cmake --build $($@_build) -j $(JOBS) $(BUILD_FLAGS)
 
 test-win32 test-win64: test-%: %
-	cd $($*_build) && ctest --output-on-failure -j $(JOBS)
+	cd $($*_build) && ctest $(CTEST_FLAGS) -j $(JOBS)
 
 # The packages, from the last commit: dist/envmap-win32.zip (the 32-bit Windows program, its
 # images, readme and licence notices). The same commit gives the same bytes.
@@ -55,14 +66,14 @@ dist:
 bench:
 	scripts/install-deps bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	bench/run-bench $(BUILD)
 
 # The whole suite with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer; any report fails.
 test-sanitize:
 	scripts/install-deps test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) $(BUILD_FLAGS)
 	fuzz/sanitized-ctest build-asan -j $(JOBS)
 
 # libFuzzer targets for the texture readers (clang), each run for FUZZ_SECONDS, side by side.

@@ -165,6 +165,19 @@ bool HaveDisplay() {
   return (X && *X) || (Wayland && *Wayland);
 }
 
+// SDL's drivers that show nothing to anyone. When no display answers, SDL falls back to one of
+// them by itself, and a program would then run unseen, drawing flat out.
+bool ShowsNothing(const char* Driver) {
+  return Driver && (SDL_strcmp(Driver, "offscreen") == 0 || SDL_strcmp(Driver, "dummy") == 0 ||
+                    SDL_strcmp(Driver, "evdev") == 0);
+}
+
+// A driver named in SDL_VIDEODRIVER (or its hint) is taken as asked for, whichever it is.
+bool DriverAskedFor() {
+  const char* Asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return Asked && *Asked;
+}
+
 class SdlBackend final : public PlatformBackend {
  public:
   void Startup() override {
@@ -176,6 +189,13 @@ class SdlBackend final : public PlatformBackend {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     Video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Windows only where a person can see them: without a display (none set, or a server that
+    // is not there) the window cannot be made and the program reports it. A hidden context
+    // wants no display, and a driver asked for by name is used as it is.
+    if (Video && !HiddenOnly && !DriverAskedFor() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      Video = false;
+    }
     if (Video) SDL_StopTextInput();  // characters come from TranslateMessage
     BuildFormats();
   }
@@ -383,6 +403,10 @@ class SdlBackend final : public PlatformBackend {
   bool CreateHidden() {
     if (HiddenContext) return true;
     if (!HaveDisplay()) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HiddenOnly = true;  // with a display set but not there, SDL's fallback is as good
+    // With no window to ask to close, SDL's handlers would turn an interrupt or termination
+    // into a quit event nobody reads: the signals keep their usual effect instead.
+    if (!Started) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Startup();
     if (!Video) return false;
     SDL_GL_ResetAttributes();
@@ -520,6 +544,7 @@ class SdlBackend final : public PlatformBackend {
   }
 
   bool Started = false, Video = false, Switched = false;
+  bool HiddenOnly = false;  // started for a hidden GL context, not for windows to be seen
   std::vector<NativeWindow*> Windows;
   std::vector<PIXELFORMATDESCRIPTOR> Formats;
   SDL_Window* CurrentWindow = nullptr;

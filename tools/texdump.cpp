@@ -6,20 +6,28 @@
 //
 // On success it prints "texture N WxH internal=0xXXXX levels=L" and writes OUT (if given) with
 // the texture's top row first, so that the picture stands upright: RGB for a texture without
-// alpha, RGB + alpha otherwise. Every message box of the module becomes one stderr line
-// "CAPTION: TEXT". Exit code 0 when LoadTextureImage returned true, 1 when false, 2 for bad
-// arguments, an --embed file or OUT that cannot be read or written, or no GL context.
+// alpha, RGB + alpha otherwise. OUT is written beside itself and renamed into place, so a
+// failed write leaves no partial picture. Every message box of the module becomes one stderr
+// line "CAPTION: TEXT"; a name the module has no reader for is said on stderr too (the module
+// itself fails it silently). Exit code 0 when LoadTextureImage returned true, 1 when false, 2
+// for bad arguments, an --embed file that cannot be read (or is larger than the module's
+// largest image buffer), OUT that cannot be written, or no GL context. "--" ends the options.
 // Without --screen-depth the JPEG component sees a 32-bit screen; F defaults to GL_LINEAR.
 #include "Platform.h"
 
 #include <GL/gl.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,7 +38,7 @@ namespace {
 
 const char Usage[] =
     "usage: texdump [--from-resource] [--embed NAME TYPE PATH]... [--screen-depth BITS]\n"
-    "               [--mag F] [--min F] IMAGE [OUT.png|OUT.pam]\n"
+    "               [--mag F] [--min F] [--] IMAGE [OUT.png|OUT.pam]\n"
     "  F: GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,\n"
     "     GL_NEAREST_MIPMAP_LINEAR or GL_LINEAR_MIPMAP_LINEAR (default GL_LINEAR)\n";
 
@@ -163,18 +171,138 @@ std::vector<uint8_t> EncodePam(int Width, int Height, int Channels, const std::v
   return pam;
 }
 
-bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-  out.close();
-  return !out.fail();
+// Reading an --embed file stops as soon as it passes the module's largest image buffer: a
+// device such as /dev/zero never ends.
+bool AppendWithinBound(std::vector<unsigned char>& Bytes, const unsigned char* Chunk, size_t Count,
+                       std::string& Why) {
+  if (Bytes.size() + Count > MaxImageBufferBytes) {
+    Why = "larger than " + std::to_string(MaxImageBufferBytes) + " bytes, the largest image the module takes";
+    return false;
+  }
+  Bytes.insert(Bytes.end(), Chunk, Chunk + Count);
+  return true;
 }
 
-bool ReadFile(const std::string& Path, std::vector<unsigned char>& Bytes) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) return false;
-  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+#ifdef _WIN32
+// WriteFile and ReadEmbedFile through kernel32, to the rules given with the POSIX ones below:
+// Windows has no file modes to give, and only MoveFileExA replaces an existing file.
+std::string SystemErrorText(DWORD Error) {
+  char text[256] = {0};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error, 0, text,
+                           sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) text[--n] = '\0';
+  return n ? std::string(text) : "error " + std::to_string(Error);
+}
+
+bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  std::string temporary = Path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < Bytes.size();) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(Bytes.size() - done, size_t(1) << 30));
+    ok = ::WriteFile(file, Bytes.data() + done, chunk, &n, nullptr) && n > 0;
+    done += n;
+  }
+  ok = FlushFileBuffers(file) && ok;
+  ok = CloseHandle(file) && ok;
+  ok = ok && MoveFileExA(temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileA(temporary.c_str());
+  return ok;
+}
+
+bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
+  // A folder cannot be opened this way, so it is refused here.
+  HANDLE file = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Why = SystemErrorText(GetLastError());
+    return false;
+  }
+  Bytes.clear();
+  bool ok = true;
+  unsigned char chunk[1 << 16];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &n, nullptr)) {
+      Why = SystemErrorText(GetLastError());
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (!(ok = AppendWithinBound(Bytes, chunk, n, Why))) break;
+  }
+  CloseHandle(file);
+  if (!ok) Bytes = std::vector<unsigned char>();
+  return ok;
+}
+#else
+// Writes a temporary file beside Path and renames it into place: Path is either the whole new
+// picture or what it was before, never a picture cut short by a full disk.
+bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  std::string temporary = Path + ".XXXXXX";
+  int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return false;
+  // mkstemp makes the file private; the picture gets the mode any new file would get.
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  for (size_t done = 0; ok && done < Bytes.size();) {
+    ssize_t n = write(fd, Bytes.data() + done, Bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), Path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+// Reads a whole --embed file, at most the module's largest image buffer (AppendWithinBound). A
+// FIFO is read as it comes, so that a process substitution works. False with Why set on failure.
+bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
+  int fd;
+  do {
+    fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Why = std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    Why = std::strerror(error);
+    close(fd);
+    return false;
+  }
+  Bytes.clear();
+  bool ok = true;
+  unsigned char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (!(ok = AppendWithinBound(Bytes, chunk, static_cast<size_t>(n), Why))) break;
+  }
+  close(fd);
+  if (!ok) Bytes = std::vector<unsigned char>();
+  return ok;
+}
+
+#endif
+
+// The front end's rule: the last four characters, upper-cased, name the reader.
+bool HasReader(const std::string& Name) {
+  return EndsWithNoCase(Name, ".bmp") || EndsWithNoCase(Name, ".jpg") || EndsWithNoCase(Name, ".tga");
 }
 
 // A file for --embed: the resource (Name, Type) with the bytes of the file at Path.
@@ -260,10 +388,15 @@ int main(int argc, char** argv) {
   GLenum min = GL_LINEAR;
   std::vector<std::string> positional;
   std::vector<Embed> embeds;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool ok = true;
-    if (arg == "--from-resource") {
+    if (optionsEnded) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--from-resource") {
       fromResource = true;
     } else if (arg == "--embed") {
       ok = i + 3 < argc;
@@ -302,22 +435,24 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Set-up: resources, the JPEG component's start-up default, a GL context, message boxes.
-  for (Embed& e : embeds)
-    if (!ReadFile(e.Path, e.Bytes)) {
-      std::fprintf(stderr, "texdump: cannot read %s\n", e.Path.c_str());
+  // Set-up: a GL context, resources, the JPEG component's start-up default, message boxes.
+  if (!CreateHiddenGLContext()) {
+    std::fprintf(stderr, "texdump: no OpenGL context\n");
+    return 2;
+  }
+  for (Embed& e : embeds) {
+    std::string why;
+    if (!ReadEmbedFile(e.Path, e.Bytes, why)) {
+      std::fprintf(stderr, "texdump: cannot read %s: %s\n", e.Path.c_str(), why.c_str());
       return 2;
     }
+  }
 #ifdef _WIN32
   if (!embeds.empty() && !IsEmbeddedCopy()) return RunCopyWithResources(embeds);
 #else
   for (Embed& e : embeds) RegisterResourceCopy(e.Name, e.Type, std::move(e.Bytes));
 #endif
   InitJPEGDefaults(screenDepth);
-  if (!CreateHiddenGLContext()) {
-    std::fprintf(stderr, "texdump: no OpenGL context\n");
-    return 2;
-  }
   SetMessageBoxHandler(PrintBox, nullptr);
 
   // The load.
@@ -326,7 +461,13 @@ int main(int argc, char** argv) {
   SetMessageBoxHandler(nullptr, nullptr);
   // The context is left to the end of the process: tearing it down unloads the GL driver, and
   // its lifetime allocations could then no longer be told apart from leaks of our own.
-  if (!loaded) return 1;
+  if (!loaded) {
+    if (!HasReader(image))
+      std::fprintf(stderr,
+                   "texdump: no reader for %s: the module reads names ending in .bmp, .jpg or .tga (any case)\n",
+                   image.c_str());
+    return 1;
+  }
 
   glBindTexture(GL_TEXTURE_2D, texture);
   GLint width = 0, height = 0, internal = 0, alphaBits = 0;

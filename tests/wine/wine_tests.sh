@@ -98,24 +98,12 @@ wait_for_frame() {
   fail "the window never showed a drawn frame (last capture: $n colours)"
 }
 
-# press_and_compare WINDOW KEY BEFORE AFTER: the picture with KEY held differs from BEFORE
-# (AFTER is the first capture that does, within 20 s). The program looks at its keys between
-# frames, so a press and release that both arrive within one frame (a busy machine) would not
-# count: the key stays down until the picture has changed.
+# press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE (the key
+# held until it does).
 press_and_compare() {
-  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool could not press $2"
-  local changed=0 deadline=$((SECONDS + 20))
-  while ((SECONDS < deadline)); do
-    capture "$4" 640x480+0+0
-    changed=$(differing_pixels "$3" "$4")
-    if ((changed > 1000)); then
-      xdotool keyup "$2"
-      echo "$changed pixels changed after $2"
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "only $changed pixels changed in 20 s with $2 held"
+  local changed
+  changed=$(hold_until_changed "$1" "$2" "$3" "$4" 1000) || fail "only $changed pixels changed while $2 was held"
+  echo "$changed pixels changed after $2"
 }
 
 # send_and_expect_exit WINDOW KEY: KEY, held until the program has ended (see press_and_compare;
@@ -155,6 +143,8 @@ case "$case_name" in
   texture | depth8)
     program=$1
     cp "$2"/* "$work/" || fail "no images in $2"
+    # FIFOs nobody writes to, under each reader's name (made here: a copy would wait on them).
+    mkfifo "$work/fifo.bmp" "$work/fifo.jpg" "$work/fifo.tga" || fail "mkfifo"
     before=$(ls -A "$work")
     if [[ $case_name == texture ]]; then
       start_xvfb 1024x768x24 || fail "Xvfb"
