@@ -166,7 +166,8 @@ bool CopyOf(const char* From, const char* To) { return CopyFileA(From, To, FALSE
 
 // What the suites make beside the images. They go at the end, and before the start too (after
 // a run that was stopped half-way), so that every run finds the folder as the first one did.
-const char* const MadeFiles[] = {"locked.bmp", "locked.jpg", "locked.tga", "shared.bin"};
+const char* const MadeFiles[] = {"locked.bmp",  "locked.jpg",  "locked.tga", "written.bmp",
+                                 "written.jpg", "written.tga", "shared.bin"};
 const char* const MadeFolders[] = {"dir.bmp", "dir.tga"};
 
 void RemoveMadeFiles() {
