@@ -42,7 +42,7 @@ test-sanitize:
 	scripts/install-deps test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
-	fuzz/sanitized-ctest build-asan -j $(JOBS)
+	scripts/sanitized-ctest build-asan -j $(JOBS)
 
 # libFuzzer targets for the texture readers (clang), each run for FUZZ_SECONDS, side by side.
 fuzz:

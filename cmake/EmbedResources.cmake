@@ -3,7 +3,7 @@
 # start-up as the resource (NAME, TYPE).
 # The Win32 program has real resources, compiled from a resource script.
 if(ENVMAP_WIN32)
-  include(${CMAKE_CURRENT_LIST_DIR}/win32/EmbedResources.cmake)
+  include(${PROJECT_SOURCE_DIR}/platform/win32/EmbedResources.cmake)
   return()
 endif()
 
