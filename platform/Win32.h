@@ -1,6 +1,6 @@
 // Win32.h - the part of the Win32, GDI and WGL interface that envmap uses, declared by us.
-// On this platform it is implemented over SDL2 (platform/sdl_backend.cpp); the names, argument
-// orders and results are those of the real API, so the program reads the same on both.
+// On this platform it is implemented by platform/core/ over a backend (SDL2's: platform/sdl/); the
+// names, argument orders and results are those of the real API, so the program reads the same on both.
 // On Windows (and with Winelib) the real headers stand here instead (platform/win32/).
 #pragma once
 
@@ -74,13 +74,6 @@ struct WNDCLASSA {
 struct POINT {
   LONG x;
   LONG y;
-};
-
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
 };
 
 // What WM_CREATE carries in lParam: the arguments of CreateWindowExA.
@@ -234,7 +227,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must k
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
-#define WM_SYSCHAR 0x0106
 #define WM_SYSCOMMAND 0x0112
 #define SC_CLOSE 0xF060
 #define SIZE_RESTORED 0
@@ -394,10 +386,6 @@ BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI UpdateWindow(HWND hWnd);
 HWND WINAPI SetFocus(HWND hWnd);
-HWND WINAPI GetFocus();
-short WINAPI GetKeyState(int nVirtKey);
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL WINAPI GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);

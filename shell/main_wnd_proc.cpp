@@ -1,6 +1,6 @@
 // main_wnd_proc.cpp - the demo window's procedure: sets up the rendering context and the scene
 // on WM_CREATE, hands size changes to the scene, records keys, and releases it all on close.
-#include "Scene.h"
+#include "SceneOps.h"
 #include "Shell.h"
 
 HDC WindowDC = nullptr;

@@ -23,9 +23,7 @@
 // matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
 #pragma once
 
-#include "Win32.h"  // first: the Windows SDK's GL headers need windows.h before them
-
-#include <GL/gl.h>
+#include "GLHeaders.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
-// Backend.h - the seam between the platform core (win32.cpp: classes, windows, the message queue,
-// dispatch, default handling, device and rendering contexts) and a native backend that owns the
-// real windows, GL contexts, notices and display modes. Two backends: SDL2 (sdl_backend.cpp) and
-// a scripted one for tests (ScriptedBackend.h).
+// Backend.h - the seam between the platform core (win32_core.cpp: classes, windows, the message
+// queue, dispatch, default handling, device and rendering contexts) and a native backend that
+// owns the real windows, GL contexts, notices and display modes. Two backends: SDL2
+// (platform/sdl/, installed by PlatformStartup) and a scripted one for tests (tests/scripted/).
 //
-//   ScriptedBackend Backend;           // or SdlPlatformBackend(), the default
+//   ScriptedBackend Backend;           // or SdlPlatformBackend() (sdl/SdlBackend.h)
 //   SetPlatformBackend(&Backend);      // forgets every class, window, context and message
 //   ... Win32 calls ...
-//   SetPlatformBackend(nullptr);       // back to the SDL backend, fresh state again
+//   SetPlatformBackend(nullptr);       // no backend: fresh state, nothing native can be had
 //
 // The core calls a backend only from the thread that uses the Win32 calls. A backend feeds native
 // events back in through the Native* routines below, from PumpEvents or WaitEvents.
@@ -14,8 +14,9 @@
 
 #include "Win32.h"
 
-struct NativeWindow;   // each backend defines its own
-struct NativeContext;
+// A backend's window and context records derive from these; the core only hands them back.
+struct NativeWindow {};
+struct NativeContext {};
 
 struct NativeWindowRequest {
   HWND Window;  // the core's handle, for the events the backend reports back
@@ -101,11 +102,10 @@ class PlatformBackend {
   virtual void RestoreDisplayMode() = 0;
 };
 
-// The SDL2 backend (one instance per process); active unless another one is set.
-PlatformBackend& SdlPlatformBackend();
-
-// Makes Backend the active one (nullptr: the SDL backend) and resets the core: no classes,
-// windows, contexts, messages, pending quit or key state. Backends set earlier are not told.
+// Makes Backend the active one and resets the core: no classes, windows, contexts, messages,
+// pending quit or key state. Backends set earlier are not told. With none (nullptr, the state
+// at start) windows, pixel formats, contexts and display modes cannot be had, and MessageBoxA
+// shows the system's own box (MessageBoxes.h).
 void SetPlatformBackend(PlatformBackend* Backend);
 PlatformBackend& ActivePlatformBackend();
 // The stop: every context and window still there is released, the display mode restored and
@@ -114,7 +114,7 @@ void ReleasePlatformCore();
 
 // --- Native events, reported by the active backend ------------------------------------------
 // Key modifiers held at the time of a key event.
-enum : unsigned { KeyAlt = 1, KeyControl = 2, KeyShift = 4, KeyCapsLock = 8 };
+enum : unsigned { KeyAlt = 1, KeyControl = 2, KeyShift = 4 };
 // A key went down (Down) or up. Vk is a virtual-key code 1..254; Extended is the right-hand
 // Alt/Ctrl, the cursor block and the like; Repeat is an auto-repeated key-down. The core
 // queues WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP for F10, Alt itself and keys with

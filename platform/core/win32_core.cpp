@@ -1,6 +1,6 @@
-// win32.cpp - the platform-independent core of our Win32 layer: window classes, window records,
-// the thread's message queue, dispatch, default handling, device contexts, pixel-format choice
-// and the rendering-context handles. Everything native goes through the active backend.
+// win32_core.cpp - the platform-independent core of our Win32 layer: window classes, window
+// records, the thread's message queue, dispatch, default handling, device contexts, pixel-format
+// choice and the rendering-context handles. Everything native goes through the active backend.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Backend.h"
-#include "Platform.h"
+#include "MessageBoxes.h"
 
 namespace {
 
@@ -103,18 +103,42 @@ struct CoreState {
   ContextRecord* Current = nullptr;
   DcRecord* CurrentDc = nullptr;
   bool KeyDown[256] = {};
-  bool KeyToggled[256] = {};
-  unsigned Modifiers = 0;
+};
+
+// Where no backend is installed: nothing native exists, so everything native fails.
+class NoBackend final : public PlatformBackend {
+ public:
+  NativeWindow* CreateNativeWindow(const NativeWindowRequest&) override { return nullptr; }
+  void DestroyNativeWindow(NativeWindow*) override {}
+  void ShowNativeWindow(NativeWindow*, int) override {}
+  void FocusNativeWindow(NativeWindow*) override {}
+  void ClientSize(NativeWindow*, int* Width, int* Height) override { *Width = *Height = 0; }
+  void PumpEvents() override {}
+  void WaitEvents() override {
+    // No window exists, so no event can ever come: waiting would hang the program.
+    std::fprintf(stderr, "GetMessageA: no platform backend is installed; nothing can arrive\n");
+    std::abort();
+  }
+  int PixelFormatCount() override { return 0; }
+  bool DescribeFormat(int, PIXELFORMATDESCRIPTOR*) override { return false; }
+  bool ApplyPixelFormat(NativeWindow*, const PIXELFORMATDESCRIPTOR&) override { return false; }
+  NativeContext* CreateContext(NativeWindow*) override { return nullptr; }
+  bool MakeCurrent(NativeWindow*, NativeContext* Context) override { return !Context; }
+  void DeleteContext(NativeContext*) override {}
+  bool Swap(NativeWindow*) override { return false; }
+  void Notice(LPCSTR Text, LPCSTR Caption, UINT Type) override { ShowSystemMessageBox(Text, Caption, Type); }
+  bool CurrentDisplayMode(DisplayModeInfo*) override { return false; }
+  LONG SwitchDisplayMode(const DisplayModeInfo&, bool) override { return DISP_CHANGE_FAILED; }
+  void RestoreDisplayMode() override {}
 };
 
 CoreState Core;
 DcRecord ScreenDc;
-PlatformBackend* Backend = nullptr;
-MessageBoxHandler BoxHandler = nullptr;
-void* BoxUser = nullptr;
+NoBackend None;
+PlatformBackend* Backend = &None;
 const char ModuleTag = 0;  // its address is the executable's instance handle
 
-PlatformBackend& Native() { return Backend ? *Backend : SdlPlatformBackend(); }
+PlatformBackend& Native() { return *Backend; }
 
 PlatformCall Call(const char* Name) {
   PlatformCall C = {};
@@ -271,43 +295,6 @@ long FormatDistance(const PIXELFORMATDESCRIPTOR& Want, const PIXELFORMATDESCRIPT
   return D;
 }
 
-// The character a key-down makes on a US keyboard, 0 for none.
-char CharacterOf(UINT Vk, unsigned Modifiers) {
-  bool Shift = Modifiers & KeyShift;
-  if (Vk >= 'A' && Vk <= 'Z') {
-    if (Modifiers & KeyControl) return static_cast<char>(Vk - 'A' + 1);
-    bool Upper = Shift != bool(Modifiers & KeyCapsLock);
-    return static_cast<char>(Upper ? Vk : Vk + 32);
-  }
-  if (Modifiers & KeyControl) return 0;
-  if (Vk >= '0' && Vk <= '9') return Shift ? ")!@#$%^&*("[Vk - '0'] : static_cast<char>(Vk);
-  if (Vk >= VK_NUMPAD0 && Vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + (Vk - VK_NUMPAD0));
-  switch (Vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 0x1B;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    case VK_OEM_1: return Shift ? ':' : ';';
-    case VK_OEM_PLUS: return Shift ? '+' : '=';
-    case VK_OEM_COMMA: return Shift ? '<' : ',';
-    case VK_OEM_MINUS: return Shift ? '_' : '-';
-    case VK_OEM_PERIOD: return Shift ? '>' : '.';
-    case VK_OEM_2: return Shift ? '?' : '/';
-    case VK_OEM_3: return Shift ? '~' : '`';
-    case VK_OEM_4: return Shift ? '{' : '[';
-    case VK_OEM_5: return Shift ? '|' : '\\';
-    case VK_OEM_6: return Shift ? '}' : ']';
-    case VK_OEM_7: return Shift ? '"' : '\'';
-    default: return 0;
-  }
-}
-
 void MakeNoneCurrent() {
   if (Core.Current) Native().MakeCurrent(nullptr, nullptr);
   Core.Current = nullptr;
@@ -332,16 +319,30 @@ void ResetCore(bool Release) {
   Core.Current = nullptr;
   Core.CurrentDc = nullptr;
   std::memset(Core.KeyDown, 0, sizeof Core.KeyDown);
-  std::memset(Core.KeyToggled, 0, sizeof Core.KeyToggled);
-  Core.Modifiers = 0;
 }
+
+// MessageBoxA's way to the active backend: it sees every box, and shows those no handler took.
+class BackendBoxes final : public MessageBoxRoute {
+ public:
+  void Observe(const MessageBoxCall& Box) override {
+    PlatformCall C = Call("MessageBoxA");
+    C.Window = Box.Owner;
+    C.Text = Box.Text;
+    C.Caption = Box.Caption;
+    C.Value = Box.Type;
+    Native().Observe(C);
+  }
+  void Show(const MessageBoxCall& Box) override { Native().Notice(Box.Text, Box.Caption, Box.Type); }
+};
+BackendBoxes BoxRoute;
 
 }  // namespace
 
 // --- Backend selection -----------------------------------------------------------------------
 void SetPlatformBackend(PlatformBackend* NewBackend) {
   ResetCore(true);
-  Backend = NewBackend;
+  Backend = NewBackend ? NewBackend : &None;
+  SetMessageBoxRoute(NewBackend ? &BoxRoute : nullptr);
 }
 
 PlatformBackend& ActivePlatformBackend() { return Native(); }
@@ -351,11 +352,6 @@ void ReleasePlatformCore() {
   ResetCore(true);
   B.RestoreDisplayMode();
   B.Shutdown();
-}
-
-void SetMessageBoxHandler(MessageBoxHandler Handler, void* User) {
-  BoxHandler = Handler;
-  BoxUser = User;
 }
 
 // --- kernel32 --------------------------------------------------------------------------------
@@ -564,29 +560,6 @@ HWND WINAPI SetFocus(HWND hWnd) {
   return Previous;
 }
 
-HWND WINAPI GetFocus() { return Core.Focus; }
-
-short WINAPI GetKeyState(int nVirtKey) {
-  if (nVirtKey <= 0 || nVirtKey > 255) return 0;
-  unsigned State = (Core.KeyDown[nVirtKey] ? 0x8000u : 0u) | (Core.KeyToggled[nVirtKey] ? 1u : 0u);
-  return static_cast<short>(State);
-}
-
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL bErase) {
-  WindowRecord* W = FindWindow(hWnd);
-  if (!W) return FALSE;
-  W->NeedsPaint = true;
-  if (bErase) W->NeedsErase = true;
-  return TRUE;
-}
-
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT*) {
-  WindowRecord* W = FindWindow(hWnd);
-  if (!W) return FALSE;
-  W->NeedsPaint = W->NeedsErase = false;
-  return TRUE;
-}
-
 // --- Messages --------------------------------------------------------------------------------
 BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   if (!lpMsg) return FALSE;
@@ -602,14 +575,8 @@ BOOL WINAPI GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilt
 }
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
-  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
-  char Character = CharacterOf(static_cast<UINT>(lpMsg->wParam), Core.Modifiers);
-  if (Character) {
-    // Retrieved next, before any key message that followed the key-down.
-    Post(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-         static_cast<unsigned char>(Character), lpMsg->lParam, true);
-  }
-  return TRUE;
+  // Nothing here reads characters, so no WM_CHAR is made: a key-down is only acknowledged.
+  return lpMsg && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
@@ -832,7 +799,7 @@ BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
 HGLRC WINAPI wglGetCurrentContext() { return Core.Current ? HandleOf(Core.Current) : nullptr; }
 HDC WINAPI wglGetCurrentDC() { return Core.CurrentDc ? HandleOf(Core.CurrentDc) : nullptr; }
 
-// --- Display mode and message boxes ----------------------------------------------------------
+// --- Display mode ----------------------------------------------------------------------------
 LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
   PlatformCall C = Call("ChangeDisplaySettingsA");
   C.Record = lpDevMode;
@@ -861,32 +828,13 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
   return Native().SwitchDisplayMode(Wanted, dwFlags & CDS_TEST);
 }
 
-int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
-  PlatformCall C = Call("MessageBoxA");
-  C.Window = hWnd;
-  C.Text = lpText;
-  C.Caption = lpCaption;
-  C.Value = uType;
-  Observe(C);
-  if (!lpText) lpText = "";
-  if (!lpCaption) lpCaption = "Error";
-  if (BoxHandler) {
-    BoxHandler(BoxUser, lpText, lpCaption, uType);
-    return IDOK;
-  }
-  Native().Notice(lpText, lpCaption, uType);
-  return IDOK;
-}
-
 // --- Native events ---------------------------------------------------------------------------
 void NativeKey(HWND Window, UINT Vk, bool Down, bool Repeat, bool Extended, unsigned Modifiers) {
   if (Vk < 1 || Vk > 254) return;
   HWND Target = FindWindow(Core.Focus) ? Core.Focus : Window;
   if (!FindWindow(Target)) return;
   bool Previous = Down ? (Core.KeyDown[Vk] || Repeat) : true;
-  if (Down && !Previous) Core.KeyToggled[Vk] = !Core.KeyToggled[Vk];
   Core.KeyDown[Vk] = Down;
-  Core.Modifiers = Modifiers;
   bool Alt = Modifiers & KeyAlt, Control = Modifiers & KeyControl;
   bool System = !Control && (Alt || Vk == VK_MENU || Vk == VK_F10);
   UINT Message = System ? (Down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (Down ? WM_KEYDOWN : WM_KEYUP);

@@ -1,15 +1,16 @@
-// sdl_backend.cpp - the real backend, and the one file that talks to SDL: windows, GL contexts,
-// key and window events, blocking notices and the full-screen display mode.
+// sdl_backend.cpp - the real backend under the Win32-shaped core: windows, GL contexts, key and
+// window events, blocking notices and the full-screen display mode, all through SDL.
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Backend.h"
-#include "Platform.h"
+#include "SdlDisplay.h"
+#include "MessageBoxes.h"
+#include "SdlBackend.h"
 
 // What SDL is asked for when a GL window or context is made: a pixel format's buffers.
 struct GLAttributes {
@@ -18,7 +19,9 @@ struct GLAttributes {
   bool operator==(const GLAttributes& O) const { return std::memcmp(this, &O, sizeof O) == 0; }
 };
 
-struct NativeWindow {
+namespace {
+
+struct SdlWindow : NativeWindow {
   SDL_Window* Window = nullptr;
   HWND Owner = nullptr;
   std::string Title;
@@ -28,11 +31,12 @@ struct NativeWindow {
   bool CarriesMode = false;  // full screen in a switched display mode
 };
 
-struct NativeContext {
+struct SdlContext : NativeContext {
   SDL_GLContext Context;
 };
 
-namespace {
+SdlWindow* Of(NativeWindow* W) { return static_cast<SdlWindow*>(W); }
+SdlContext* Of(NativeContext* C) { return static_cast<SdlContext*>(C); }
 
 GLAttributes AttributesOf(const PIXELFORMATDESCRIPTOR& F) {
   GLAttributes A = {};
@@ -88,7 +92,6 @@ unsigned ModifiersOf(Uint16 Mod) {
   if (Mod & KMOD_ALT) M |= KeyAlt;
   if (Mod & KMOD_CTRL) M |= KeyControl;
   if (Mod & KMOD_SHIFT) M |= KeyShift;
-  if (Mod & KMOD_CAPS) M |= KeyCapsLock;
   return M;
 }
 
@@ -159,12 +162,6 @@ UINT VirtualKeyOf(const SDL_Keysym& K, bool* Extended) {
   }
 }
 
-bool HaveDisplay() {
-  const char* X = SDL_getenv("DISPLAY");
-  const char* Wayland = SDL_getenv("WAYLAND_DISPLAY");
-  return (X && *X) || (Wayland && *Wayland);
-}
-
 class SdlBackend final : public PlatformBackend {
  public:
   void Startup() override {
@@ -176,15 +173,14 @@ class SdlBackend final : public PlatformBackend {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     Video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (Video) SDL_StopTextInput();  // characters come from TranslateMessage
+    if (Video) SDL_StopTextInput();  // the program reads keys, never text
     BuildFormats();
   }
 
   void Shutdown() override {
     if (!Started) return;
     RestoreDisplayMode();
-    DestroyHidden();
-    for (NativeWindow* W : Windows) {
+    for (SdlWindow* W : Windows) {
       SDL_DestroyWindow(W->Window);
       delete W;
     }
@@ -195,7 +191,7 @@ class SdlBackend final : public PlatformBackend {
 
   NativeWindow* CreateNativeWindow(const NativeWindowRequest& Wanted) override {
     if (!Video) return nullptr;
-    auto* W = new NativeWindow;
+    auto* W = new SdlWindow;
     W->Owner = Wanted.Window;
     W->Title = Wanted.Title;
     W->X = Wanted.X;
@@ -214,7 +210,8 @@ class SdlBackend final : public PlatformBackend {
     return W;
   }
 
-  void DestroyNativeWindow(NativeWindow* W) override {
+  void DestroyNativeWindow(NativeWindow* Native) override {
+    SdlWindow* W = Of(Native);
     if (!W) return;
     if (W->CarriesMode) Switched = false;
     if (W->Window) SDL_DestroyWindow(W->Window);
@@ -222,7 +219,8 @@ class SdlBackend final : public PlatformBackend {
     delete W;
   }
 
-  void ShowNativeWindow(NativeWindow* W, int Show) override {
+  void ShowNativeWindow(NativeWindow* Native, int Show) override {
+    SdlWindow* W = Of(Native);
     switch (Show) {
       case SW_HIDE: SDL_HideWindow(W->Window); break;
       case SW_MINIMIZE:
@@ -240,14 +238,16 @@ class SdlBackend final : public PlatformBackend {
     }
   }
 
-  void FocusNativeWindow(NativeWindow* W) override {
+  void FocusNativeWindow(NativeWindow* Native) override {
+    SdlWindow* W = Of(Native);
     // Only a mapped window can take the input focus.
     if (!(SDL_GetWindowFlags(W->Window) & SDL_WINDOW_SHOWN)) return;
     SDL_RaiseWindow(W->Window);
     SDL_SetWindowInputFocus(W->Window);
   }
 
-  void ClientSize(NativeWindow* W, int* Width, int* Height) override {
+  void ClientSize(NativeWindow* Native, int* Width, int* Height) override {
+    SdlWindow* W = Of(Native);
     SDL_GetWindowSize(W->Window, Width, Height);
   }
 
@@ -277,7 +277,8 @@ class SdlBackend final : public PlatformBackend {
     return true;
   }
 
-  bool ApplyPixelFormat(NativeWindow* W, const PIXELFORMATDESCRIPTOR& Format) override {
+  bool ApplyPixelFormat(NativeWindow* Native, const PIXELFORMATDESCRIPTOR& Format) override {
+    SdlWindow* W = Of(Native);
     GLAttributes Wanted = AttributesOf(Format);
     if (Wanted == W->Attributes) return true;
     // A GL window's buffers are fixed when it is made: make it again (it is not yet shown).
@@ -291,16 +292,19 @@ class SdlBackend final : public PlatformBackend {
     return false;
   }
 
-  NativeContext* CreateContext(NativeWindow* W) override {
+  NativeContext* CreateContext(NativeWindow* Native) override {
+    SdlWindow* W = Of(Native);
     Request(W->Attributes);
     SDL_GLContext Context = SDL_GL_CreateContext(W->Window);
     if (!Context) return nullptr;
     // SDL makes the new context current; the real call does not.
     SDL_GL_MakeCurrent(CurrentWindow, CurrentContext);
-    return new NativeContext{Context};
+    return new SdlContext{{}, Context};
   }
 
-  bool MakeCurrent(NativeWindow* W, NativeContext* C) override {
+  bool MakeCurrent(NativeWindow* Native, NativeContext* NativeC) override {
+    SdlWindow* W = Of(Native);
+    SdlContext* C = Of(NativeC);
     if (!C) {
       SDL_GL_MakeCurrent(CurrentWindow, nullptr);
       CurrentWindow = nullptr;
@@ -313,26 +317,21 @@ class SdlBackend final : public PlatformBackend {
     return true;
   }
 
-  void DeleteContext(NativeContext* C) override {
+  void DeleteContext(NativeContext* NativeC) override {
+    SdlContext* C = Of(NativeC);
     if (!C) return;
     if (CurrentContext == C->Context) MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(C->Context);
     delete C;
   }
 
-  bool Swap(NativeWindow* W) override {
+  bool Swap(NativeWindow* Native) override {
+    SdlWindow* W = Of(Native);
     SDL_GL_SwapWindow(W->Window);
     return true;
   }
 
-  void Notice(LPCSTR Text, LPCSTR Caption, UINT Type) override {
-    Uint32 Flags = (Type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    // Without any display the notice is one line on the standard error.
-    if (!HaveDisplay() || SDL_ShowSimpleMessageBox(Flags, Caption, Text, nullptr) != 0) {
-      std::fprintf(stderr, "%s: %s\n", Caption, Text);
-      std::fflush(stderr);
-    }
-  }
+  void Notice(LPCSTR Text, LPCSTR Caption, UINT Type) override { ShowSystemMessageBox(Text, Caption, Type); }
 
   bool CurrentDisplayMode(DisplayModeInfo* Mode) override {
     SDL_DisplayMode M;
@@ -353,8 +352,8 @@ class SdlBackend final : public PlatformBackend {
     }
     // SDL changes the display's mode only for a full-screen window: the program's window that
     // covers the new screen from the top-left corner carries the mode.
-    NativeWindow* Carrier = nullptr;
-    for (NativeWindow* W : Windows)
+    SdlWindow* Carrier = nullptr;
+    for (SdlWindow* W : Windows)
       if (W->X == 0 && W->Y == 0 && W->Width == Mode.w && W->Height == Mode.h) Carrier = W;
     if (!Carrier) return DISP_CHANGE_FAILED;
     if (TestOnly) return DISP_CHANGE_SUCCESSFUL;
@@ -371,7 +370,7 @@ class SdlBackend final : public PlatformBackend {
 
   void RestoreDisplayMode() override {
     if (!Switched) return;
-    for (NativeWindow* W : Windows) {
+    for (SdlWindow* W : Windows) {
       if (!W->CarriesMode) continue;
       SDL_SetWindowFullscreen(W->Window, 0);
       SDL_SetWindowPosition(W->Window, W->X, W->Y);
@@ -380,34 +379,9 @@ class SdlBackend final : public PlatformBackend {
     Switched = false;
   }
 
-  bool CreateHidden() {
-    if (HiddenContext) return true;
-    if (!HaveDisplay()) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Startup();
-    if (!Video) return false;
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    HiddenWindow = SDL_CreateWindow("envmap hidden", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!HiddenWindow) return false;
-    HiddenContext = SDL_GL_CreateContext(HiddenWindow);
-    if (!HiddenContext) {
-      DestroyHidden();
-      return false;
-    }
-    return SDL_GL_MakeCurrent(HiddenWindow, HiddenContext) == 0;
-  }
-
-  void DestroyHidden() {
-    if (HiddenContext) SDL_GL_DeleteContext(HiddenContext);
-    if (HiddenWindow) SDL_DestroyWindow(HiddenWindow);
-    HiddenContext = nullptr;
-    HiddenWindow = nullptr;
-  }
 
  private:
-  bool Open(NativeWindow* W) {
+  bool Open(SdlWindow* W) {
     Request(W->Attributes);
     W->Window = SDL_CreateWindow(W->Title.c_str(), W->X, W->Y, W->Width, W->Height, W->Flags);
     return W->Window != nullptr;
@@ -472,8 +446,8 @@ class SdlBackend final : public PlatformBackend {
     return Found;
   }
 
-  NativeWindow* Find(Uint32 WindowID) {
-    for (NativeWindow* W : Windows)
+  SdlWindow* Find(Uint32 WindowID) {
+    for (SdlWindow* W : Windows)
       if (W->Window && SDL_GetWindowID(W->Window) == WindowID) return W;
     return nullptr;
   }
@@ -482,7 +456,7 @@ class SdlBackend final : public PlatformBackend {
     switch (E.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        NativeWindow* W = Find(E.key.windowID);
+        SdlWindow* W = Find(E.key.windowID);
         bool Extended = false;
         UINT Vk = VirtualKeyOf(E.key.keysym, &Extended);
         if (W && Vk)
@@ -490,7 +464,7 @@ class SdlBackend final : public PlatformBackend {
         break;
       }
       case SDL_WINDOWEVENT: {
-        NativeWindow* W = Find(E.window.windowID);
+        SdlWindow* W = Find(E.window.windowID);
         if (!W) break;
         HWND Owner = W->Owner;
         int Width = 0, Height = 0;
@@ -513,19 +487,17 @@ class SdlBackend final : public PlatformBackend {
       case SDL_QUIT:
         // An interrupt or termination signal: every window is asked to close, so the program
         // restores the display and ends as on any close request (posting changes no window).
-        for (NativeWindow* W : Windows) NativeCloseRequest(W->Owner);
+        for (SdlWindow* W : Windows) NativeCloseRequest(W->Owner);
         break;
       default: break;
     }
   }
 
   bool Started = false, Video = false, Switched = false;
-  std::vector<NativeWindow*> Windows;
+  std::vector<SdlWindow*> Windows;
   std::vector<PIXELFORMATDESCRIPTOR> Formats;
   SDL_Window* CurrentWindow = nullptr;
   SDL_GLContext CurrentContext = nullptr;
-  SDL_Window* HiddenWindow = nullptr;
-  SDL_GLContext HiddenContext = nullptr;
 };
 
 SdlBackend& Sdl() {
@@ -536,6 +508,3 @@ SdlBackend& Sdl() {
 }  // namespace
 
 PlatformBackend& SdlPlatformBackend() { return Sdl(); }
-
-bool CreateHiddenGLContext() { return Sdl().CreateHidden(); }
-void DestroyHiddenGLContext() { Sdl().DestroyHidden(); }

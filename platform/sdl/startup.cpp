@@ -1,10 +1,12 @@
 // startup.cpp - the platform's start-up and stop, as the runtime does them around a program:
-// the native backend first, then the JPEG component's default from the screen's colour depth.
-#include "Backend.h"
+// the SDL backend is installed under the core first, then the JPEG component's default comes
+// from the screen's colour depth.
 #include "Platform.h"
+#include "SdlBackend.h"
 #include "Vcl.h"
 
 void PlatformStartup() {
+  SetPlatformBackend(&SdlPlatformBackend());
   ActivePlatformBackend().Startup();
   HDC Screen = GetDC(nullptr);
   InitJPEGDefaults(GetDeviceCaps(Screen, BITSPIXEL) * GetDeviceCaps(Screen, PLANES));

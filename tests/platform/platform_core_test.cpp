@@ -333,29 +333,6 @@ TEST_F(PlatformCore, F4WithoutAltOrWithCtrlAltClosesNothing) {
   EXPECT_TRUE(IsWindow(W));
 }
 
-TEST_F(PlatformCore, TranslateMessageMakesTheCharacterNext) {
-  HWND W = MakeWindow();
-  PassToDefault = false;
-  struct Case {
-    UINT Vk;
-    unsigned Modifiers;
-    WPARAM Char;
-  } Cases[] = {{'A', 0, 'a'}, {'A', KeyShift, 'A'}, {'A', KeyCapsLock, 'A'}, {'1', KeyShift, '!'},
-               {VK_SPACE, 0, ' '}, {'C', KeyControl, 3}};
-  for (const Case& C : Cases) {
-    Log.clear();
-    NativeKey(W, C.Vk, true, false, false, C.Modifiers);
-    NativeKey(W, C.Vk, false, false, false, C.Modifiers);
-    MSG M;
-    while (PeekMessageA(&M, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&M);
-      DispatchMessageA(&M);
-    }
-    ASSERT_EQ(Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP})) << "vk " << C.Vk;
-    EXPECT_EQ(Log[1].wParam, C.Char);
-  }
-}
-
 TEST_F(PlatformCore, DefaultHandlingOfPaintAndEraseDrawsNothingAndReturnsZero) {
   HWND W = MakeWindow();
   EXPECT_EQ(DefWindowProcA(W, WM_ERASEBKGND, 0, 0), 0);

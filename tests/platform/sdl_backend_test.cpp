@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Backend.h"
+#include "SdlBackend.h"
 #include "Platform.h"
 
 namespace {
@@ -41,7 +41,7 @@ class SdlWindow : public ::testing::Test {
   HDC Dc = nullptr;
 
   void SetUp() override {
-    SetPlatformBackend(nullptr);
+    SetPlatformBackend(&SdlPlatformBackend());
     Seen.clear();
     Sizes.clear();
     WNDCLASSA Class = {};

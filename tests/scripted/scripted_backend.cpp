@@ -7,17 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 
-struct NativeWindow {
+namespace {
+
+struct ScriptedWindow : NativeWindow {
   HWND Owner;
   int Width, Height;
   bool Visible, Minimized;
 };
 
-struct NativeContext {
+struct ScriptedContext : NativeContext {
   NativeWindow* Window;
 };
 
-namespace {
+ScriptedWindow* Of(NativeWindow* W) { return static_cast<ScriptedWindow*>(W); }
+ScriptedContext* Of(NativeContext* C) { return static_cast<ScriptedContext*>(C); }
+
 PIXELFORMATDESCRIPTOR MakeFormat(bool Double, int Depth, int Stencil) {
   PIXELFORMATDESCRIPTOR F = {};
   F.nSize = sizeof F;
@@ -41,7 +45,7 @@ ScriptedBackend::ScriptedBackend() {
 }
 
 ScriptedBackend::~ScriptedBackend() {
-  for (NativeWindow* W : Windows) delete W;
+  for (NativeWindow* W : Windows) delete Of(W);
 }
 
 void ScriptedBackend::Record(const std::string& Name, long long Value, long long Value2) {
@@ -114,23 +118,25 @@ void ScriptedBackend::Observe(const PlatformCall& Call) {
 // --- Windows ---------------------------------------------------------------------------------
 NativeWindow* ScriptedBackend::CreateNativeWindow(const NativeWindowRequest& Request) {
   if (FailCreateWindow) return nullptr;
-  auto* W = new NativeWindow{Request.Window, Request.Width, Request.Height, false, false};
+  auto* W = new ScriptedWindow{{}, Request.Window, Request.Width, Request.Height, false, false};
   Windows.push_back(W);
   return W;
 }
 
 void ScriptedBackend::DestroyNativeWindow(NativeWindow* W) {
   Windows.erase(std::remove(Windows.begin(), Windows.end(), W), Windows.end());
-  if (Current && Current->Window == W) Current->Window = nullptr;
-  delete W;
+  if (Current && Of(Current)->Window == W) Of(Current)->Window = nullptr;
+  delete Of(W);
 }
 
-void ScriptedBackend::ShowNativeWindow(NativeWindow* W, int Show) {
+void ScriptedBackend::ShowNativeWindow(NativeWindow* Native, int Show) {
+  ScriptedWindow* W = Of(Native);
   W->Visible = Show != SW_HIDE;
   W->Minimized = Show == SW_MINIMIZE;
 }
 
-void ScriptedBackend::ClientSize(NativeWindow* W, int* Width, int* Height) {
+void ScriptedBackend::ClientSize(NativeWindow* Native, int* Width, int* Height) {
+  ScriptedWindow* W = Of(Native);
   *Width = W->Minimized ? 0 : W->Width;
   *Height = W->Minimized ? 0 : W->Height;
 }
@@ -194,7 +200,7 @@ void ScriptedBackend::Post(unsigned AfterFrames, UINT Message, WPARAM wParam, LP
 
 void ScriptedBackend::Deliver(const Step& S) {
   if (Windows.empty()) return;
-  NativeWindow* W = Windows.front();
+  ScriptedWindow* W = Of(Windows.front());
   HWND Owner = W->Owner;
   switch (S.Kind) {
     case Step::KeyEvent: NativeKey(Owner, S.Vk, S.Down, S.Repeat, false, S.Modifiers); break;
@@ -240,7 +246,7 @@ bool ScriptedBackend::DescribeFormat(int Index, PIXELFORMATDESCRIPTOR* Format) {
 NativeContext* ScriptedBackend::CreateContext(NativeWindow* W) {
   if (FailCreateContext) return nullptr;
   ++ContextsAlive;
-  return new NativeContext{W};
+  return new ScriptedContext{{}, W};
 }
 
 bool ScriptedBackend::MakeCurrent(NativeWindow* W, NativeContext* C) {
@@ -257,7 +263,7 @@ void ScriptedBackend::DeleteContext(NativeContext* C) {
   if (!C) return;
   if (Current == C) Current = nullptr;
   --ContextsAlive;
-  delete C;
+  delete Of(C);
 }
 
 bool ScriptedBackend::Swap(NativeWindow*) {

@@ -32,7 +32,7 @@ TEST_F(UploadTest, ThreeChannelFormatsReadRowsAtFourByteStrideWithInternalFormat
     SCOPED_TRACE("format " + std::to_string(c.Format) + " width " + std::to_string(c.Width));
     // Mesa's GLU loses the last row when it scales the width alone, so width 5 comes with
     // height 5 (both scaled).
-    const int height = c.Width == 4 ? 4 : 5;
+    const GLushort height = c.Width == 4 ? 4 : 5;
     size_t stride = (size_t(c.Width) * 3 + 3) / 4 * 4;
     std::vector<uint8_t> buffer = PaddedRgbRows(c.Width, height, stride);
     GLuint name = UploadTexture(static_cast<GLushort>(c.Width), height, c.Format, buffer.data(),
