@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WINE_BUILD ?= build-wine
 
-.PHONY: run test test-wine test-sanitize build bench fuzz clean
+.PHONY: run test test-wine test-sanitize test-odr build bench fuzz format format-check clean
 
 build:
 	scripts/install-deps run
@@ -43,6 +43,13 @@ test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 	scripts/sanitized-ctest build-asan -j $(JOBS)
+
+# The whole tree with link-time optimisation, where GCC compares the types of every translation
+# unit linked together (-Wodr); a type defined twice, differently, fails the build.
+test-odr:
+	scripts/install-deps test
+	cmake -S . -B build-lto -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON "-DCMAKE_CXX_FLAGS=-Wodr" "-DCMAKE_EXE_LINKER_FLAGS=-Wodr -Werror=odr" $(CMAKE_FLAGS)
+	cmake --build build-lto -j $(JOBS)
 
 # libFuzzer targets for the texture readers (clang), each run for FUZZ_SECONDS, side by side.
 fuzz:
