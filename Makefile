@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WINE_BUILD ?= build-wine
 
-.PHONY: run test test-wine test-sanitize test-odr build bench fuzz format format-check clean
+.PHONY: run test test-wine test-sanitize test-odr build bench fuzz format clean
 
 build:
 	scripts/install-deps run
@@ -17,6 +17,7 @@ run: build
 
 test:
 	scripts/install-deps test
+	scripts/format --check
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -57,6 +58,11 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
+# The layout of .clang-format over every C and C++ file.
+format:
+	scripts/install-deps test
+	scripts/format
 
 clean:
 	rm -rf $(BUILD)

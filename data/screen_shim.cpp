@@ -31,12 +31,18 @@ struct KeyName {
   SDL_Keycode Sym;
 };
 const KeyName Keys[] = {
-    {"Up", SDL_SCANCODE_UP, SDLK_UP},          {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN},
-    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT},    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT},
-    {"Prior", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP}, {"Next", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN},
-    {"space", SDL_SCANCODE_SPACE, SDLK_SPACE}, {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
-    {"l", SDL_SCANCODE_L, SDLK_l},             {"a", SDL_SCANCODE_A, SDLK_a},
-    {"d", SDL_SCANCODE_D, SDLK_d},             {"w", SDL_SCANCODE_W, SDLK_w},
+    {"Up", SDL_SCANCODE_UP, SDLK_UP},
+    {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN},
+    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT},
+    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+    {"Prior", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP},
+    {"Next", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN},
+    {"space", SDL_SCANCODE_SPACE, SDLK_SPACE},
+    {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
+    {"l", SDL_SCANCODE_L, SDLK_l},
+    {"a", SDL_SCANCODE_A, SDLK_a},
+    {"d", SDL_SCANCODE_D, SDLK_d},
+    {"w", SDL_SCANCODE_W, SDLK_w},
     {"s", SDL_SCANCODE_S, SDLK_s},
 };
 

@@ -16,11 +16,13 @@ class Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
+// clang-format off
 class EResNotFound : public Exception { using Exception::Exception; };  // "Resource %s not found"
 class EReadError : public Exception { using Exception::Exception; };    // "Stream read error"
 class EInOutError : public Exception { using Exception::Exception; };   // a failed file operation
 class EOutOfMemory : public Exception { using Exception::Exception; };  // a buffer that cannot be had
 class EJPEG : public Exception { using Exception::Exception; };         // a JPEG decoding error
+// clang-format on
 
 // --- Resources of the running executable ----------------------------------------------------
 // A table of named blobs linked into the program (see envmap_embed_resources in CMake), found
@@ -168,7 +170,8 @@ class TBitmap {
 // than MaxJPEGScans scans (a hostile progressive file could otherwise repeat scans without end).
 // libjpeg's own working memory (its whole-image buffers) is bounded by MaxImageBufferBytes;
 // beyond it the draw throws EOutOfMemory.
-enum TJPEGPixelFormat { jf24Bit, jf8Bit };
+enum TJPEGPixelFormat { jf24Bit,
+                        jf8Bit };
 constexpr int MaxJPEGScans = 500;
 
 class TJPEGImage {

@@ -45,6 +45,7 @@ typedef intptr_t LRESULT;
 #define FALSE 0
 #endif
 
+// clang-format off
 struct HWND__;      typedef HWND__* HWND;
 struct HDC__;       typedef HDC__* HDC;
 struct HGLRC__;     typedef HGLRC__* HGLRC;
@@ -54,6 +55,7 @@ struct HCURSOR__;   typedef HCURSOR__* HCURSOR;
 struct HICON__;     typedef HICON__* HICON;
 struct HBRUSH__;    typedef HBRUSH__* HBRUSH;
 struct HMENU__;     typedef HMENU__* HMENU;
+// clang-format on
 typedef void* HANDLE;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -351,18 +353,18 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must k
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
-#define VK_OEM_1 0xBA       // ;:
-#define VK_OEM_PLUS 0xBB    // =+
+#define VK_OEM_1 0xBA     // ;:
+#define VK_OEM_PLUS 0xBB  // =+
 #define VK_OEM_COMMA 0xBC
 #define VK_OEM_MINUS 0xBD
 #define VK_OEM_PERIOD 0xBE
-#define VK_OEM_2 0xBF       // /?
-#define VK_OEM_3 0xC0       // `~
-#define VK_OEM_4 0xDB       // [{
-#define VK_OEM_5 0xDC       // \|
-#define VK_OEM_6 0xDD       // ]}
-#define VK_OEM_7 0xDE       // '"
-#define VK_OEM_102 0xE2     // the extra key left of Z on 102-key keyboards
+#define VK_OEM_2 0xBF    // /?
+#define VK_OEM_3 0xC0    // `~
+#define VK_OEM_4 0xDB    // [{
+#define VK_OEM_5 0xDC    // \|
+#define VK_OEM_6 0xDD    // ]}
+#define VK_OEM_7 0xDE    // '"
+#define VK_OEM_102 0xE2  // the extra key left of Z on 102-key keyboards
 
 // kernel32
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);

@@ -58,11 +58,11 @@ void ShowBox(const std::string& Text, const char* Caption) {
 // three channels). The pixels are first read or decoded tightly packed at its start; Spread
 // then moves each row to its place.
 struct ImageLayout {
-  uint64_t Pixels;     // W x H
-  uint64_t Packed;     // W x H x bpp, the bytes taken from the source for type 2
-  uint64_t RowBytes;   // W x bpp
+  uint64_t Pixels;    // W x H
+  uint64_t Packed;    // W x H x bpp, the bytes taken from the source for type 2
+  uint64_t RowBytes;  // W x bpp
   uint64_t Stride;
-  uint64_t Size;       // H x Stride
+  uint64_t Size;  // H x Stride
   unsigned Bpp;
 };
 
@@ -182,8 +182,8 @@ uint64_t ReadUpTo(TBinaryFile& File, uint8_t* Buffer, uint64_t Count) {
 struct Loaded {
   TgaHeader Header;
   ImageLayout Layout;
-  ByteBuffer Image;   // type 2: the packed pixels already in place
-  ByteBuffer Packets; // type 10: every byte after the header
+  ByteBuffer Image;    // type 2: the packed pixels already in place
+  ByteBuffer Packets;  // type 10: every byte after the header
 };
 
 // Produces the pixel buffer; false when a run-length stream ends before every pixel is made.

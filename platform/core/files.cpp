@@ -28,7 +28,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*
   if (!lpFileName || !*lpFileName) return INVALID_HANDLE_VALUE;
   int Flags = O_CLOEXEC;
   bool Read = dwDesiredAccess & GENERIC_READ, Write = dwDesiredAccess & GENERIC_WRITE;
-  Flags |= Read && Write ? O_RDWR : Write ? O_WRONLY : O_RDONLY;
+  Flags |= Read && Write ? O_RDWR : Write ? O_WRONLY
+                                          : O_RDONLY;
   switch (dwCreationDisposition) {
     case CREATE_NEW: Flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: Flags |= O_CREAT | O_TRUNC; break;

@@ -454,7 +454,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   W->Style = dwStyle;
   W->Dc.Window = W;
   NativeWindowRequest Request = {HandleOf(W), lpWindowName ? lpWindowName : "", dwStyle, dwExStyle,
-                           X, Y, std::max(nWidth, 0), std::max(nHeight, 0)};
+                                 X, Y, std::max(nWidth, 0), std::max(nHeight, 0)};
   W->Native = Native().CreateNativeWindow(Request);
   if (!W->Native) return nullptr;
   Native().ClientSize(W->Native, &W->Width, &W->Height);
@@ -838,9 +838,9 @@ void NativeKey(HWND Window, UINT Vk, bool Down, bool Repeat, bool Extended, unsi
   bool Alt = Modifiers & KeyAlt, Control = Modifiers & KeyControl;
   bool System = !Control && (Alt || Vk == VK_MENU || Vk == VK_F10);
   UINT Message = System ? (Down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (Down ? WM_KEYDOWN : WM_KEYUP);
-  uint32_t Bits = 1u;                     // repeat count
+  uint32_t Bits = 1u;  // repeat count
   if (Extended) Bits |= 1u << 24;
-  if (System && Alt) Bits |= 1u << 29;    // context code: Alt is down
+  if (System && Alt) Bits |= 1u << 29;  // context code: Alt is down
   if (Previous) Bits |= 1u << 30;
   if (!Down) Bits |= 1u << 31;
   Post(Target, Message, Vk, static_cast<LPARAM>(Bits));

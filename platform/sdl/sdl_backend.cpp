@@ -379,7 +379,6 @@ class SdlBackend final : public PlatformBackend {
     Switched = false;
   }
 
-
  private:
   bool Open(SdlWindow* W) {
     Request(W->Attributes);

@@ -210,7 +210,7 @@ int Decode(const unsigned char* Data, size_t Size, const DrawTarget* Target) {
     }
   } else {
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                info.output_width * info.output_components, 1);
+                                               info.output_width * info.output_components, 1);
     while (info.output_scanline < info.output_height) {
       int pictureRow = static_cast<int>(info.output_scanline);
       if (jpeg_read_scanlines(&info, row, 1) != 1) break;

@@ -31,7 +31,8 @@ TBinaryFile::TBinaryFile(const std::string& FileName) : Fd(-1) {
   if (fd < 0) ThrowInOutError("Cannot open file", errno);
   // open() takes a directory for reading; the runtime refuses it as a file.
   struct stat info;
-  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR
+                                                                    : 0;
   if (error != 0) {
     close(fd);
     ThrowInOutError("Cannot open file", error);

@@ -19,8 +19,8 @@
 typedef void (*SwapFn)(void*);
 
 static unsigned long Frames;
-static uintptr_t ProgramStart, ProgramEnd;  /* the executable's loaded segments */
-static unsigned long OwnAllocations;         /* updated atomically */
+static uintptr_t ProgramStart, ProgramEnd; /* the executable's loaded segments */
+static unsigned long OwnAllocations;       /* updated atomically */
 
 extern void* __libc_malloc(size_t);
 extern void* __libc_calloc(size_t, size_t);
@@ -114,7 +114,7 @@ void SDL_GL_SwapWindow(void* window) {
   if (!real) real = (SwapFn)dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
   real(window);
   if (++Frames == 1) {
-    Report(0);  /* the start-up's own allocations, up to the end of the first frame */
+    Report(0); /* the start-up's own allocations, up to the end of the first frame */
     __atomic_store_n(&OwnAllocations, 0, __ATOMIC_RELAXED);
   }
   if (Wanted(Frames)) Report(Frames);

@@ -278,9 +278,9 @@ TEST_F(PlatformCore, KeyMessagesAndTheirFlags) {
     uint32_t Flags;  // bits 24..31 of lParam that must be set; repeat count is always 1
   } Cases[] = {
       {'A', true, false, 0, WM_KEYDOWN, 0},
-      {'A', true, true, 0, WM_KEYDOWN, 1u << 30},            // auto-repeat: was down
+      {'A', true, true, 0, WM_KEYDOWN, 1u << 30},  // auto-repeat: was down
       {'A', false, false, 0, WM_KEYUP, (1u << 30) | (1u << 31)},
-      {VK_F10, true, false, 0, WM_SYSKEYDOWN, 0},             // F10 alone is a system key
+      {VK_F10, true, false, 0, WM_SYSKEYDOWN, 0},  // F10 alone is a system key
       {VK_F10, false, false, 0, WM_SYSKEYUP, (1u << 30) | (1u << 31)},
       {VK_MENU, true, false, KeyAlt, WM_SYSKEYDOWN, 1u << 29},
       {'X', true, false, KeyAlt, WM_SYSKEYDOWN, 1u << 29},

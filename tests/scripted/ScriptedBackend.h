@@ -38,7 +38,7 @@ struct RecordedCall {
   WNDCLASSA Class = {};       // RegisterClassA (pointers into the caller's data not kept)
   CREATESTRUCTA Create = {};  // CreateWindowExA (its string pointers not kept)
   bool HasMode = false;
-  DEVMODEA Mode = {};         // ChangeDisplaySettingsA, when a record was given
+  DEVMODEA Mode = {};  // ChangeDisplaySettingsA, when a record was given
   bool HasFormat = false;
   PIXELFORMATDESCRIPTOR Format = {};  // ChoosePixelFormat, SetPixelFormat
 };
@@ -111,7 +111,12 @@ class ScriptedBackend : public PlatformBackend {
 
  private:
   struct Step {
-    enum Kinds { KeyEvent, Close, Size, Minimized, Exposed, Posted } Kind;
+    enum Kinds { KeyEvent,
+                 Close,
+                 Size,
+                 Minimized,
+                 Exposed,
+                 Posted } Kind;
     unsigned AfterFrames;
     UINT Vk;
     bool Down, Repeat;

@@ -89,8 +89,7 @@ TEST_F(UploadTest, RgbaFormatReadsRowsAtWidthTimesFourWithInternalFormatRgba) {
 TEST_F(UploadTest, SetsFiltersEnvironmentAndLeavesTheNewNameBoundWithAFullMipmapChain) {
   struct Case {
     GLenum Mag, Min;
-  } cases[] = {{GL_LINEAR, GL_LINEAR}, {GL_NEAREST, GL_LINEAR_MIPMAP_LINEAR},
-               {GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST}};
+  } cases[] = {{GL_LINEAR, GL_LINEAR}, {GL_NEAREST, GL_LINEAR_MIPMAP_LINEAR}, {GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST}};
   std::vector<uint8_t> buffer(8 * 2 * 4, 0x80);
   GLuint previous = 0;
   for (const Case& c : cases) {
