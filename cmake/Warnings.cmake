@@ -4,5 +4,8 @@ add_library(envmap_warnings INTERFACE)
 if(MSVC)
   target_compile_options(envmap_warnings INTERFACE /W4)
 else()
-  target_compile_options(envmap_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+  # -Wconversion as GCC means it (conversions that may change a value); clang's also takes in
+  # every signed index into an unsigned size, which says nothing about a value here.
+  target_compile_options(envmap_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                         $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 endif()

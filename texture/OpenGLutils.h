@@ -76,7 +76,8 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
 // ReadTgaTexture lays the pixel buffer out at the upload's row stride (24-bit rows rounded up
-// to 4 bytes, padding zero), so rows of any width arrive unsheared. A run-length stream that
+// to 4 bytes; the padding between rows zero, the last row's left as allocated since GL never
+// reads it), so rows of any width arrive unsheared. A run-length stream that
 // ends before Width x Height pixels fails the load like a short read: "Couldn't read file
 // \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
 // FileName ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before

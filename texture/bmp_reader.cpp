@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OpenGLutils.h"
+#include "ReaderMessages.h"
 #include "Vcl.h"
 
 namespace {
@@ -88,10 +89,6 @@ void SwapChannels(uint8_t* Block, const BmpInfo& i) {
     uint8_t* p = Block + uint64_t(r) * stride;
     for (int32_t c = 0; c < i.Width; ++c, p += 3) std::swap(p[0], p[2]);
   }
-}
-
-void ShowBox(const std::string& Text, const char* Caption) {
-  MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
 }
 
 struct FileHandle {

@@ -13,6 +13,7 @@
 
 #include "NoFillBuffer.h"
 #include "OpenGLutils.h"
+#include "ReaderMessages.h"
 #include "Vcl.h"
 
 namespace {
@@ -48,10 +49,6 @@ const char* HeaderFault(const TgaHeader& h) {
   if (h.ColourMapType != 0) return "\". Colormapped TGA files not supported.";
   if (h.Depth != 24 && h.Depth != 32) return "\". Only 24 and 32 bit TGA files supported.";
   return nullptr;
-}
-
-void ShowBox(const std::string& Text, const char* Caption) {
-  MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
 }
 
 // The image buffer: H rows at the stride the upload reads (W x bpp, rounded up to 4 bytes for
