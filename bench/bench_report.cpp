@@ -472,7 +472,7 @@ int main(int argc, char** argv) {
   // --- demo ---
   const char* objectNames[6] = {"cube", "cylinder", "disk", "sphere", "cone", "partial disk"};
   md << "## The demo: frame rate and start-up\n\n"
-        "Under Xvfb (640 x 480 x 24, no window manager), llvmpipe. `bench/frame_shim.so`, preloaded, "
+        "Under Xvfb (640 x 480 x 24, no window manager), llvmpipe. `frame_shim.so` (`scripts/frame_shim`), preloaded, "
         "wraps `SDL_GL_SwapWindow`: it stamps every presented frame, and presses Space (SDL key "
         "events) to step through the six objects and Escape at the end, so the program runs "
         "unchanged. Per object the first "
