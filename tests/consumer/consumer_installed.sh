@@ -2,15 +2,16 @@
 # The consumer against an installed OpenGLutils: installs BUILD into a fresh prefix, configures
 # and builds tests/consumer on its own with only that prefix to find the package in, runs it,
 # and checks the pkg-config file gives the same libraries.
-# Usage: consumer_installed.sh BUILD_DIR SOURCE_DIR
+# Usage: consumer_installed.sh BUILD_DIR SOURCE_DIR [FLAGS]   (FLAGS: for compiling and linking)
 set -euo pipefail
 build=$1
 source=$2
+flags=${3:-}
 work=$build/consumer-installed
 rm -rf "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 cmake -S "$source/tests/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_BUILD_TYPE=Release >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
 cmake --build "$work/build" -j 2 >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1; }
 "$work/build/consumer" "$source/tests/consumer"
 
@@ -27,8 +28,8 @@ fi
 export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
 cmake -DIN="$source/tests/consumer/swatch.bmp" -DOUT="$work/swatch.cpp" -DNAME=swatch -DTYPE=BMP \
   -DIDENT=swatch -P "$work/prefix/lib/cmake/OpenGLutils/embed_file.cmake"
-# shellcheck disable=SC2046
-g++ -std=c++17 -o "$work/consumer-pc" "$source/tests/consumer/consumer.cpp" "$work/swatch.cpp" \
+# shellcheck disable=SC2046,SC2086
+g++ -std=c++17 $flags -o "$work/consumer-pc" "$source/tests/consumer/consumer.cpp" "$work/swatch.cpp" \
   $(pkg-config --cflags --libs OpenGLutils)
 "$work/consumer-pc" "$source/tests/consumer" || { echo "pkg-config build: a texture is wrong"; exit 1; }
 echo "installed package: CMake and pkg-config consumers load right textures"
