@@ -170,8 +170,10 @@ class TBitmap {
 // than MaxJPEGScans scans (a hostile progressive file could otherwise repeat scans without end).
 // libjpeg's own working memory (its whole-image buffers) is bounded by MaxImageBufferBytes;
 // beyond it the draw throws EOutOfMemory.
-enum TJPEGPixelFormat { jf24Bit,
-                        jf8Bit };
+enum TJPEGPixelFormat {
+  jf24Bit,
+  jf8Bit,
+};
 constexpr int MaxJPEGScans = 500;
 
 class TJPEGImage {

@@ -114,9 +114,11 @@ void ReleasePlatformCore();
 
 // --- Native events, reported by the active backend ------------------------------------------
 // Key modifiers held at the time of a key event.
-enum : unsigned { KeyAlt = 1,
-                  KeyControl = 2,
-                  KeyShift = 4 };
+enum : unsigned {
+  KeyAlt = 1,
+  KeyControl = 2,
+  KeyShift = 4,
+};
 // A key went down (Down) or up. Vk is a virtual-key code 1..254; Extended is the right-hand
 // Alt/Ctrl, the cursor block and the like; Repeat is an auto-repeated key-down. The core
 // queues WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP for F10, Alt itself and keys with

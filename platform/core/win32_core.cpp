@@ -61,12 +61,6 @@ class MessageRing {
     Slots[(Head + Count) % Slots.size()] = M;
     ++Count;
   }
-  void PushFront(const MSG& M) {
-    Reserve();
-    Head = (Head + Slots.size() - 1) % Slots.size();
-    Slots[Head] = M;
-    ++Count;
-  }
   void RemoveAt(size_t I) {
     for (size_t J = I; J + 1 < Count; ++J) At(J) = At(J + 1);
     --Count;
@@ -200,17 +194,14 @@ DWORD Now() {
   return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - Start).count());
 }
 
-void Post(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam, bool Front = false) {
+void Post(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
   MSG M = {};
   M.hwnd = Window;
   M.message = Message;
   M.wParam = wParam;
   M.lParam = lParam;
   M.time = Now();
-  if (Front)
-    Core.Queue.PushFront(M);
-  else
-    Core.Queue.PushBack(M);
+  Core.Queue.PushBack(M);
 }
 
 LRESULT Deliver(WindowRecord* W, UINT Message, WPARAM wParam, LPARAM lParam) {

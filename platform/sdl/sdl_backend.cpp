@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "Backend.h"
-#include "SdlDisplay.h"
 #include "MessageBoxes.h"
 #include "SdlBackend.h"
+#include "SdlDisplay.h"
+
+namespace {
 
 // What SDL is asked for when a GL window or context is made: a pixel format's buffers.
 struct GLAttributes {
@@ -18,8 +20,6 @@ struct GLAttributes {
   bool Double, Stereo;
   bool operator==(const GLAttributes& O) const { return std::memcmp(this, &O, sizeof O) == 0; }
 };
-
-namespace {
 
 struct SdlWindow : NativeWindow {
   SDL_Window* Window = nullptr;
