@@ -4,13 +4,24 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WINE_BUILD ?= build-wine
+# Quiet by default: no "Entering/Leaving directory" lines from the nested makes, test output
+# only for a test that fails. V=1 shows every command line and every test's output.
+V ?= 0
+ifeq ($(V),1)
+  BUILD_FLAGS := --verbose
+  CTEST_FLAGS := --verbose
+else
+  MAKEFLAGS += --no-print-directory
+  BUILD_FLAGS :=
+  CTEST_FLAGS := --output-on-failure
+endif
 
 .PHONY: run test test-wine test-sanitize test-odr build bench fuzz format clean
 
 build:
 	scripts/install-deps run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 
 run: build
 	scripts/run-demo $(BUILD)
@@ -19,30 +30,30 @@ test:
 	scripts/install-deps test
 	scripts/format --check
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
+	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
 	$(MAKE) test-wine
 
 # The Win32 program (real Win32 API, WGL and resources) built with Winelib and tested under Wine.
 test-wine:
 	scripts/install-deps test wine
 	cmake -S . -B $(WINE_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/platform/win32/winelib-toolchain.cmake -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON
-	cmake --build $(WINE_BUILD) -j $(JOBS)
-	cd $(WINE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(WINE_BUILD) -j $(JOBS) $(BUILD_FLAGS)
+	cd $(WINE_BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
 
 # Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
 bench:
 	scripts/install-deps bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	bench/run-bench $(BUILD)
 
 # The whole suite with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer; any report fails.
 test-sanitize:
 	scripts/install-deps test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) $(BUILD_FLAGS)
 	scripts/sanitized-ctest build-asan -j $(JOBS)
 
 # The whole tree with link-time optimisation, where GCC compares the types of every translation
@@ -50,7 +61,7 @@ test-sanitize:
 test-odr:
 	scripts/install-deps test
 	cmake -S . -B build-lto -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON "-DCMAKE_CXX_FLAGS=-Wodr" "-DCMAKE_EXE_LINKER_FLAGS=-Wodr -Werror=odr" $(CMAKE_FLAGS)
-	cmake --build build-lto -j $(JOBS)
+	cmake --build build-lto -j $(JOBS) $(BUILD_FLAGS)
 
 # libFuzzer targets for the texture readers (clang), each run for FUZZ_SECONDS, side by side.
 fuzz:

@@ -111,6 +111,9 @@ void MakeTga() {
   Save("tga", "t2_24_id5.tga",
        Cat(Cat(TgaHeader(5, 0, 2, 4, 2, 24, 0), Bytes{'h', 'e', 'l', 'l', 'o'}), TgaPixels(4, 2, 3)));
   Save("tga", "t2_24_topdown.tga", Cat(TgaHeader(0, 0, 2, 4, 4, 24, 0x20), TgaPixels(4, 4, 3)));
+  Save("tga", "t2_24_righttoleft.tga", Cat(TgaHeader(0, 0, 2, 5, 3, 24, 0x10), TgaPixels(5, 3, 3)));
+  Save("tga", "t10_32_id9_topright.tga",
+       Cat(Cat(TgaHeader(9, 0, 10, 6, 4, 32, 0x38), Bytes(9, 'i')), TgaRle(6, 4, 4)));
   Save("tga", "t2_24_0x4.tga", TgaHeader(0, 0, 2, 0, 4, 24, 0));
   Save("tga", "t10_32_0x0.tga", TgaHeader(0, 0, 10, 0, 0, 32, 0));
   Save("tga", "t1_colormapped.tga",
@@ -156,6 +159,20 @@ Bytes Bmp(int w, int h, unsigned bits, uint32_t compression, uint32_t sizeImage,
   return b;
 }
 
+// The same bitmap with a longer information header (biSize) and Gap bytes before the pixels,
+// bfOffBits pointing past both, as later writers make them.
+Bytes WithLongerHeader(Bytes b, uint32_t biSize, size_t Gap, size_t PixelBytes) {
+  const size_t pixelsAt = b.size() - PixelBytes;
+  b.insert(b.begin() + static_cast<long>(pixelsAt), Gap, 0x5A);
+  b.insert(b.begin() + 54, biSize - 40, 0xA5);
+  const uint32_t offBits = static_cast<uint32_t>(pixelsAt + (biSize - 40) + Gap);
+  for (int i = 0; i < 4; ++i) {
+    b[size_t(10 + i)] = static_cast<unsigned char>(offBits >> (8 * i));
+    b[size_t(14 + i)] = static_cast<unsigned char>(biSize >> (8 * i));
+  }
+  return b;
+}
+
 void MakeBmp() {
   Save("bmp", "b24_4x4.bmp", Bmp(4, 4, 24, 0, 48, 0, 48));
   Save("bmp", "b24_5x3_padded.bmp", Bmp(5, 3, 24, 0, 48, 0, 48));
@@ -165,6 +182,9 @@ void MakeBmp() {
   Save("bmp", "b24_1x1.bmp", Bmp(1, 1, 24, 0, 4, 0, 4));
   Save("bmp", "b24_0x3.bmp", Bmp(0, 3, 24, 0, 0, 0, 0));
   Save("bmp", "b24_4x-4_topdown.bmp", Bmp(4, -4, 24, 0, 48, 0, 48));
+  Save("bmp", "b24_5x3_v5header.bmp", WithLongerHeader(Bmp(5, 3, 24, 0, 48, 0, 48), 124, 0, 48));
+  Save("bmp", "b24_5x-3_v4header_table_gap.bmp",
+       WithLongerHeader(Bmp(5, -3, 24, 0, 0, 4, 48), 108, 6, 48));
   Save("bmp", "b8_4x4_palette.bmp", Bmp(4, 4, 8, 0, 16, 256, 16));
   Save("bmp", "b32_3x3.bmp", Bmp(3, 3, 32, 0, 36, 0, 36));
   Save("bmp", "b16_4x2.bmp", Bmp(4, 2, 16, 0, 16, 0, 16));

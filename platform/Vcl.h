@@ -85,14 +85,23 @@ class TResourceStream {
 };
 
 // --- File routines ---------------------------------------------------------------------------
-// True when a file of that name exists and is not a directory.
+// True when a file of that name exists and is not a directory (a FIFO, socket or device
+// counts: it is the open that refuses them). Never waits on the file.
 bool FileExists(const std::string& FileName);
 
-// A file opened for reading (others may read and write it meanwhile); closed by Close or the
-// destructor. The constructor and failing system calls throw EInOutError.
+// What others may do with a file while it is open here (the runtime's share modes). POSIX has
+// no mandatory share locks, so only the Windows build can hold others to it.
+enum TFileShare {
+  fmShareDenyNone,
+  fmShareDenyWrite
+};
+
+// A regular file opened for reading, by default while others may read and write it; closed by
+// Close or the destructor. The constructor (for anything but a regular file too, without ever
+// waiting on it) and failing system calls throw EInOutError.
 class TBinaryFile {
  public:
-  explicit TBinaryFile(const std::string& FileName);
+  explicit TBinaryFile(const std::string& FileName, TFileShare Share = fmShareDenyNone);
   ~TBinaryFile();
   TBinaryFile(const TBinaryFile&) = delete;
   TBinaryFile& operator=(const TBinaryFile&) = delete;
@@ -108,7 +117,9 @@ class TBinaryFile {
 // --- 32-bit bitmap ---------------------------------------------------------------------------
 // W x H pixels, row 0 the top row; each pixel one 32-bit little-endian word whose bytes in
 // memory are blue, green, red and a fourth byte that carries no colour (0xFF after a draw).
-enum TPixelFormat { pf32bit };
+enum TPixelFormat {
+  pf32bit
+};
 
 class TBitmap;
 class TJPEGImage;

@@ -88,6 +88,29 @@ colours() { identify -format '%k' "$1"; }
 # differing_pixels A B: how many pixels differ between two pictures of one size.
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
+# hold_until_changed WINDOW KEY BEFORE AFTER PIXELS: holds KEY on WINDOW until the capture AFTER
+# (640x480 at the top-left) differs from the picture BEFORE in more than PIXELS pixels, 30 s at
+# the most, and prints how many differ. The demo looks at its keys between frames, so a tap can
+# fall between two slow frames and go unseen; and a press that comes before the program has the
+# keyboard focus is lost, so the key is pressed again every 2 s. Returns 1 when too few changed.
+hold_until_changed() {
+  local changed=0 deadline=$((SECONDS + 30)) again
+  while ((SECONDS < deadline)); do
+    xdotool windowfocus --sync "$1" keydown "$2" || return 1
+    again=$((SECONDS + 2))
+    while ((SECONDS < again)); do
+      capture "$4" 640x480+0+0
+      changed=$(differing_pixels "$3" "$4")
+      ((changed > $5)) && break 2
+      sleep 0.1
+    done
+    xdotool keyup "$2"
+  done
+  xdotool keyup "$2"
+  echo "$changed"
+  ((changed > $5))
+}
+
 # begin_case: the scaffolding of one end-to-end case. Sets title (the demo window's title),
 # work (a scratch folder) and app_pid (the program under test, set by the case); when the
 # case's script exits, the program is killed, end_case_hook runs if the script defines one,

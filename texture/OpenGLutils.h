@@ -10,9 +10,10 @@
 // Needs a current OpenGL context on the calling thread. Keeps no state between calls; every
 // call makes a new texture (the module never deletes one) and releases everything else it used.
 //
-// What comes out: a texture whose level 0 is the picture (the picture's bottom row at t = 0),
-// scaled by GLU to powers of two where a side is not one, with every mipmap level built, the
-// two filters set, the texture left bound and GL_TEXTURE_ENV_MODE set to GL_MODULATE.
+// What comes out: a texture whose level 0 is the picture upright and unmirrored (its bottom
+// row at t = 0, whatever corner the file starts at), scaled to powers of two where a side is
+// not one, with every mipmap level built, the two filters set, the texture left bound and
+// GL_TEXTURE_ENV_MODE set to GL_MODULATE.
 // JPEG textures are GL_RGBA with alpha 255; BMP textures internal format 3 (RGB); TGA 3 or
 // GL_RGBA by the file's depth.
 //
@@ -41,17 +42,33 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
 // mipmap levels with gluBuild2DMipmaps and leaves it bound. Format GL_RGBA selects four channels
 // (internal format GL_RGBA); any other value three (internal format 3). The filters are set
 // before the levels are built; GLU's result is not examined, so a size of 0 gives a named
-// texture without image. The only OpenGL code of the module; Pixels is only read.
-// Mesa's GLU, scaling a width that is not a power of two while the height is one, leaves the
-// top row of level 0 black (its own fault; the buffer reaches it intact).
+// texture without image. The only OpenGL code of the module; Pixels is only read, and the pack
+// and unpack alignments are as they were on return.
+// Level 0 has the size gluBuild2DMipmaps picks (each side to the nearer power of two, 6 -> 8,
+// 5 -> 4, then both halved until a proxy texture fits). Where GLU's own build gets it wrong,
+// the module helps it, and GLU still builds every level below:
+//  - width not a power of two, height one (5 x 4, 100 x 64, 1280 x 1024): GLU's filter leaves
+//    level 0's top row black, so level 0 is gluScaleImage's scaling of the buffer to that size;
+//  - three channels where a level GLU makes itself is 1 or 2 texels wide and more than one high
+//    (level 0 of 1 x 5 or 2 x 3, level 1 of 4 x 4 or 2 x 8): GLU hands it to OpenGL sheared, so
+//    it is given the rows packed, and builds the same levels as it does for four channels.
+// Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them. Beyond
+// MaxImageBufferBytes, or should memory or gluScaleImage fail, the image goes to GLU as it is.
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 
-// ReadBmpTexture takes uncompressed 24-bit bitmaps with rows bottom first, biWidth and biHeight
-// 0 to 65535. Other files are refused with the branch's read-failure message ("Error reading
-// bitmap data" / "Unable to read from resource - " + FileName, caption "BMP Unit"): a file that
-// ends inside its 54 header bytes, a bit count other than 24, any compression, a negative
-// (top-down) height or width, a size of 65536 or more. A pixel block smaller than the rows need,
+// ReadBmpTexture takes uncompressed 24-bit bitmaps with an information header of 40 bytes or
+// more (every version from BITMAPINFOHEADER to BITMAPV5HEADER), biWidth 0 to 65535 and biHeight
+// -65535 to 65535; rows stored top first (negative biHeight) come out upright. The pixel block
+// starts at bfOffBits when 54 <= bfOffBits <= the file's or resource's size; otherwise right
+// after a colour table of biClrUsed entries at byte 54, as for a 40-byte header. With bfOffBits
+// the colour table is not read on its own (it is never used): the bytes up to bfOffBits are
+// skipped whatever they hold, and "Error reading palette" comes only when the block is looked
+// for after the table. Other files are refused with the branch's read-failure message ("Error
+// reading bitmap data" / "Unable to read from resource - " + FileName, caption "BMP Unit"): a
+// file that ends inside its 54 header bytes, an information header under 40 bytes (the 12-byte
+// core header), a bit count other than 24, any compression, a negative width, a size of 65536
+// or more either way (INT32_MIN included). A pixel block smaller than the rows need,
 // (Height - 1) x stride + Width x 3 bytes (biSizeImage 0 with padded rows, or a biSizeImage too
 // small), is read to the rows' extent instead, so the swap and the upload stay inside it; a file
 // or resource that ends first gets the same message as any short pixel block. Palettes and
@@ -75,16 +92,19 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // same bound, and files of more than MaxJPEGScans (500) scans.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
-// ReadTgaTexture lays the pixel buffer out at the upload's row stride (24-bit rows rounded up
-// to 4 bytes; the padding between rows zero, the last row's left as allocated since GL never
-// reads it), so rows of any width arrive unsheared. A run-length stream that
-// ends before Width x Height pixels fails the load like a short read: "Couldn't read file
-// \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
-// FileName ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before
-// anything is allocated: from a file as EOutOfMemory (false, no message), from a resource with
-// "Unable to read from resource - " + FileName. Data too short for the pixels (type 2: fewer
-// than W x H x bpp bytes; type 10: fewer than runs of 128 would need) gets the short-read
-// message before the image buffer is allocated.
+// ReadTgaTexture skips the image ID field (ID length bytes after the header) in both image
+// types and honours the descriptor's origin bits: bit 5 (rows stored top first) and bit 4 (each
+// row stored right to left) both come out upright and unmirrored. Its alpha bits are not
+// consulted: the alpha byte passes as stored. The pixel buffer is laid out at the upload's row
+// stride (24-bit rows rounded up to 4 bytes; the padding between rows zero, the last row's left
+// as allocated since GL never reads it), so rows of any width arrive unsheared. A run-length stream that ends before Width x Height pixels fails the load like a
+// short read: "Couldn't read file \"" + FileName + "\"." ("TGA File Error") from a file,
+// "Unable to read from resource - " + FileName ("BMP Unit") from a resource. Buffers beyond
+// MaxImageBufferBytes are refused before anything is allocated: from a file as EOutOfMemory
+// (false, no message), from a resource with "Unable to read from resource - " + FileName. Data
+// that ends inside the ID field, or is too short for the pixels after it (type 2: fewer than
+// W x H x bpp bytes; type 10: fewer than runs of 128 would need), gets the short-read message
+// before the image buffer is allocated.
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 

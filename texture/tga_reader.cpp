@@ -19,6 +19,9 @@
 namespace {
 
 constexpr size_t HeaderSize = 18;
+// Image descriptor bits: where the stored pixels start.
+constexpr uint8_t RightToLeft = 0x10;
+constexpr uint8_t TopFirst = 0x20;
 
 // Every byte of the image and packet buffers is read, decoded or cleared before anything reads
 // it, so they are allocated without the zero fill a std::vector would first do (a whole pass
@@ -26,20 +29,24 @@ constexpr size_t HeaderSize = 18;
 using ByteBuffer = NoFillBytes;
 
 struct TgaHeader {
+  uint8_t IdLength;  // bytes of the image ID field between the header and the pixel data
   uint8_t ColourMapType;
   uint8_t ImageType;
   uint16_t Width;
   uint16_t Height;
   uint8_t Depth;
+  uint8_t Descriptor;  // RightToLeft, TopFirst; the low four bits count alpha bits
 };
 
 TgaHeader ParseHeader(const uint8_t (&raw)[HeaderSize]) {
   TgaHeader h;
+  h.IdLength = raw[0];
   h.ColourMapType = raw[1];
   h.ImageType = raw[2];
   h.Width = static_cast<uint16_t>(raw[12] | (raw[13] << 8));
   h.Height = static_cast<uint16_t>(raw[14] | (raw[15] << 8));
   h.Depth = raw[16];
+  h.Descriptor = raw[17];
   return h;
 }
 
@@ -100,6 +107,23 @@ void SwapBlueAndRed(uint8_t* Pixels, uint64_t Count, unsigned Bpp) {
     SwapBlueAndRedOf<4>(Pixels, Count);
   else
     SwapBlueAndRedOf<3>(Pixels, Count);
+}
+
+// Turns the tightly packed pixels, in stored order, into the picture's order: bottom row first,
+// each row left to right, whichever corner the descriptor says the file starts at. The alpha
+// bits of the descriptor are not consulted.
+void Reorient(ByteBuffer& Image, const ImageLayout& l, const TgaHeader& h) {
+  uint8_t* pixels = Image.data();
+  const size_t row = static_cast<size_t>(l.RowBytes);
+  if (h.Descriptor & TopFirst)
+    for (size_t top = 0, bottom = h.Height; top + 1 < bottom; ++top, --bottom)
+      std::swap_ranges(pixels + top * row, pixels + (top + 1) * row, pixels + (bottom - 1) * row);
+  if (h.Descriptor & RightToLeft)
+    for (size_t r = 0; r < h.Height; ++r) {
+      uint8_t* left = pixels + r * row;
+      for (size_t x = 0, y = h.Width; x + 1 < y; ++x, --y)
+        std::swap_ranges(left + x * l.Bpp, left + (x + 1) * l.Bpp, left + (y - 1) * l.Bpp);
+    }
 }
 
 // Moves tightly packed rows out to the stride, last row first so that none is overwritten
@@ -180,7 +204,7 @@ struct Loaded {
   TgaHeader Header;
   ImageLayout Layout;
   ByteBuffer Image;    // type 2: the packed pixels already in place
-  ByteBuffer Packets;  // type 10: every byte after the header
+  ByteBuffer Packets;  // type 10: every byte after the header and the ID field
 };
 
 // Produces the pixel buffer; false when a run-length stream ends before every pixel is made.
@@ -191,11 +215,12 @@ bool Finish(Loaded& In) {
   else if (!DecodeRunLength(In.Packets, In.Image.data(), l.Pixels, l.Bpp))
     return false;
   In.Packets = ByteBuffer();
+  Reorient(In.Image, l, In.Header);
   Spread(In.Image, l, In.Header.Height);
   return true;
 }
 
-// The bytes after the header without which the pixels cannot all be had.
+// The bytes after the header and the ID field without which the pixels cannot all be had.
 uint64_t NeededBytes(const Loaded& In) {
   return In.Header.ImageType == 2 ? In.Layout.Packed
                                   : FewestPacketBytes(In.Layout.Pixels, In.Layout.Bpp);
@@ -220,8 +245,10 @@ bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFi
     if (!fault) {
       in.Layout = LayoutOf(in.Header);
       if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
+      uint8_t id[255];
+      stream.ReadBuffer(id, in.Header.IdLength);
       // A resource too short for the pixels fails its read anyway; fail before allocating.
-      const uint64_t available = static_cast<uint64_t>(stream.Size()) - HeaderSize;
+      const uint64_t available = static_cast<uint64_t>(stream.Size() - stream.Position());
       const uint64_t needed = NeededBytes(in);
       if (available < needed) throw EReadError("Stream read error");
       in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
@@ -272,11 +299,14 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     in.Layout = LayoutOf(in.Header);
     if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
     const int64_t size = file.FileSize();
-    const uint64_t available = size > int64_t(HeaderSize) ? uint64_t(size) - HeaderSize : 0;
-    // A file too short for its pixels fails the read or the decoding anyway; say so before
-    // allocating.
+    const int64_t dataStart = int64_t(HeaderSize) + in.Header.IdLength;
+    const uint64_t available = size > dataStart ? uint64_t(size - dataStart) : 0;
+    // A file too short for its ID field or its pixels fails a read or the decoding anyway; say
+    // so before allocating.
+    uint8_t id[255];
     const uint64_t needed = NeededBytes(in);
-    if (available < needed) {
+    if (size < dataStart || available < needed ||
+        ReadUpTo(file, id, in.Header.IdLength) != in.Header.IdLength) {
       file.Close();
       ShowBox(shortRead, "TGA File Error");
       return false;

@@ -6,20 +6,25 @@
 //
 // On success it prints "texture N WxH internal=0xXXXX levels=L" and writes OUT (if given) with
 // the texture's top row first, so that the picture stands upright: RGB for a texture without
-// alpha, RGB + alpha otherwise. Every message box of the module becomes one stderr line
-// "CAPTION: TEXT". Exit code 0 when LoadTextureImage returned true, 1 when false, 2 for bad
-// arguments, an --embed file or OUT that cannot be read or written, or no GL context.
+// alpha, RGB + alpha otherwise. OUT is written beside itself and renamed into place, so a
+// failed write leaves no partial picture. Every message box of the module becomes one stderr
+// line "CAPTION: TEXT"; a name the module has no reader for is said on stderr too (the module
+// itself fails it silently). Exit code 0 when LoadTextureImage returned true, 1 when false, 2
+// for bad arguments, an --embed file that cannot be read (or is larger than the module's
+// largest image buffer), OUT that cannot be written, or no GL context. "--" ends the options.
 // Without --screen-depth the JPEG component sees a 32-bit screen; F defaults to GL_LINEAR.
 #include "Platform.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,7 +35,7 @@ namespace {
 
 const char Usage[] =
     "usage: texdump [--from-resource] [--embed NAME TYPE PATH]... [--screen-depth BITS]\n"
-    "               [--mag F] [--min F] IMAGE [OUT.png|OUT.pam]\n"
+    "               [--mag F] [--min F] [--] IMAGE [OUT.png|OUT.pam]\n"
     "  F: GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,\n"
     "     GL_NEAREST_MIPMAP_LINEAR or GL_LINEAR_MIPMAP_LINEAR (default GL_LINEAR)\n";
 
@@ -163,18 +168,75 @@ std::vector<uint8_t> EncodePam(int Width, int Height, int Channels, const std::v
   return pam;
 }
 
+// Writes a temporary file beside Path and renames it into place: Path is either the whole new
+// picture or what it was before, never a picture cut short by a full disk.
 bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-  out.close();
-  return !out.fail();
+  std::string temporary = Path + ".XXXXXX";
+  int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return false;
+  // mkstemp makes the file private; the picture gets the mode any new file would get.
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  for (size_t done = 0; ok && done < Bytes.size();) {
+    ssize_t n = write(fd, Bytes.data() + done, Bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), Path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
 }
 
-bool ReadFile(const std::string& Path, std::vector<unsigned char>& Bytes) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) return false;
-  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Reads a whole --embed file, at most the module's largest image buffer: a longer one (a
+// device such as /dev/zero never ends) is refused as soon as the bound is passed. A FIFO is
+// read as it comes, so that a process substitution works. False with Why set on failure.
+bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
+  int fd;
+  do {
+    fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Why = std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  int error = fstat(fd, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
+  if (error != 0) {
+    Why = std::strerror(error);
+    close(fd);
+    return false;
+  }
+  Bytes.clear();
+  bool ok = true;
+  unsigned char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (Bytes.size() + static_cast<size_t>(n) > MaxImageBufferBytes) {
+      Why = "larger than " + std::to_string(MaxImageBufferBytes) + " bytes, the largest image the module takes";
+      ok = false;
+      break;
+    }
+    Bytes.insert(Bytes.end(), chunk, chunk + n);
+  }
+  close(fd);
+  if (!ok) Bytes = std::vector<unsigned char>();
+  return ok;
+}
+
+// The front end's rule: the last four characters, upper-cased, name the reader.
+bool HasReader(const std::string& Name) {
+  return EndsWithNoCase(Name, ".bmp") || EndsWithNoCase(Name, ".jpg") || EndsWithNoCase(Name, ".tga");
 }
 
 }  // namespace
@@ -190,10 +252,15 @@ int main(int argc, char** argv) {
     std::string Name, Type, Path;
   };
   std::vector<Embed> embeds;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool ok = true;
-    if (arg == "--from-resource") {
+    if (optionsEnded) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--from-resource") {
       fromResource = true;
     } else if (arg == "--embed") {
       ok = i + 3 < argc;
@@ -232,20 +299,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Set-up: resources, the JPEG component's start-up default, a GL context, message boxes.
+  // Set-up: a GL context, resources, the JPEG component's start-up default, message boxes.
+  if (!CreateHiddenGLContext()) {
+    std::fprintf(stderr, "texdump: no OpenGL context\n");
+    return 2;
+  }
   for (const Embed& e : embeds) {
     std::vector<unsigned char> bytes;
-    if (!ReadFile(e.Path, bytes)) {
-      std::fprintf(stderr, "texdump: cannot read %s\n", e.Path.c_str());
+    std::string why;
+    if (!ReadEmbedFile(e.Path, bytes, why)) {
+      std::fprintf(stderr, "texdump: cannot read %s: %s\n", e.Path.c_str(), why.c_str());
       return 2;
     }
     RegisterResourceCopy(e.Name, e.Type, std::move(bytes));
   }
   InitJPEGDefaults(screenDepth);
-  if (!CreateHiddenGLContext()) {
-    std::fprintf(stderr, "texdump: no OpenGL context\n");
-    return 2;
-  }
   SetMessageBoxHandler(PrintBox, nullptr);
 
   // The load.
@@ -254,7 +322,13 @@ int main(int argc, char** argv) {
   SetMessageBoxHandler(nullptr, nullptr);
   // The context is left to the end of the process: tearing it down unloads the GL driver, and
   // its lifetime allocations could then no longer be told apart from leaks of our own.
-  if (!loaded) return 1;
+  if (!loaded) {
+    if (!HasReader(image))
+      std::fprintf(stderr,
+                   "texdump: no reader for %s: the module reads names ending in .bmp, .jpg or .tga (any case)\n",
+                   image.c_str());
+    return 1;
+  }
 
   glBindTexture(GL_TEXTURE_2D, texture);
   GLint width = 0, height = 0, internal = 0, alphaBits = 0;

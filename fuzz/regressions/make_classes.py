@@ -47,7 +47,10 @@ put(TGA, 'class-colormap-type-255.tga', tga(10, 2, 2, 24, cmap_type=255) + pixel
 put(TGA, 'class-depth-16.tga', tga(2, 2, 2, 16) + bytes(8))
 put(TGA, 'class-depth-0.tga', tga(2, 2, 2, 0))
 put(TGA, 'class-depth-255.tga', tga(10, 2, 2, 255) + bytes(8))
+# The ID field comes before the pixels: cut short by the data here, whole in the second.
 put(TGA, 'class-id-length-255.tga', tga(2, 2, 2, 24, id_len=255) + pixels(4, 3))
+put(TGA, 'class-id-length-255-whole.tga', tga(10, 2, 2, 32, id_len=255) + bytes(255) + bytes([0x83]) + pixels(1, 4))
+put(TGA, 'class-origin-top-right.tga', tga(2, 3, 2, 24, desc=0x30) + pixels(6, 3))
 put(TGA, 'class-descriptor-255.tga', tga(2, 2, 2, 32, desc=255) + pixels(4, 4))
 put(TGA, 'class-rle-run-past-last-pixel.tga', tga(10, 3, 2, 24) + bytes([0x87, 1, 2, 3]))
 put(TGA, 'class-rle-raw-past-last-pixel.tga', tga(10, 2, 1, 32) + bytes([0x7F]) + pixels(128, 4))
@@ -63,13 +66,17 @@ put(TGA, 'class-text-data.tga', b'This is not an image, only a line of text.\n')
 
 
 # --- BMP ---------------------------------------------------------------------------------------
-def bmp(w, h, bits=24, compression=0, size_image=None, clr_used=0, planes=1):
+def bmp(w, h, bits=24, compression=0, size_image=None, clr_used=0, planes=1, bi_size=40,
+        off_bits=None):
     stride = (abs(w) * bits // 8 + 3) & ~3
     if size_image is None:
         size_image = stride * abs(h)
-    head = b'BM' + struct.pack('<IHHI', 0, 0, 0, 54 + 4 * clr_used)
-    return head + struct.pack('<IiiHHIIiiII', 40, w, h, planes, bits, compression, size_image,
-                              2835, 2835, clr_used, 0)
+    if off_bits is None:
+        off_bits = 14 + max(bi_size, 40) + 4 * clr_used
+    head = b'BM' + struct.pack('<IHHI', 0, 0, 0, off_bits)
+    info = struct.pack('<IiiHHIIiiII', bi_size, w, h, planes, bits, compression, size_image,
+                       2835, 2835, clr_used, 0)
+    return head + info + bytes(max(bi_size, 40) - 40)
 
 
 BMP = ['bmp']
@@ -83,6 +90,12 @@ put(BMP, 'class-bitcount-32.bmp', bmp(2, 2, bits=32) + pixels(16, 1))
 put(BMP, 'class-bitcount-0.bmp', bmp(2, 2, bits=0, size_image=16) + pixels(16, 1))
 put(BMP, 'class-compression-rle8.bmp', bmp(4, 4, bits=24, compression=1) + pixels(48, 1))
 put(BMP, 'class-negative-height.bmp', bmp(4, -4) + pixels(48, 1))
+put(BMP, 'class-height-int32-min.bmp', bmp(4, -2**31, size_image=48) + pixels(48, 1))
+put(BMP, 'class-info-header-124.bmp', bmp(4, 4, bi_size=124) + pixels(48, 1))
+put(BMP, 'class-core-header-12.bmp', bmp(4, 4, bi_size=12) + pixels(48, 1))
+put(BMP, 'class-offbits-0.bmp', bmp(4, 4, off_bits=0) + pixels(48, 1))
+put(BMP, 'class-offbits-beyond-data.bmp', bmp(4, 4, clr_used=2, off_bits=0xFFFFFFFF) + bytes(8) + pixels(48, 1))
+put(BMP, 'class-offbits-after-gap.bmp', bmp(4, 4, off_bits=70) + bytes(16) + pixels(48, 1))
 put(BMP, 'class-negative-width.bmp', bmp(-4, 4, size_image=48) + pixels(48, 1))
 put(BMP, 'class-width-65536.bmp', bmp(65536, 1, size_image=16) + pixels(16, 1))
 put(BMP, 'class-sizeimage-smaller-than-rows.bmp', bmp(5, 3, size_image=7) + pixels(48, 1))

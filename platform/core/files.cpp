@@ -1,32 +1,34 @@
-// files.cpp - CreateFileA, ReadFile and CloseHandle over POSIX files. A handle is a record of
-// ours, so a stale or foreign handle is refused instead of closing some other descriptor.
+// files.cpp - CreateFileA, ReadFile and CloseHandle over POSIX files. A handle is a number of
+// ours that no later open is given again within the process, so a stale or foreign handle is
+// refused instead of closing or reading some other file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-#include <vector>
+#include <cstdint>
+#include <map>
 
 #include "Win32.h"
 
 namespace {
-struct FileRecord {
-  int Descriptor;
-};
-std::vector<std::unique_ptr<FileRecord>> OpenFiles;
+// Handle value -> descriptor. Values count up from 1 and are never handed out twice (2^64
+// opens would be needed to wrap); one thread, as the program has.
+std::map<uintptr_t, int> OpenFiles;
+uintptr_t LastHandle = 0;
 
-FileRecord* FindFile(HANDLE Handle) {
-  for (auto& F : OpenFiles)
-    if (F.get() == Handle) return F.get();
-  return nullptr;
+int DescriptorOf(HANDLE Handle) {
+  auto It = OpenFiles.find(reinterpret_cast<uintptr_t>(Handle));
+  return It == OpenFiles.end() ? -1 : It->second;
 }
 }  // namespace
 
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition,
                           DWORD, HANDLE) {
   if (!lpFileName || !*lpFileName) return INVALID_HANDLE_VALUE;
-  int Flags = O_CLOEXEC;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer (and hold off
+  // signals meanwhile); whatever is not a regular file is refused below anyway.
+  int Flags = O_CLOEXEC | O_NONBLOCK;
   bool Read = dwDesiredAccess & GENERIC_READ, Write = dwDesiredAccess & GENERIC_WRITE;
   Flags |= Read && Write ? O_RDWR : Write ? O_WRONLY
                                           : O_RDONLY;
@@ -38,28 +40,35 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*
     case TRUNCATE_EXISTING: Flags |= O_TRUNC; break;
     default: return INVALID_HANDLE_VALUE;
   }
-  int Descriptor = open(lpFileName, Flags, 0666);
+  int Descriptor;
+  do {
+    Descriptor = open(lpFileName, Flags, 0666);
+  } while (Descriptor < 0 && errno == EINTR);
   if (Descriptor < 0) return INVALID_HANDLE_VALUE;
-  // A directory is not a file to be read (the real call refuses it the same way).
+  // Only a regular file is a file to be read: a directory is refused as the real call refuses
+  // it, and a FIFO, socket or device (/dev/zero, a terminal) the same way, since it could block
+  // a read or never end. A regular file reads as before, with blocking reads.
   struct stat Info;
-  if (fstat(Descriptor, &Info) != 0 || S_ISDIR(Info.st_mode)) {
+  if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode) ||
+      fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(Descriptor);
     return INVALID_HANDLE_VALUE;
   }
-  OpenFiles.push_back(std::make_unique<FileRecord>(FileRecord{Descriptor}));
-  return OpenFiles.back().get();
+  uintptr_t Handle = ++LastHandle;
+  OpenFiles.emplace(Handle, Descriptor);
+  return reinterpret_cast<HANDLE>(Handle);
 }
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
                      void*) {
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-  FileRecord* F = FindFile(hFile);
-  if (!F || (!lpBuffer && nNumberOfBytesToRead)) return FALSE;
+  int Descriptor = DescriptorOf(hFile);
+  if (Descriptor < 0 || (!lpBuffer && nNumberOfBytesToRead)) return FALSE;
   // Reads until the count is complete or the file ends: a short count means the end.
   char* Destination = static_cast<char*>(lpBuffer);
   DWORD Done = 0;
   while (Done < nNumberOfBytesToRead) {
-    ssize_t N = read(F->Descriptor, Destination + Done, nNumberOfBytesToRead - Done);
+    ssize_t N = read(Descriptor, Destination + Done, nNumberOfBytesToRead - Done);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       if (lpNumberOfBytesRead) *lpNumberOfBytesRead = Done;
@@ -73,11 +82,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-  for (auto It = OpenFiles.begin(); It != OpenFiles.end(); ++It) {
-    if (It->get() != hObject) continue;
-    close((*It)->Descriptor);
-    OpenFiles.erase(It);
-    return TRUE;
-  }
-  return FALSE;
+  auto It = OpenFiles.find(reinterpret_cast<uintptr_t>(hObject));
+  if (It == OpenFiles.end()) return FALSE;
+  close(It->second);
+  OpenFiles.erase(It);
+  return TRUE;
 }

@@ -13,7 +13,11 @@ bool VideoHeld = false;  // our reference on SDL's video subsystem
 
 bool CreateHiddenGLContext() {
   if (HiddenContext) return true;
+  // With a display set but not there, SDL's own fallback to offscreen is as good.
   if (!HaveDisplay()) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // With no window to ask to close, SDL's handlers would turn an interrupt or termination into
+  // a quit event nobody reads: the signals keep their usual effect instead.
+  if (!SDL_WasInit(0)) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!VideoHeld && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   VideoHeld = true;
   SDL_GL_ResetAttributes();

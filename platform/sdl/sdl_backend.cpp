@@ -162,6 +162,19 @@ UINT VirtualKeyOf(const SDL_Keysym& K, bool* Extended) {
   }
 }
 
+// SDL's drivers that show nothing to anyone. When no display answers, SDL falls back to one of
+// them by itself, and a program would then run unseen, drawing flat out.
+bool ShowsNothing(const char* Driver) {
+  return Driver && (SDL_strcmp(Driver, "offscreen") == 0 || SDL_strcmp(Driver, "dummy") == 0 ||
+                    SDL_strcmp(Driver, "evdev") == 0);
+}
+
+// A driver named in SDL_VIDEODRIVER (or its hint) is taken as asked for, whichever it is.
+bool DriverAskedFor() {
+  const char* Asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return Asked && *Asked;
+}
+
 class SdlBackend final : public PlatformBackend {
  public:
   void Startup() override {
@@ -173,6 +186,13 @@ class SdlBackend final : public PlatformBackend {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     Video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Windows only where a person can see them: without a display (none set, or a server that
+    // is not there) the window cannot be made and the program reports it. A driver asked for
+    // by name is used as it is (hidden GL contexts are made apart: hidden_gl_context.cpp).
+    if (Video && !DriverAskedFor() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      Video = false;
+    }
     if (Video) SDL_StopTextInput();  // the program reads keys, never text
     BuildFormats();
   }

@@ -284,7 +284,7 @@ void TJPEGImage::LoadFromStream(TResourceStream& Stream) {
 }
 
 void TJPEGImage::LoadFromFile(const std::string& FileName) {
-  TBinaryFile file(FileName);
+  TBinaryFile file(FileName, fmShareDenyWrite);  // others may read it meanwhile, not write
   int64_t size = file.FileSize();
   if (size < 0 || static_cast<uint64_t>(size) > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
   std::vector<unsigned char> bytes(static_cast<size_t>(size));

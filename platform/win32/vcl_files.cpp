@@ -1,5 +1,6 @@
 // vcl_files.cpp (Win32) - the runtime's file routines over kernel32: FileExists and the binary
-// file the TGA reader reads with. Failing system calls become EInOutError, as in the runtime.
+// file the TGA reader and the JPEG component read with. Failing system calls become
+// EInOutError, as in the runtime.
 // TBinaryFile keeps a small number, not the HANDLE itself: the number is a slot in the table
 // of files open here, so a closed file's number can never reach another file's handle.
 #include <algorithm>
@@ -30,11 +31,16 @@ bool FileExists(const std::string& FileName) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TBinaryFile::TBinaryFile(const std::string& FileName) : Fd(-1) {
-  // Others may go on reading and writing the file while it is open here.
-  HANDLE handle = CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare Share) : Fd(-1) {
+  DWORD shareMode = Share == fmShareDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE handle = CreateFileA(FileName.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowInOutError("Cannot open file", GetLastError());
+  // Only a file on disk: a pipe, console or other device could block a read or never end.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    ThrowInOutError("Cannot open file", ERROR_INVALID_FUNCTION);
+  }
   size_t slot = 0;
   while (slot < OpenFiles.size() && OpenFiles[slot]) ++slot;
   try {

@@ -5,9 +5,12 @@
 #              as a key is held; Escape ends it with exit code 0
 #   fullscreen on a 640x480 screen the window covers it; Escape ends it with exit code 0
 #   altf4      Alt+F4 ends it with exit code 0
-#   nodisplay  with no display at all the failure is one stderr line, exit code 0
+#   nodisplay  with no display (none set, a server that is not there, a driver that shows
+#              nothing) the window is refused: one stderr line, exit code 0
 #   keys       the key probe (PROGRAM) gets virtual-key codes, characters and system keys; Alt+F4 closes
 #   sdl-x11    the SDL backend's tests (PROGRAM) under a real X server (double buffering included)
+#   wayland    on a Wayland compositor (weston's X11 backend, nested in Xvfb) with no X display
+#              of its own: frames drawn, Space steps to the next object, Escape ends it with 0
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xlib.sh"
@@ -112,29 +115,48 @@ case "$case_name" in
     send_and_expect_exit "$id" alt+F4
     ;;
   nodisplay)
-    # The dummy video driver has no OpenGL, so the window cannot be made.
-    cd "$bin" || fail "no $bin"
-    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./envmap >"$work/stdout" 2>"$work/stderr" &
-    app_pid=$!
-    cd - >/dev/null
-    wait_exit "$app_pid" 10 || fail "still running after 10 s"
-    app_pid=""
-    [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE"
-    grep -v 'XDG_RUNTIME_DIR' "$work/stderr" >"$work/said"
-    [[ "$(cat "$work/said")" == "Error: Window Creation Error." ]] || fail "stderr: $(cat "$work/said")"
-    echo "one line: $(cat "$work/said"), exit code 0"
+    # Where no display answers, SDL would fall back to a driver that shows nothing; the window
+    # is refused instead. Each way: one stderr line, exit code 0, at once.
+    absent=200
+    while [[ -e /tmp/.X11-unix/X$absent || -e /tmp/.X$absent-lock ]]; do absent=$((absent + 1)); done
+    for setting in "none:-u DISPLAY" "absent server:DISPLAY=:$absent" \
+                   "dummy driver:-u DISPLAY SDL_VIDEODRIVER=dummy"; do
+      label=${setting%%:*}
+      cd "$bin" || fail "no $bin"
+      # shellcheck disable=SC2086  # the setting is env's own arguments
+      env -u WAYLAND_DISPLAY ${setting#*:} ./envmap >"$work/stdout" 2>"$work/stderr" &
+      app_pid=$!
+      cd - >/dev/null
+      wait_exit "$app_pid" 10 || fail "$label: still running after 10 s"
+      app_pid=""
+      [[ $EXIT_CODE -eq 0 ]] || fail "$label: exit code $EXIT_CODE"
+      grep -v 'XDG_RUNTIME_DIR' "$work/stderr" >"$work/said"
+      [[ "$(cat "$work/said")" == "Error: Window Creation Error." ]] || fail "$label: stderr: $(cat "$work/said")"
+      echo "$label: one line, $(cat "$work/said"), exit code 0 after $WAITED_MS ms"
+    done
     ;;
   keys)
     start_xvfb 1024x768x24 || fail "Xvfb"
     "$program" >"$work/stdout" 2>"$work/stderr" &
     app_pid=$!
-    id=$(wait_for_window "envmap key probe" 10) || fail "no key probe window"
+    # A loaded machine (a sanitizer build, many tests at once) is slow at every step: each wait
+    # below is for what the next step needs, and its limit only bounds a failure.
+    id=$(wait_for_window "envmap key probe" 30) || fail "no key probe window"
     xdotool windowfocus --sync "$id" || fail "focus"
+    # The probe takes keys once its window has the keyboard focus: F2 until one arrives.
+    deadline=$((SECONDS + 20))
+    until grep -q '^KEYUP 71' "$work/stdout"; do
+      ((SECONDS < deadline)) || fail "no key reached the probe within 20 s"
+      xdotool key F2
+      sleep 0.1
+    done
     xdotool key --delay 40 a shift+a 1 Up Down Left Right Prior Next space Escape F1 F12 F10 alt+x alt+F4
-    wait_exit "$app_pid" 5 || fail "the key probe was not closed by Alt+F4"
+    wait_exit "$app_pid" 30 || fail "the key probe was not closed by Alt+F4"
     app_pid=""
     [[ $EXIT_CODE -eq 0 ]] || fail "key probe exit code $EXIT_CODE"
-    grep -E '^(KEYDOWN|SYSKEYDOWN|CLOSE)' "$work/stdout" >"$work/got"
+    # The lines after the last F2's release (a second F2 may have been sent before one got through).
+    awk '/^KEYUP 71/ { n = NR } { line[NR] = $0 } END { for (i = n + 1; i <= NR; ++i) print line[i] }' \
+      "$work/stdout" | grep -E '^(KEYDOWN|SYSKEYDOWN|CLOSE)' >"$work/got"
     cat >"$work/want" <<'WANT'
 KEYDOWN 41
 KEYDOWN 10
@@ -161,13 +183,45 @@ WANT
     ups=$(grep -cE '^(KEYUP|SYSKEYUP)' "$work/stdout")
     echo "key messages as expected ($ups key-ups)"
     ;;
+  wayland)
+    command -v weston >/dev/null || fail "weston is not installed (scripts/install-deps test)"
+    start_xvfb 640x480x24 || fail "Xvfb"
+    runtime="$work/runtime"
+    mkdir -m 700 "$runtime"
+    XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --shell=kiosk-shell.so --socket=envmap \
+      --width=640 --height=480 --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    end_case_hook() { kill "$weston_pid" 2>/dev/null; wait "$weston_pid" 2>/dev/null; }
+    deadline=$((SECONDS + 30))
+    until [[ -S "$runtime/envmap" ]]; do
+      ((SECONDS < deadline)) || { cat "$work/weston.log" >&2; fail "weston did not start within 30 s"; }
+      kill -0 "$weston_pid" 2>/dev/null || { cat "$work/weston.log" >&2; fail "weston ended"; }
+      sleep 0.05
+    done
+    output=$(xwininfo -root -children | awk '/"Weston Compositor/ {print $1; exit}')
+    [[ -n "$output" ]] || fail "no weston output window"
+    cd "$bin" || fail "no $bin"
+    env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=envmap ./envmap >"$work/stdout" 2>"$work/stderr" &
+    app_pid=$!
+    cd - >/dev/null
+    wait_for_frame "$work/first.png"
+    # Keys reach the demo through weston's seat, which takes them from its X window, and go to
+    # the surface that the shell made active: a click on the demo makes sure it is.
+    xdotool windowfocus --sync "$output" mousemove --window "$output" 320 240 click 1 || fail "xdotool click"
+    capture "$work/first.png" 640x480+0+0
+    # Space shows another object.
+    changed=$(hold_until_changed "$output" space "$work/first.png" "$work/next.png" 2000) ||
+      fail "only $changed pixels changed while Space was held"
+    echo "Space: $changed pixels changed"
+    send_and_expect_exit "$output" Escape
+    ;;
   sdl-x11)
     start_xvfb 1024x768x24 || fail "Xvfb"
     # Notices would block on a real display: those are tested without one.
     "$program" --gtest_filter='-SdlNotice.*' || fail "SDL backend tests under X"
     ;;
   *)
-    echo "usage: e2e.sh window|fullscreen|altf4|nodisplay|keys|sdl-x11 BIN_DIR" >&2
+    echo "usage: e2e.sh window|fullscreen|altf4|nodisplay|keys|sdl-x11|wayland BIN_DIR" >&2
     exit 2
     ;;
 esac

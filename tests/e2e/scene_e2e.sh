@@ -8,6 +8,7 @@
 #   escape     Escape ends the program with exit code 0
 #   nobg       run where "BG.jpg" is missing: the JPEG reader's message box "BMP Unit" shows
 #              before the window; answered, the program opens its window and keeps running
+#   fifobg     the same where "BG.jpg" is a FIFO that nobody writes to: no wait for a writer
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xlib.sh"
@@ -159,10 +160,11 @@ case "$case_name" in
     settled "$work/first.png"
     expect_exit_on_escape "$id"
     ;;
-  nobg)
+  nobg|fifobg)
     start_xvfb 640x480x24 || fail "Xvfb"
     mkdir "$work/run"
     cp "$bin/Reflect.jpg" "$work/run/"
+    [[ $case_name == fifobg ]] && { mkfifo "$work/run/BG.jpg" || fail "mkfifo"; }
     start_envmap "$work/run"
     # SDL draws its own box: a top-level window named after the caption, before the demo's window.
     box=""
@@ -189,7 +191,7 @@ case "$case_name" in
     expect_exit_on_escape "$id"
     ;;
   *)
-    echo "usage: scene_e2e.sh space|lighting|arrow|escape|nobg BIN_DIR" >&2
+    echo "usage: scene_e2e.sh space|lighting|arrow|escape|nobg|fifobg BIN_DIR" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
-// files_test.cpp - CreateFileA, ReadFile and CloseHandle on real files.
+// files_test.cpp - CreateFileA, ReadFile and CloseHandle on real files, FIFOs and devices.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,6 +59,12 @@ TEST_F(Files, ReadsInPiecesAndReportsTheShortCountAtTheEnd) {
 TEST_F(Files, OpeningFailsForWhatIsNotAReadableFile) {
   EXPECT_EQ(Open(Dir + "/missing.bmp"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(Open(Dir), INVALID_HANDLE_VALUE) << "a directory";
+  // Neither waits for a writer nor reads without end (the test's time limit would end a wait).
+  std::string Fifo = Dir + "/fifo.bmp";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Open(Fifo), INVALID_HANDLE_VALUE) << "a FIFO";
+  std::remove(Fifo.c_str());
+  EXPECT_EQ(Open("/dev/zero"), INVALID_HANDLE_VALUE) << "a device";
   EXPECT_EQ(Open(""), INVALID_HANDLE_VALUE);
   EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
   EXPECT_FALSE(CloseHandle(nullptr));
@@ -76,6 +83,27 @@ TEST_F(Files, EachOpenHasItsOwnPosition) {
   EXPECT_EQ(Y, 0);
   EXPECT_TRUE(CloseHandle(A));
   EXPECT_TRUE(CloseHandle(B));
+}
+
+TEST_F(Files, AClosedHandleNeverReachesAFileOpenedLater) {
+  HANDLE Old = Open(Path);
+  ASSERT_NE(Old, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(CloseHandle(Old));
+  std::vector<HANDLE> Later;
+  for (int I = 0; I < 8; ++I) {
+    Later.push_back(Open(Path));
+    ASSERT_NE(Later.back(), INVALID_HANDLE_VALUE);
+    EXPECT_NE(Later.back(), Old) << "open " << I << " was given the closed handle's value";
+  }
+  EXPECT_FALSE(CloseHandle(Old)) << "the stale handle closed a newer file";
+  for (HANDLE H : Later) {
+    unsigned char X = 0xEE;
+    DWORD Got = 0;
+    EXPECT_TRUE(ReadFile(H, &X, 1, &Got, NULL));
+    EXPECT_EQ(Got, 1u);
+    EXPECT_EQ(X, 0);
+    EXPECT_TRUE(CloseHandle(H));
+  }
 }
 
 }  // namespace

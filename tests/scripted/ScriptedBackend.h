@@ -111,12 +111,14 @@ class ScriptedBackend : public PlatformBackend {
 
  private:
   struct Step {
-    enum Kinds { KeyEvent,
-                 Close,
-                 Size,
-                 Minimized,
-                 Exposed,
-                 Posted } Kind;
+    enum Kinds {
+      KeyEvent,
+      Close,
+      Size,
+      Minimized,
+      Exposed,
+      Posted
+    } Kind;
     unsigned AfterFrames;
     UINT Vk;
     bool Down, Repeat;

@@ -96,6 +96,9 @@ TEST(FileRoutines, FileExistsIsTrueForFilesOnly) {
   EXPECT_FALSE(FileExists(dir.Path("b.tga")));
   EXPECT_FALSE(FileExists(dir.Dir()));
   EXPECT_FALSE(FileExists(""));
+  // A FIFO is not a directory: it exists (without waiting on it), and the open refuses it.
+  ASSERT_EQ(mkfifo(dir.Path("fifo.tga").c_str(), 0600), 0);
+  EXPECT_TRUE(FileExists(dir.Path("fifo.tga")));
 }
 
 TEST(FileRoutines, BinaryFileReadsSizesAndRefusesWhatCannotBeOpened) {
@@ -115,6 +118,10 @@ TEST(FileRoutines, BinaryFileReadsSizesAndRefusesWhatCannotBeOpened) {
   }
   EXPECT_THROW(TBinaryFile(dir.Path("missing.tga")), EInOutError);
   EXPECT_THROW(TBinaryFile(dir.Dir()), EInOutError);
+  // Neither waits for a writer nor reads an endless device.
+  ASSERT_EQ(mkfifo(dir.Path("fifo.tga").c_str(), 0600), 0);
+  EXPECT_THROW(TBinaryFile(dir.Path("fifo.tga")), EInOutError);
+  EXPECT_THROW(TBinaryFile("/dev/zero"), EInOutError);
   if (geteuid() != 0) {  // root reads files whatever their mode
     WriteBytes(dir.Path("locked.tga"), {1});
     chmod(dir.Path("locked.tga").c_str(), 0);

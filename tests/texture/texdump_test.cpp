@@ -1,9 +1,20 @@
 // texdump_test.cpp - the texdump tool as its users run it: arguments, the output line, the
 // written picture (compared with djpeg's decode), message-box lines and exit codes.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <regex>
+#include <thread>
 
 #include "TextureTestSupport.h"
+#include "Vcl.h"
 
 namespace {
 
@@ -157,8 +168,16 @@ TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
       {"--embed Pic JPEG " + ShellQuote(Dir.Path("p.ppm")) + " --from-resource Pic.jpg",
        "BMP Unit: Couldn't load JPG Resource - \"Pic.jpg\"\n"},
       {ShellQuote(Dir.Path("missing.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("missing.jpg") + "\"\n"},
-      {ShellQuote(Dir.Path("picture.jpeg")), ""},  // no reader: false, no message
+      // FIFOs nobody writes to: the readers' answers for a file that cannot be opened, at once.
+      {ShellQuote(Dir.Path("fifo.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("fifo.jpg") + "\"\n"},
+      {ShellQuote(Dir.Path("fifo.tga")), ""},
+      // No reader: false, and the module says nothing; texdump says what it would take.
+      {ShellQuote(Dir.Path("picture.jpeg")),
+       "texdump: no reader for " + Dir.Path("picture.jpeg") +
+           ": the module reads names ending in .bmp, .jpg or .tga (any case)\n"},
   };
+  ASSERT_EQ(mkfifo(Dir.Path("fifo.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Dir.Path("fifo.tga").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments);
     ToolRun run = Texdump(Dir, c.Arguments);
@@ -188,6 +207,94 @@ TEST_F(TexdumpTest, BadArgumentsExitWithTwo) {
     ToolRun run = Texdump(Dir, arguments);
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err, "");
+  }
+}
+
+// A directory, and a device that never ends, bounded by the module's largest image buffer.
+TEST_F(TexdumpTest, EmbedFilesThatCannotBeTakenAreSaidAndExitWithTwo) {
+  std::string jpeg = ShellQuote(MakeJpeg("picture.jpg"));
+  struct Case {
+    std::string Path, Err;
+  } cases[] = {
+      {Dir.Dir(), "texdump: cannot read " + Dir.Dir() + ": Is a directory\n"},
+      {"/dev/zero", "texdump: cannot read /dev/zero: larger than " + std::to_string(MaxImageBufferBytes) +
+                        " bytes, the largest image the module takes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ToolRun run = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(c.Path) + " --from-resource Pic.jpg");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
+TEST_F(TexdumpTest, DoubleDashEndsTheOptions) {
+  std::string jpeg = MakeJpeg("--picture.jpg");
+  ToolRun run = Texdump(Dir, "--screen-depth 24 -- " + ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("--out.pam")));
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  ExpectPamIsReference(Dir.Path("--out.pam"), Reference(jpeg, ""));
+  EXPECT_EQ(Texdump(Dir, "-- --from-resource").Status, 1) << "taken as an image name";
+}
+
+// A write that fails part-way (here a file-size limit, as a full disk would) leaves the picture
+// that was there before, and nothing beside it.
+TEST_F(TexdumpTest, AFailedWriteLeavesTheOldPictureWhole) {
+  WritePnm(Dir.Path("big.ppm"), MakeTestPicture(64, 64, 3));
+  std::string jpeg = Dir.Path("big.jpg");
+  ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " +
+                       ShellQuote(Dir.Path("big.ppm"))),
+            0);
+  std::string out = Dir.Path("out") + "/picture.png";
+  ASSERT_EQ(mkdir(Dir.Path("out").c_str(), 0700), 0);
+  WriteBytes(out, {'o', 'l', 'd'});
+  // The limit is in blocks of 512 or 1024 bytes, the picture some 16 KiB; with SIGXFSZ ignored
+  // the write fails with EFBIG instead of ending the program.
+  int status = RunCommand("trap '' XFSZ; ulimit -f 4; exec " + std::string(TEXDUMP_PROGRAM) + " " + ShellQuote(jpeg) +
+                          " " + ShellQuote(out) + " >/dev/null 2>" + ShellQuote(Dir.Path("err.txt")));
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(ReadText(Dir.Path("err.txt")).find("texdump: cannot write " + out), 0u) << ReadText(Dir.Path("err.txt"));
+  EXPECT_EQ(ReadText(out), "old");
+  EXPECT_EQ(RunCommand("test \"$(ls -A " + ShellQuote(Dir.Path("out")) + ")\" = picture.png"), 0)
+      << "a file left beside it";
+  // Without the limit the same run replaces it.
+  ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(out)).Status, 0);
+  EXPECT_EQ(ReadText(out).compare(0, 4, "\x89PNG"), 0);
+}
+
+// texdump waiting on an --embed FIFO, past its GL set-up (it reads the FIFO only after that):
+// an interrupt or termination ends it at once, by that signal.
+TEST_F(TexdumpTest, InterruptAndTerminationEndItAtOnce) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    std::string fifo = Dir.Path("blob" + std::to_string(signal));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string program = TEXDUMP_PROGRAM;
+    std::vector<char*> argv = {&program[0], const_cast<char*>("--embed"), const_cast<char*>("Pic"),
+                               const_cast<char*>("JPEG"), &fifo[0], const_cast<char*>("Pic.jpg"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // Opening the writing end succeeds once texdump holds the reading end open.
+    int writer = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(writer, 0) << "texdump never opened the FIFO";
+    kill(pid, signal);
+    int status = 0;
+    pid_t ended = 0;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "still running 10 s after the signal";
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    }
+    if (writer >= 0) close(writer);
   }
 }
 

@@ -52,14 +52,16 @@ Bytes TgaFooter() {
 }
 
 Bytes BmpFile(const BmpFields& F, const Bytes& Palette, const Bytes& Block) {
+  const size_t headers = 14 + std::max<size_t>(F.HeaderSize, 40);
+  const size_t start = headers + Palette.size() + F.Gap.size();
   Bytes b;
   b.push_back(uint8_t(F.Signature[0]));
   b.push_back(uint8_t(F.Signature[1]));
-  Put32(b, uint32_t(54 + Palette.size() + Block.size()));
+  Put32(b, uint32_t(start + Block.size()));
   Put16(b, 0);
   Put16(b, 0);
-  Put32(b, uint32_t(54 + Palette.size()));
-  Put32(b, 40);
+  Put32(b, F.OffBits < 0 ? uint32_t(start) : uint32_t(F.OffBits));
+  Put32(b, F.HeaderSize);
   Put32(b, uint32_t(F.Width));
   Put32(b, uint32_t(F.Height));
   Put16(b, 1);
@@ -70,7 +72,11 @@ Bytes BmpFile(const BmpFields& F, const Bytes& Palette, const Bytes& Block) {
   Put32(b, 2835);
   Put32(b, F.ClrUsed);
   Put32(b, 0);
+  // The later header versions' masks, colour space and profile fields: bytes that would show
+  // in the picture if they were taken for pixels.
+  for (size_t i = b.size(); i < headers; ++i) b.push_back(uint8_t(0xC3 ^ i));
   b.insert(b.end(), Palette.begin(), Palette.end());
+  b.insert(b.end(), F.Gap.begin(), F.Gap.end());
   b.insert(b.end(), Block.begin(), Block.end());
   return b;
 }
@@ -102,9 +108,27 @@ Bytes TgaPixels(const Picture& P, int FirstPixel, int Count) {
   return b;
 }
 
-Bytes BmpBlock(const Picture& P, uint8_t PadByte) {
+Picture InStoredOrder(const Picture& P, uint8_t Descriptor) {
+  Picture stored = P;
+  stored.Pixels.clear();
+  for (int i = 0; i < P.Height; ++i) {
+    const int r = Descriptor & TgaTopDown ? P.Height - 1 - i : i;
+    for (int j = 0; j < P.Width; ++j) {
+      const int x = Descriptor & TgaRightToLeft ? P.Width - 1 - j : j;
+      stored.Pixels.insert(stored.Pixels.end(), P.At(x, r), P.At(x, r) + P.Channels);
+    }
+  }
+  return stored;
+}
+
+Bytes TgaStoredPixels(const Picture& P, uint8_t Descriptor) {
+  return TgaPixels(InStoredOrder(P, Descriptor));
+}
+
+Bytes BmpBlock(const Picture& P, uint8_t PadByte, bool TopDown) {
   Bytes b;
-  for (int r = 0; r < P.Height; ++r) {
+  for (int i = 0; i < P.Height; ++i) {
+    const int r = TopDown ? P.Height - 1 - i : i;
     for (int x = 0; x < P.Width; ++x) {
       const uint8_t* px = P.At(x, r);
       b.push_back(px[2]);

@@ -23,8 +23,11 @@ struct TgaFields {
   uint8_t Depth = 24;
   uint8_t Descriptor = 0;
 };
-// The 18-byte header followed by Body.
+// The 18-byte header followed by Body (which holds the ID field, if any, and the pixel data).
 Bytes TgaFile(const TgaFields& Fields, const Bytes& Body);
+// Descriptor bits 5 (rows stored top first) and 4 (each row stored right to left).
+constexpr uint8_t TgaTopDown = 0x20;
+constexpr uint8_t TgaRightToLeft = 0x10;
 // A TGA 2.0 footer (no extension or developer area).
 Bytes TgaFooter();
 
@@ -36,8 +39,11 @@ struct BmpFields {
   uint32_t Compression = 0;
   uint32_t SizeImage = 0;
   uint32_t ClrUsed = 0;
+  uint32_t HeaderSize = 40;  // biSize; the bytes past the first 40 are filler
+  Bytes Gap;                 // between the palette and the block
+  int64_t OffBits = -1;      // bfOffBits; -1: where the block really starts
 };
-// 14-byte file header, 40-byte information header, then Palette and Block as given.
+// 14-byte file header, the information header, then Palette, Gap and Block as given.
 Bytes BmpFile(const BmpFields& Fields, const Bytes& Palette, const Bytes& Block);
 
 // A picture as the pixel buffer should hold it: Height rows of Width pixels, Channels (3 or 4)
@@ -54,14 +60,21 @@ struct Picture {
 // Deterministic, varied pixel values (every channel different from its neighbours).
 Picture NoisePicture(int Width, int Height, int Channels, unsigned Seed);
 
-// Stored forms: B, G, R (, A) per pixel; BMP rows padded to 4 bytes with PadByte.
+// Stored forms: B, G, R (, A) per pixel; BMP rows padded to 4 bytes with PadByte. TgaPixels
+// takes the picture's pixels in its own order (bottom row first, left to right);
+// TgaStoredPixels in the order a file with that Descriptor keeps them.
 Bytes TgaPixels(const Picture& P, int FirstPixel = 0, int Count = -1);
-Bytes BmpBlock(const Picture& P, uint8_t PadByte);
+Bytes TgaStoredPixels(const Picture& P, uint8_t Descriptor);
+// The picture with its pixels rearranged into that stored order (the same Width and Height).
+Picture InStoredOrder(const Picture& P, uint8_t Descriptor);
+Bytes BmpBlock(const Picture& P, uint8_t PadByte, bool TopDown = false);
 
 using ReaderFunction = bool (*)(const std::string&, GLuint&, GLenum, GLenum, bool);
 
-enum class Branch { File,
-                    Resource };
+enum class Branch {
+  File,
+  Resource
+};
 const char* BranchName(Branch B);
 
 constexpr GLuint UntouchedName = 0xA5A5A5A5u;

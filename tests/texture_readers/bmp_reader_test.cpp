@@ -87,6 +87,49 @@ std::vector<DecodeCase> DecodeCases() {
     f.Signature[1] = 'Y';
     cases.push_back({"SignatureNotExamined", BmpFile(f, {}, BmpBlock(p, 0)), p});
   }
+  // Where the pixel block starts: at bfOffBits past any information header of 40 bytes or more,
+  // a colour table and gap bytes; after the colour table when bfOffBits is below 54 or beyond
+  // the data. The header's extra bytes, the table and the gap would all show as pixels.
+  {
+    Picture p = NoisePicture(4, 2, 3, 20);
+    for (uint32_t size : {40u, 52u, 56u, 64u, 108u, 124u}) {
+      BmpFields f = Fields(4, 2, 24);
+      f.HeaderSize = size;
+      cases.push_back({"InfoHeader" + std::to_string(size), BmpFile(f, {}, BmpBlock(p, 0)), p});
+    }
+    BmpFields table = Fields(4, 2, 24, 16);
+    table.Gap = Bytes(6, 0x99);
+    cases.push_back({"ColourTableAndGap", BmpFile(table, Bytes(64, 0x77), BmpBlock(p, 0)), p});
+    BmpFields longTable = Fields(4, 2, 24, 2);
+    longTable.HeaderSize = 124;
+    longTable.Gap = Bytes(2, 0x99);
+    cases.push_back({"InfoHeader124ColourTableAndGap", BmpFile(longTable, Bytes(8, 0x77), BmpBlock(p, 0)), p});
+    // biClrUsed says 16, but bfOffBits shows no table is there.
+    BmpFields noTable = Fields(4, 2, 24, 16);
+    noTable.OffBits = 54;
+    cases.push_back({"OffBitsBeforeTheTableEnds", BmpFile(noTable, {}, BmpBlock(p, 0)), p});
+    for (int64_t offBits : {0, 53, 0x7FFFFFFF}) {
+      BmpFields f = Fields(4, 2, 24, 2);
+      f.OffBits = offBits;
+      cases.push_back({"OffBits" + std::to_string(offBits) + "UsesTheTableEnd",
+                       BmpFile(f, Bytes(8, 0x77), BmpBlock(p, 0)), p});
+    }
+    BmpFields justBeyond = Fields(4, 2, 24);
+    justBeyond.OffBits = 54 + 24 + 1;
+    cases.push_back({"OffBitsJustBeyondTheData", BmpFile(justBeyond, {}, BmpBlock(p, 0)), p});
+  }
+  {
+    // Top-down rows (negative biHeight) come out upright; width 2 pads the rows.
+    Picture p = NoisePicture(2, 4, 3, 21);
+    cases.push_back({"TopDown", BmpFile(Fields(2, -4, 32), {}, BmpBlock(p, 0x55, true)), p});
+    Bytes block = BmpBlock(p, 0x55, true);
+    block.resize(30);  // biSizeImage 0: the rows' extent, the last row without its padding
+    BmpFields f = Fields(2, -4, 0);
+    f.HeaderSize = 124;
+    cases.push_back({"TopDownInfoHeader124SizeImage0", BmpFile(f, {}, block), p});
+    Picture one = NoisePicture(4, 1, 3, 22);
+    cases.push_back({"TopDownOneRow", BmpFile(Fields(4, -1, 12), {}, BmpBlock(one, 0, true)), one});
+  }
   {
     Picture none;
     none.Width = 0;
@@ -131,8 +174,13 @@ Bytes WithField(BmpFields F, void (*Change)(BmpFields&), size_t BlockBytes) {
 
 std::vector<FailureCase> FailureCases() {
   Bytes whole = BmpFile(Fields(2, 2, 16), {}, Bytes(16, 1));
+  BmpFields cutTable = Fields(2, 2, 16, 16);
+  cutTable.OffBits = 54 + 64;  // beyond the data: the block follows the table, which ends early
+  BmpFields afterOffBits = Fields(2, 2, 16);
+  afterOffBits.HeaderSize = 124;
   std::vector<FailureCase> cases = {
-      {"PaletteCutShort", BmpFile(Fields(2, 2, 16, 16), Bytes(10, 3), {}), Palette},
+      {"PaletteCutShort", BmpFile(cutTable, Bytes(10, 3), {}), Palette},
+      {"BlockAfterOffBitsCutShort", BmpFile(afterOffBits, {}, Bytes(10, 1)), Data},
       {"BlockCutShort", BmpFile(Fields(2, 2, 16), {}, Bytes(10, 1)), Data},
       {"NoBlockAtAll", BmpFile(Fields(2, 2, 16), {}, {}), Data},
       // biSizeImage 0: S = 12 bytes are there, the 14 the padded rows need are not.
@@ -146,7 +194,11 @@ std::vector<FailureCase> FailureCases() {
       {"BitCount32", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.BitCount = 32; }, 16), Data},
       {"BitCount8", WithField(Fields(4, 2, 8), [](BmpFields& f) { f.BitCount = 8; }, 8), Data},
       {"Compressed", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.Compression = 1; }, 16), Data},
-      {"TopDown", WithField(Fields(2, -2, 16), [](BmpFields&) {}, 16), Data},
+      // The 12-byte core header keeps 16-bit sizes where the longer ones keep other fields.
+      {"CoreHeader12", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.HeaderSize = 12; }, 16), Data},
+      {"InfoHeader39", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.HeaderSize = 39; }, 16), Data},
+      {"TopDownHeight65536", WithField(Fields(1, -65536, 16), [](BmpFields&) {}, 16), Data},
+      {"TopDownHeightInt32Min", WithField(Fields(1, INT32_MIN, 16), [](BmpFields&) {}, 16), Data},
       {"NegativeWidth", WithField(Fields(-2, 2, 16), [](BmpFields&) {}, 16), Data},
       {"Width65536", WithField(Fields(65536, 1, 16), [](BmpFields&) {}, 16), Data},
       {"Height65536", WithField(Fields(1, 65536, 16), [](BmpFields&) {}, 16), Data},

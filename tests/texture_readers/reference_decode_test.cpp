@@ -1,8 +1,11 @@
 // reference_decode_test.cpp - the readers' textures against ImageMagick's decode of the same
-// files: bottom-up 24- and 32-bit TGA, raw and run-length, and 24-bit BMP, odd widths included,
-// where the rows of the pixel buffer must meet the upload's stride.
+// files: 24- and 32-bit TGA, raw and run-length, from each corner and with an ID field, and
+// 24-bit BMP with longer information headers, a colour table and top-down rows, odd widths
+// included, where the rows of the pixel buffer must meet the upload's stride.
 #include "Platform.h"
 #include "ReaderTestSupport.h"
+
+#include <cstdlib>
 
 #include "OpenGLutils.h"
 
@@ -60,23 +63,32 @@ struct ReferenceCase {
 
 std::ostream& operator<<(std::ostream& os, const ReferenceCase& c) { return os << c.Name; }
 
-Bytes Tga(uint8_t Type, const Picture& P) {
+// Origin: descriptor bits 5 and 4; 8 alpha bits are declared for 32-bit pictures.
+Bytes Tga(uint8_t Type, const Picture& P, uint8_t Origin = 0, uint8_t IdLength = 0) {
   TgaFields f;
   f.ImageType = Type;
   f.Width = uint16_t(P.Width);
   f.Height = uint16_t(P.Height);
   f.Depth = uint8_t(P.Channels * 8);
-  f.Descriptor = P.Channels == 4 ? 8 : 0;  // bottom-up; 8 alpha bits for 32-bit pictures
-  return TgaFile(f, Type == 2 ? TgaPixels(P) : RunLengthStream(P));
+  f.Descriptor = uint8_t(Origin | (P.Channels == 4 ? 8 : 0));
+  f.IdLength = IdLength;
+  Picture stored = InStoredOrder(P, Origin);
+  Bytes body(IdLength, 0x3C);
+  Bytes pixels = Type == 2 ? TgaPixels(stored) : RunLengthStream(stored);
+  body.insert(body.end(), pixels.begin(), pixels.end());
+  return TgaFile(f, body);
 }
 
-Bytes Bmp(const Picture& P) {
+Bytes Bmp(const Picture& P, bool TopDown = false, uint32_t HeaderSize = 40, uint32_t ClrUsed = 0) {
   BmpFields f;
   f.Width = P.Width;
-  f.Height = P.Height;
-  Bytes block = BmpBlock(P, 0x99);
+  f.Height = TopDown ? -P.Height : P.Height;
+  f.HeaderSize = HeaderSize;
+  f.ClrUsed = ClrUsed;
+  if (ClrUsed) f.Gap = Bytes(2, 0x66);
+  Bytes block = BmpBlock(P, 0x99, TopDown);
   f.SizeImage = uint32_t(block.size());
-  return BmpFile(f, {}, block);
+  return BmpFile(f, Bytes(size_t(ClrUsed) * 4, 0x44), block);
 }
 
 std::vector<ReferenceCase> ReferenceCases() {
@@ -93,12 +105,29 @@ std::vector<ReferenceCase> ReferenceCases() {
     cases.push_back({"Tga32Rle" + size, ".tga", 4, Tga(10, Patchy(s.W, s.H, 4, seed + 3))});
     cases.push_back({"Bmp24" + size, ".bmp", 3, Bmp(NoisePicture(s.W, s.H, 3, seed + 4))});
   }
+  for (Size s : {Size{2, 4}, Size{5, 3}}) {
+    std::string size = std::to_string(s.W) + "x" + std::to_string(s.H);
+    unsigned seed = unsigned(s.W * 17 + s.H);
+    cases.push_back({"Tga24RawTopLeft" + size, ".tga", 3, Tga(2, NoisePicture(s.W, s.H, 3, seed), TgaTopDown)});
+    cases.push_back({"Tga24RawBottomRight" + size, ".tga", 3,
+                     Tga(2, NoisePicture(s.W, s.H, 3, seed + 1), TgaRightToLeft)});
+    cases.push_back({"Tga32RleTopRight" + size, ".tga", 4,
+                     Tga(10, Patchy(s.W, s.H, 4, seed + 2), TgaTopDown | TgaRightToLeft)});
+    cases.push_back({"Tga32RawId5TopLeft" + size, ".tga", 4,
+                     Tga(2, NoisePicture(s.W, s.H, 4, seed + 3), TgaTopDown, 5)});
+    cases.push_back({"Tga24RleId255" + size, ".tga", 3, Tga(10, Patchy(s.W, s.H, 3, seed + 4), 0, 255)});
+    cases.push_back({"Bmp24TopDown" + size, ".bmp", 3, Bmp(NoisePicture(s.W, s.H, 3, seed + 5), true)});
+    cases.push_back({"Bmp24InfoHeader124" + size, ".bmp", 3,
+                     Bmp(NoisePicture(s.W, s.H, 3, seed + 6), false, 124)});
+    cases.push_back({"Bmp24InfoHeader108TableTopDown" + size, ".bmp", 3,
+                     Bmp(NoisePicture(s.W, s.H, 3, seed + 7), true, 108, 4)});
+  }
   return cases;
 }
 
-// ImageMagick's decode, rows top first, turned into the pixel buffer's order: the file's
-// first stored row is the picture's bottom row, the buffer's row 0. ImageMagick keeps a TGA's
-// rows in stored order and only notes the orientation, so -auto-orient puts them upright.
+// ImageMagick's decode, rows top first, turned into the pixel buffer's order (bottom row
+// first). ImageMagick keeps a TGA's rows in stored order and only notes the orientation, so
+// -auto-orient puts them upright.
 Picture ReferenceDecode(const std::string& Path, int W, int H, int Channels) {
   std::string out = Path + (Channels == 4 ? ".rgba" : ".rgb");
   std::string command = std::string(CONVERT_PROGRAM) + " " + ShellQuote(Path) + " -auto-orient -depth 8 " +
@@ -132,7 +161,9 @@ TEST_P(ReferenceDecodeTest, TextureMatchesImageMagick) {
   ASSERT_TRUE(out.Boxes.empty()) << out.Boxes.front().Text;
 
   int w = c.Extension == ".tga" ? c.File[12] | c.File[13] << 8 : c.File[18] | c.File[19] << 8;
-  int h = c.Extension == ".tga" ? c.File[14] | c.File[15] << 8 : c.File[22] | c.File[23] << 8;
+  // BMP: the magnitude of biHeight, negative for top-down rows.
+  int h = c.Extension == ".tga" ? c.File[14] | c.File[15] << 8
+                                : std::abs(int16_t(c.File[22] | c.File[23] << 8));
   Picture reference = ReferenceDecode(out.FileName, w, h, c.Channels);
   ASSERT_EQ(reference.Width, w);
   ExpectTextureHolds(out.Texture, reference);

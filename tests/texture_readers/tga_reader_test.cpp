@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 
@@ -33,6 +34,19 @@ Bytes Repeat(const Bytes& Pixel, int Times) {
   Bytes all;
   for (int i = 0; i < Times; ++i) all.insert(all.end(), Pixel.begin(), Pixel.end());
   return all;
+}
+
+// Raw packets of up to Run pixels each.
+Bytes RawPackets(const Bytes& Stored, int Channels, int Run) {
+  Bytes packets;
+  const size_t pixelBytes = size_t(Channels);
+  for (size_t at = 0; at < Stored.size();) {
+    const size_t n = std::min(size_t(Run), (Stored.size() - at) / pixelBytes);
+    packets.push_back(uint8_t(n - 1));
+    packets.insert(packets.end(), Stored.begin() + long(at), Stored.begin() + long(at + n * pixelBytes));
+    at += n * pixelBytes;
+  }
+  return packets;
 }
 
 TgaFields Fields(uint8_t Type, uint16_t W, uint16_t H, uint8_t Depth) {
@@ -119,19 +133,40 @@ std::vector<DecodeCase> DecodeCases() {
                              Concat({{0x03}, TgaPixels(p), TgaFooter()})),
                      p});
   }
+  // Every origin with every ID length, type and depth, the pixels all different: a shift by the
+  // ID field, a flip or a mirror shows in the texels. 24 bits at 2 x 4 (rows padded in the
+  // buffer), 32 bits at 4 x 2; the run-length data in raw packets of 3 that cross the rows.
+  unsigned seed = 100;
+  const uint8_t origins[] = {0, TgaRightToLeft, TgaTopDown, TgaTopDown | TgaRightToLeft};
+  for (uint8_t type : {uint8_t(2), uint8_t(10)})
+    for (uint8_t depth : {uint8_t(24), uint8_t(32)})
+      for (int idLength : {0, 5, 255})
+        for (uint8_t origin : origins) {
+          const int channels = depth / 8;
+          Picture p = NoisePicture(channels == 3 ? 2 : 4, channels == 3 ? 4 : 2, channels, seed++);
+          TgaFields f = Fields(type, uint16_t(p.Width), uint16_t(p.Height), depth);
+          f.IdLength = uint8_t(idLength);
+          f.Descriptor = uint8_t(origin | (depth == 32 ? 8 : 0));  // 8 alpha bits, as writers say
+          Bytes id;
+          for (int i = 0; i < idLength; ++i) id.push_back(uint8_t(0x5A + 7 * i));
+          Bytes stored = TgaStoredPixels(p, origin);
+          Bytes data = type == 2 ? stored : RawPackets(stored, channels, 3);
+          const char* corner = origin == 0                ? "BottomLeft"
+                               : origin == TgaRightToLeft ? "BottomRight"
+                               : origin == TgaTopDown     ? "TopLeft"
+                                                          : "TopRight";
+          cases.push_back({std::string(type == 2 ? "Raw" : "Rle") + std::to_string(depth) + "Id" +
+                               std::to_string(idLength) + corner,
+                           TgaFile(f, Concat({id, data})), p});
+        }
   {
-    // The ID field is not skipped: the pixels are taken from byte 18 on.
-    TgaFields f = Fields(2, 2, 1, 24);
-    f.IdLength = 5;
-    cases.push_back({"IdFieldNotSkipped", TgaFile(f, {1, 2, 3, 4, 5, 10, 20, 30, 40, 50, 60}),
-                     Pic(2, 1, 3, {3, 2, 1, 10, 5, 4})});
-  }
-  {
-    // Descriptor bit 5 (top-down) is not consulted: the first stored row still goes to t = 0.
-    TgaFields f = Fields(2, 1, 2, 24);
-    f.Descriptor = 0x20;
-    cases.push_back({"TopDownComesOutUpsideDown", TgaFile(f, {1, 2, 3, 4, 5, 6}),
-                     Pic(1, 2, 3, {3, 2, 1, 6, 5, 4})});
+    // Top right origin: a run of 4 from the end of the stored top row through the next row.
+    // Stored rows (top first, right to left): A B | B B | B C | D E.
+    TgaFields f = Fields(10, 2, 4, 24);
+    f.Descriptor = TgaTopDown | TgaRightToLeft;
+    cases.push_back({"RleRunAcrossRowsTopRight",
+                     TgaFile(f, {0x00, 1, 1, 1, 0x83, 2, 2, 2, 0x02, 3, 3, 3, 4, 4, 4, 5, 5, 5}),
+                     Pic(2, 4, 3, {5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1})});
   }
   cases.push_back({"RawWidth0", TgaFile(Fields(2, 0, 4, 24), {}), Pic(0, 4, 3, {})});
   cases.push_back({"RawHeight0", TgaFile(Fields(2, 4, 0, 32), {}), Pic(4, 0, 4, {})});
@@ -170,6 +205,11 @@ const std::string DepthText = "Couldn't load \"{name}\". Only 24 and 32 bit TGA 
 const std::string ShortFileText = "Couldn't read file \"{name}\".";
 const std::string ShortResourceText = "Unable to read from resource - {name}";
 
+TgaFields WithId(TgaFields F, uint8_t IdLength) {
+  F.IdLength = IdLength;
+  return F;
+}
+
 FailureCase HeaderCase(const std::string& Name, uint8_t Type, uint8_t Map, uint8_t Depth,
                        const std::string& Text) {
   TgaFields f = Fields(Type, 2, 2, Depth);
@@ -201,6 +241,10 @@ std::vector<FailureCase> FailureCases() {
       ShortCase("RleRawPacketEndsEarly", TgaFile(Fields(10, 2, 2, 24), {0x03, 1, 2, 3, 4, 5, 6})),
       ShortCase("RleRunValueEndsEarly", TgaFile(Fields(10, 2, 2, 32), {0x83, 1, 2, 3})),
       ShortCase("RleNoPackets", TgaFile(Fields(10, 2, 1, 24), {})),
+      // The ID field comes first: data that would hold the pixels without it is short with it.
+      ShortCase("RawIdFieldBeyondData", TgaFile(WithId(Fields(2, 2, 2, 24), 255), Bytes(40, 9))),
+      ShortCase("RawPixelsCutByIdField", TgaFile(WithId(Fields(2, 2, 2, 24), 5), Bytes(12, 9))),
+      ShortCase("RleIdFieldBeyondData", TgaFile(WithId(Fields(10, 2, 2, 24), 255), {0x83, 1, 2, 3})),
   };
 }
 

@@ -155,8 +155,8 @@ void CheckFailedLoad(const FailCase& Case) {
 // A file held open by another handle that shares nothing: every reader's open is refused.
 struct ExclusiveHold {
   HANDLE Handle;
-  explicit ExclusiveHold(const char* Name)
-      : Handle(CreateFileA(Name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  explicit ExclusiveHold(const char* Name, DWORD Access = GENERIC_READ | GENERIC_WRITE, DWORD Share = 0)
+      : Handle(CreateFileA(Name, Access, Share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
   ~ExclusiveHold() {
     if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
   }
@@ -352,6 +352,12 @@ void LoaderSuite() {
       {"missing.tga", true, "TGA Texture", "File not found in resource - missing.tga"},
       {"tiny.tga", true, "BMP Unit", "Unable to read from resource - tiny.tga"},
       {"gray.tga", true, "TGA File Error", "Couldn't load \"gray.tga\". Only 24 and 32bit TGA supported."},
+      // FIFOs: no wait for a writer. Wine's CreateFileA opens one (the BMP reader's own call)
+      // and reads it as empty; the JPEG component refuses what is not a disk file; for the TGA
+      // reader's FileExists Wine has no such file.
+      {"fifo.bmp", false, "BMP Unit", "Error reading bitmap data"},
+      {"fifo.jpg", false, "BMP Unit", "Couldn't load JPG - \"fifo.jpg\""},
+      {"fifo.tga", false, "TGA Texture", "File not found  - fifo.tga"},
   };
   for (const FailCase& c : failed) CheckFailedLoad(c);
 
@@ -368,6 +374,22 @@ void LoaderSuite() {
     CheckFailedLoad({"locked.tga", false, nullptr, ""});
   }
   CheckGoodLoad({"locked.bmp", false, GL_RGB, 3, 2, 2, wallTexels});  // released again
+
+  // Open for writing elsewhere, everything shared: the BMP reader and the JPEG component let
+  // others read but not write, so their opens are refused; the TGA reader lets others write.
+  Expect(CopyOf("wall.bmp", "written.bmp") && CopyOf("colour.jpg", "written.jpg") && CopyOf("rgb.tga", "written.tga"),
+         "copies to write");
+  {
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    ExclusiveHold bmp("written.bmp", GENERIC_WRITE, shareAll), jpg("written.jpg", GENERIC_WRITE, shareAll),
+        tga("written.tga", GENERIC_WRITE, shareAll);
+    Expect(bmp.Handle != INVALID_HANDLE_VALUE && jpg.Handle != INVALID_HANDLE_VALUE &&
+               tga.Handle != INVALID_HANDLE_VALUE,
+           "files open for writing");
+    CheckFailedLoad({"written.bmp", false, "BMP Unit", "Error opening written.bmp"});
+    CheckFailedLoad({"written.jpg", false, "BMP Unit", "Couldn't load JPG - \"written.jpg\""});
+    CheckGoodLoad({"written.tga", false, GL_RGB, 3, 2, 2, rgbTexels});
+  }
 }
 
 }  // namespace

@@ -95,14 +95,11 @@ wait_for_frame() {
   fail "the window never showed a drawn frame (last capture: $n colours)"
 }
 
-# press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE.
+# press_and_compare WINDOW KEY BEFORE AFTER: the picture after KEY differs from BEFORE (the key
+# held until it does).
 press_and_compare() {
-  xdotool windowfocus --sync "$1" key "$2" || fail "xdotool could not send $2"
-  sleep 0.5
-  capture "$4" 640x480+0+0
   local changed
-  changed=$(differing_pixels "$3" "$4")
-  ((changed > 1000)) || fail "only $changed pixels changed after $2"
+  changed=$(hold_until_changed "$1" "$2" "$3" "$4" 1000) || fail "only $changed pixels changed while $2 was held"
   echo "$changed pixels changed after $2"
 }
 
@@ -142,6 +139,8 @@ case "$case_name" in
   texture | depth8)
     program=$1
     cp "$2"/* "$work/" || fail "no images in $2"
+    # FIFOs nobody writes to, under each reader's name (made here: a copy would wait on them).
+    mkfifo "$work/fifo.bmp" "$work/fifo.jpg" "$work/fifo.tga" || fail "mkfifo"
     if [[ $case_name == texture ]]; then
       start_xvfb 1024x768x24 || fail "Xvfb"
       start_program "$work" "$program"
