@@ -95,10 +95,10 @@ bool ReadPpm(const std::string& Name, int& Width, int& Height, Bytes& Pixels) {
 struct GoodCase {
   const char* Name;
   bool FromResource;
-  GLenum Format;          // what the texture holds: GL_RGB or GL_RGBA
-  GLint InternalFormat;   // as GL reports it
+  GLenum Format;         // what the texture holds: GL_RGB or GL_RGBA
+  GLint InternalFormat;  // as GL reports it
   GLint Width, Height;
-  Bytes Texels;           // level 0, bottom row first
+  Bytes Texels;  // level 0, bottom row first
 };
 
 void CheckGoodLoad(const GoodCase& Case) {
@@ -181,8 +181,7 @@ void MessageBoxSuite() {
   struct Shown {
     UINT Style;
     int Answer;
-  } const shown[] = {{MB_OK, IDOK}, {MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL | MB_ICONWARNING, IDOK},
-                     {MB_YESNO | MB_ICONQUESTION, IDYES}};
+  } const shown[] = {{MB_OK, IDOK}, {MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL | MB_ICONWARNING, IDOK}, {MB_YESNO | MB_ICONQUESTION, IDYES}};
   for (const Shown& box : shown) {
     std::string what = "message box of style " + std::to_string(box.Style);
     Boxes.clear();
