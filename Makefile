@@ -17,7 +17,7 @@ else
   CTEST_FLAGS := --output-on-failure
 endif
 
-.PHONY: run test test-sanitize build bench fuzz clean win32 win64 test-win32 test-win64 dist
+.PHONY: run test test-sanitize test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
 
 build:
 	scripts/install-deps run
@@ -29,6 +29,7 @@ run: build
 
 test:
 	scripts/install-deps test
+	scripts/format --check
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
@@ -74,7 +75,14 @@ test-sanitize:
 	scripts/install-deps test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS) $(BUILD_FLAGS)
-	fuzz/sanitized-ctest build-asan -j $(JOBS)
+	scripts/sanitized-ctest build-asan -j $(JOBS)
+
+# The whole tree with link-time optimisation, where GCC compares the types of every translation
+# unit linked together (-Wodr); a type defined twice, differently, fails the build.
+test-odr:
+	scripts/install-deps test
+	cmake -S . -B build-lto -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON "-DCMAKE_CXX_FLAGS=-Wodr" "-DCMAKE_EXE_LINKER_FLAGS=-Wodr -Werror=odr" $(CMAKE_FLAGS)
+	cmake --build build-lto -j $(JOBS) $(BUILD_FLAGS)
 
 # libFuzzer targets for the texture readers (clang), each run for FUZZ_SECONDS, side by side.
 fuzz:
@@ -82,6 +90,11 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
+# The layout of .clang-format over every C and C++ file.
+format:
+	scripts/install-deps test
+	scripts/format
 
 clean:
 	rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) dist

@@ -162,7 +162,9 @@ void RegisterPair(const BenchImage& im, Method ours, Method limit) {
     state.counters["ours_ms"] = MedianOf(a);
     state.counters["limit_ms"] = MedianOf(b);
     state.counters["ratio"] = MedianOf(r);
-  })->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(PairSeconds);
+  })->UseRealTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(PairSeconds);
 }
 
 // Buffers kept for the whole run (the benchmarks run after registration).
@@ -280,9 +282,11 @@ int main(int argc, char** argv) {
           state.ResumeTiming();
         }
         state.SetItemsProcessed(int64_t(state.iterations()) * image.Size * image.Size);
-      })->UseRealTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());  // the least disturbed repetition
-      });
+      })->UseRealTime()
+          ->Unit(benchmark::kMillisecond)
+          ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());  // the least disturbed repetition
+          });
     }
     if (!checkOnly) RegisterPair(im, entries[0].Run, entries[1].Run);
   }

@@ -83,7 +83,7 @@ bool ReadLoads(const std::string& path, Loads& L) {
     for (size_t i = 0; i < header.size() && i < f.size(); ++i) row[header[i]] = f[i];
     std::string name = row["name"];
     std::vector<std::string> parts = Split(name, '/');  // load/FORMAT/VARIANT/SIZE/METHOD/real_time_X
-    if (parts.size() >= 6 && parts[0] == "pair") {       // pair/FORMAT/VARIANT/SIZE/ours:limit/.../real_time_X
+    if (parts.size() >= 6 && parts[0] == "pair") {      // pair/FORMAT/VARIANT/SIZE/ours:limit/.../real_time_X
       if (parts.back() == "real_time_median" && row["error_occurred"] != "true")
         L.Paired[{parts[1], parts[2], std::atoi(parts[3].c_str())}] = std::atof(row["ratio"].c_str());
       continue;
@@ -152,7 +152,7 @@ double Growth(const Loads& L, const std::string& format, const std::string& vari
 // Frame rate from the median frame time (robust to the odd late frame on a shared machine):
 // fps[program][object][round], rounds in the order run (programs took turns within a round).
 std::map<std::string, std::map<int, std::map<int, double>>> ReadFrames(const std::string& dir,
-                                                                      const std::vector<std::string>& programs) {
+                                                                       const std::vector<std::string>& programs) {
   std::map<std::string, std::map<int, std::map<int, double>>> out;
   for (const std::string& p : programs)
     for (int round = 1; round <= 50; ++round) {
@@ -289,7 +289,8 @@ int main(int argc, char** argv) {
   }
   std::sort(sizes.begin(), sizes.end());
   std::stable_sort(kinds.begin(), kinds.end(), [](auto& a, auto& b) {
-    auto rank = [](const std::string& f) { return f == "JPEG" ? 0 : f == "TGA" ? 1 : 2; };
+    auto rank = [](const std::string& f) { return f == "JPEG" ? 0 : f == "TGA" ? 1
+                                                                               : 2; };
     return rank(a.first) < rank(b.first);
   });
 
@@ -404,7 +405,8 @@ int main(int argc, char** argv) {
     while (std::getline(checks, line))
       if (line.find("FAILED") != std::string::npos || line.find("UNSUPPORTED") != std::string::npos)
         failed += "- `" + line.substr(6) + "`\n";
-    if (!failed.empty()) md << "Loads that failed or that a peer does not support (no figure):\n\n" << failed << "\n";
+    if (!failed.empty()) md << "Loads that failed or that a peer does not support (no figure):\n\n"
+                            << failed << "\n";
   }
   if (!L.Errors.empty()) {
     md << "Errors in this run:\n\n";
@@ -457,7 +459,7 @@ int main(int argc, char** argv) {
         "megapixel costs more in larger images), fitted over the sides "
      << lower.front() << " to " << lower.back() << " and, after the slash, from " << top.front()
      << " to " << top.back() << ".\n\n"
-        "| image | ours | limit | glu | soil | stb | sdl_image |\n|---|---|---|---|---|---|---|\n";
+                                "| image | ours | limit | glu | soil | stb | sdl_image |\n|---|---|---|---|---|---|---|\n";
   for (auto& [format, variant] : kinds) {
     md << "| " << format << " " << variant << " |";
     for (const char* m : {"ours", "limit", "glu", "soil", "stb", "sdl_image"})
@@ -470,10 +472,11 @@ int main(int argc, char** argv) {
   // --- demo ---
   const char* objectNames[6] = {"cube", "cylinder", "disk", "sphere", "cone", "partial disk"};
   md << "## The demo: frame rate and start-up\n\n"
-        "Under Xvfb (640 x 480 x 24, no window manager), llvmpipe. `bench/frame_shim.so`, preloaded, "
+        "Under Xvfb (640 x 480 x 24, no window manager), llvmpipe. `frame_shim.so` (`scripts/frame_shim`), preloaded, "
         "wraps `SDL_GL_SwapWindow`: it stamps every presented frame, and presses Space (SDL key "
         "events) to step through the six objects and Escape at the end, so the program runs "
-        "unchanged. Per object the first " << env["warmup"] << " frames are left out and the next "
+        "unchanged. Per object the first "
+     << env["warmup"] << " frames are left out and the next "
      << env["frames"] << " timed. The programs take turns, " << env["rounds"]
      << " rounds, demo first in odd rounds and bare scene first in even ones.\n\n"
         "- **demo**: `build/bin/envmap` with the shipped Reflect.jpg (512 x 512) and BG.jpg (1024 x 512).\n"
@@ -502,7 +505,8 @@ int main(int argc, char** argv) {
     summary << line;
   }
   md << "\nStart-up, from process start to the first presented frame (hyperfine, no shell; the "
-        "shim ends the process as that frame's swap returns), all runs of " << env["startup_batches"]
+        "shim ends the process as that frame's swap returns), all runs of "
+     << env["startup_batches"]
      << " batches pooled, the order of the programs rotated from batch to batch:\n\n"
         "";
   std::ofstream sdat(res + "/startup.dat");
@@ -558,22 +562,25 @@ int main(int argc, char** argv) {
       std::string part = format == "JPEG" ? "decode" : "read";
       gp << "set title '" << format << " " << variant << "'\nplot '" << path
          << "' using 1:2 title 'ours' lw 3, '' using 1:3 title 'limit' lw 2, '' using 1:4 title 'glu alone' dt 2, "
-            "'' using 1:5 title '" << part << " alone' dt 3, '' using 1:6 title 'soil', '' using 1:7 title 'stb', "
-            "'' using 1:8 title 'sdl\\_image'\n";
+            "'' using 1:5 title '"
+         << part << " alone' dt 3, '' using 1:6 title 'soil', '' using 1:7 title 'stb', "
+                    "'' using 1:8 title 'sdl\\_image'\n";
     }
     gp << "unset multiplot\n";
   };
   plotKinds("perf-jpeg.png", "JPEG", "JPEG", 2);
   plotKinds("perf-tga-bmp.png", "TGA", "BMP", 3);
   gp << "set output '" << docs << "/perf-demo.png'\nunset logscale x\nunset logscale y\nset yrange [0:*]\n"
-        "set multiplot layout 1,2\n"
-        "set style data histogram\nset style histogram clustered gap 1\nset style fill solid 0.8 border -1\n"
-        "set xtics rotate by -30\nset xlabel ''\nset ylabel 'frames per second'\nset key top right\n"
-        "set title 'Frame rate per object (higher is better)'\n"
-        "plot '" << res << "/frames.dat' using 2:xtic(1) title 'demo', '' using 3 title 'bare SDL loop, same calls', "
-        "'' using 4 title 'bare SDL loop, clear only'\n"
-        "set title 'Start-up to the first presented frame (lower is better)'\nset ylabel 'ms (median)'\nset key off\n"
-        "plot '" << res << "/startup.dat' using 2:xtic(1) title 'median'\nunset multiplot\n";
+                                  "set multiplot layout 1,2\n"
+                                  "set style data histogram\nset style histogram clustered gap 1\nset style fill solid 0.8 border -1\n"
+                                  "set xtics rotate by -30\nset xlabel ''\nset ylabel 'frames per second'\nset key top right\n"
+                                  "set title 'Frame rate per object (higher is better)'\n"
+                                  "plot '"
+     << res << "/frames.dat' using 2:xtic(1) title 'demo', '' using 3 title 'bare SDL loop, same calls', "
+               "'' using 4 title 'bare SDL loop, clear only'\n"
+               "set title 'Start-up to the first presented frame (lower is better)'\nset ylabel 'ms (median)'\nset key off\n"
+               "plot '"
+     << res << "/startup.dat' using 2:xtic(1) title 'median'\nunset multiplot\n";
 
   std::ofstream out(docs + "/PERFORMANCE.md");
   out << md.str();

@@ -21,7 +21,7 @@ using Bytes = NoFillBytes;
 struct BenchImage {
   std::string Path, File, Format, Variant;  // Format: JPEG, TGA or BMP
   int Size = 0;                             // width and height
-  int Channels = 0;  // of the texture our loader makes: 4 for JPEG and 32-bit TGA, else 3
+  int Channels = 0;                         // of the texture our loader makes: 4 for JPEG and 32-bit TGA, else 3
 };
 
 Bytes ReadAll(const std::string& path);

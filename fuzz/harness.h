@@ -35,8 +35,8 @@ struct UploadRecord {
 // How the harness sees uploads. The checking stand-in (check_upload.cpp) provides one; with the
 // real GL upload there is none, and the caller checks the texture through GL itself.
 struct UploadProbe {
-  int (*Count)();               // uploads so far in this process
-  GLuint (*LastName)();         // name returned by the latest upload
+  int (*Count)();        // uploads so far in this process
+  GLuint (*LastName)();  // name returned by the latest upload
   UploadRecord (*LastRecord)();
 };
 extern const UploadProbe CheckedUploadProbe;  // defined by check_upload.cpp

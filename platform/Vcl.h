@@ -16,11 +16,13 @@ class Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
+// clang-format off
 class EResNotFound : public Exception { using Exception::Exception; };  // "Resource %s not found"
 class EReadError : public Exception { using Exception::Exception; };    // "Stream read error"
 class EInOutError : public Exception { using Exception::Exception; };   // a failed file operation
 class EOutOfMemory : public Exception { using Exception::Exception; };  // a buffer that cannot be had
 class EJPEG : public Exception { using Exception::Exception; };         // a JPEG decoding error
+// clang-format on
 
 // --- Resources of the running executable ----------------------------------------------------
 // A table of named blobs linked into the program (see envmap_embed_resources in CMake), found
@@ -89,7 +91,10 @@ bool FileExists(const std::string& FileName);
 
 // What others may do with a file while it is open here (the runtime's share modes). POSIX has
 // no mandatory share locks, so only the Windows build can hold others to it.
-enum TFileShare { fmShareDenyNone, fmShareDenyWrite };
+enum TFileShare {
+  fmShareDenyNone,
+  fmShareDenyWrite
+};
 
 // A regular file opened for reading, by default while others may read and write it; closed by
 // Close or the destructor. The constructor (for anything but a regular file too, without ever
@@ -112,7 +117,9 @@ class TBinaryFile {
 // --- 32-bit bitmap ---------------------------------------------------------------------------
 // W x H pixels, row 0 the top row; each pixel one 32-bit little-endian word whose bytes in
 // memory are blue, green, red and a fourth byte that carries no colour (0xFF after a draw).
-enum TPixelFormat { pf32bit };
+enum TPixelFormat {
+  pf32bit
+};
 
 class TBitmap;
 class TJPEGImage;
@@ -174,7 +181,10 @@ class TBitmap {
 // than MaxJPEGScans scans (a hostile progressive file could otherwise repeat scans without end).
 // libjpeg's own working memory (its whole-image buffers) is bounded by MaxImageBufferBytes;
 // beyond it the draw throws EOutOfMemory.
-enum TJPEGPixelFormat { jf24Bit, jf8Bit };
+enum TJPEGPixelFormat {
+  jf24Bit,
+  jf8Bit,
+};
 constexpr int MaxJPEGScans = 500;
 
 class TJPEGImage {

@@ -1,6 +1,6 @@
 // Win32.h - the part of the Win32, GDI and WGL interface that envmap uses, declared by us.
-// On this platform it is implemented over SDL2 (platform/sdl_backend.cpp); the names, argument
-// orders and results are those of the real API, so the program reads the same on both.
+// On this platform it is implemented by platform/core/ over a backend (SDL2's: platform/sdl/); the
+// names, argument orders and results are those of the real API, so the program reads the same on both.
 // On Windows the real headers stand here instead (platform/win32/).
 #pragma once
 
@@ -45,6 +45,7 @@ typedef intptr_t LRESULT;
 #define FALSE 0
 #endif
 
+// clang-format off
 struct HWND__;      typedef HWND__* HWND;
 struct HDC__;       typedef HDC__* HDC;
 struct HGLRC__;     typedef HGLRC__* HGLRC;
@@ -54,6 +55,7 @@ struct HCURSOR__;   typedef HCURSOR__* HCURSOR;
 struct HICON__;     typedef HICON__* HICON;
 struct HBRUSH__;    typedef HBRUSH__* HBRUSH;
 struct HMENU__;     typedef HMENU__* HMENU;
+// clang-format on
 typedef void* HANDLE;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -74,13 +76,6 @@ struct WNDCLASSA {
 struct POINT {
   LONG x;
   LONG y;
-};
-
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
 };
 
 // What WM_CREATE carries in lParam: the arguments of CreateWindowExA.
@@ -234,7 +229,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must k
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
-#define WM_SYSCHAR 0x0106
 #define WM_SYSCOMMAND 0x0112
 #define SC_CLOSE 0xF060
 #define SIZE_RESTORED 0
@@ -359,18 +353,18 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must k
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
-#define VK_OEM_1 0xBA       // ;:
-#define VK_OEM_PLUS 0xBB    // =+
+#define VK_OEM_1 0xBA     // ;:
+#define VK_OEM_PLUS 0xBB  // =+
 #define VK_OEM_COMMA 0xBC
 #define VK_OEM_MINUS 0xBD
 #define VK_OEM_PERIOD 0xBE
-#define VK_OEM_2 0xBF       // /?
-#define VK_OEM_3 0xC0       // `~
-#define VK_OEM_4 0xDB       // [{
-#define VK_OEM_5 0xDC       // \|
-#define VK_OEM_6 0xDD       // ]}
-#define VK_OEM_7 0xDE       // '"
-#define VK_OEM_102 0xE2     // the extra key left of Z on 102-key keyboards
+#define VK_OEM_2 0xBF    // /?
+#define VK_OEM_3 0xC0    // `~
+#define VK_OEM_4 0xDB    // [{
+#define VK_OEM_5 0xDC    // \|
+#define VK_OEM_6 0xDD    // ]}
+#define VK_OEM_7 0xDE    // '"
+#define VK_OEM_102 0xE2  // the extra key left of Z on 102-key keyboards
 
 // kernel32
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
@@ -394,10 +388,6 @@ BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI UpdateWindow(HWND hWnd);
 HWND WINAPI SetFocus(HWND hWnd);
-HWND WINAPI GetFocus();
-short WINAPI GetKeyState(int nVirtKey);
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL WINAPI GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);

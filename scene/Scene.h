@@ -2,12 +2,13 @@
 // keyboard controls. The shell calls the four operations; nothing here sees a window.
 #pragma once
 
-#include "Win32.h"  // first: the Windows SDK's GL headers need windows.h before them
+#include "GLHeaders.h"
 
-#include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cstdint>
+
+#include "SceneOps.h"
 
 extern uint32_t ObjectIndex;
 extern float SceneDepth;
@@ -28,8 +29,4 @@ extern GLuint ReflectTexture;
 extern GLuint BackgroundTexture;
 
 bool LoadSceneTextures();
-void InitScene();
-void ResizeScene(int32_t Width, int32_t Height);
-void DrawScene();
 void DrawCube();
-void HandleKeys();

@@ -55,6 +55,7 @@ void DrawObject() {
 }
 
 void DrawBackground() {
+  // clang-format off
   glBegin(GL_QUADS);
   glNormal3f(0.0f, 0.0f, 1.0f);
   glTexCoord2f(0.0f, 0.0f); glVertex3f(-13.3f, -10.0f, 10.0f);
@@ -62,11 +63,13 @@ void DrawBackground() {
   glTexCoord2f(1.0f, 1.0f); glVertex3f(13.3f, 10.0f, 10.0f);
   glTexCoord2f(0.0f, 1.0f); glVertex3f(-13.3f, 10.0f, 10.0f);
   glEnd();
+  // clang-format on
 }
 
 }  // namespace
 
 void DrawCube() {
+  // clang-format off
   glBegin(GL_QUADS);
   // front
   glNormal3f(0.0f, 0.0f, 1.0f);
@@ -105,6 +108,7 @@ void DrawCube() {
   glTexCoord2f(1.0f, 1.0f); glVertex3f(-1.0f, 1.0f, 1.0f);
   glTexCoord2f(0.0f, 1.0f); glVertex3f(-1.0f, 1.0f, -1.0f);
   glEnd();
+  // clang-format on
 }
 
 void DrawScene() {

@@ -2,7 +2,7 @@
 // message loop that draws a frame whenever no message is waiting.
 #include <cstring>
 
-#include "Scene.h"
+#include "SceneOps.h"
 #include "Shell.h"
 
 int32_t AppMain(HINSTANCE Instance, HINSTANCE, LPSTR, int) {

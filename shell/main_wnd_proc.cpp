@@ -1,26 +1,26 @@
 // main_wnd_proc.cpp - the demo window's procedure: sets up the rendering context and the scene
 // on WM_CREATE, hands size changes to the scene, records keys, and releases it all on close.
-#include "Scene.h"
+#include "SceneOps.h"
 #include "Shell.h"
 
 HDC WindowDC = nullptr;
 HGLRC RenderContext = nullptr;
 
 const PIXELFORMATDESCRIPTOR DesiredPixelFormat = {
-    40,                                                           // nSize
-    1,                                                            // nVersion
+    40,                                                          // nSize
+    1,                                                           // nVersion
     PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,  // dwFlags
-    PFD_TYPE_RGBA,                                                // iPixelType
-    16,                                                           // cColorBits
-    0, 0, 0, 0, 0, 0,                                             // red, green, blue bits and shifts
-    0, 0,                                                         // alpha bits and shift
-    0, 0, 0, 0, 0,                                                // accumulation buffer
-    16,                                                           // cDepthBits
-    0,                                                            // cStencilBits
-    0,                                                            // cAuxBuffers
-    PFD_MAIN_PLANE,                                               // iLayerType
-    0,                                                            // bReserved
-    0, 0, 0};                                                     // layer, visible, damage masks
+    PFD_TYPE_RGBA,                                               // iPixelType
+    16,                                                          // cColorBits
+    0, 0, 0, 0, 0, 0,                                            // red, green, blue bits and shifts
+    0, 0,                                                        // alpha bits and shift
+    0, 0, 0, 0, 0,                                               // accumulation buffer
+    16,                                                          // cDepthBits
+    0,                                                           // cStencilBits
+    0,                                                           // cAuxBuffers
+    PFD_MAIN_PLANE,                                              // iLayerType
+    0,                                                           // bReserved
+    0, 0, 0};                                                    // layer, visible, damage masks
 
 namespace {
 

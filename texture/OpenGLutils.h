@@ -24,9 +24,7 @@
 // matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
 #pragma once
 
-#include "Win32.h"  // first: the Windows SDK's GL headers need windows.h before them
-
-#include <GL/gl.h>
+#include "GLHeaders.h"
 
 #include <string>
 
@@ -98,8 +96,8 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
 // types and honours the descriptor's origin bits: bit 5 (rows stored top first) and bit 4 (each
 // row stored right to left) both come out upright and unmirrored. Its alpha bits are not
 // consulted: the alpha byte passes as stored. The pixel buffer is laid out at the upload's row
-// stride (24-bit rows rounded up to 4 bytes, padding zero), so rows of any width arrive
-// unsheared. A run-length stream that ends before Width x Height pixels fails the load like a
+// stride (24-bit rows rounded up to 4 bytes; the padding between rows zero, the last row's left
+// as allocated since GL never reads it), so rows of any width arrive unsheared. A run-length stream that ends before Width x Height pixels fails the load like a
 // short read: "Couldn't read file \"" + FileName + "\"." ("TGA File Error") from a file,
 // "Unable to read from resource - " + FileName ("BMP Unit") from a resource. Buffers beyond
 // MaxImageBufferBytes are refused before anything is allocated: from a file as EOutOfMemory

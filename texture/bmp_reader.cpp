@@ -10,6 +10,7 @@
 #include <string>
 
 #include "OpenGLutils.h"
+#include "ReaderMessages.h"
 #include "Vcl.h"
 
 namespace {
@@ -114,10 +115,6 @@ void SwapChannels(uint8_t* Block, const BmpInfo& i) {
   }
 }
 
-void ShowBox(const std::string& Text, const char* Caption) {
-  MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
-}
-
 struct FileHandle {
   HANDLE Handle;
   explicit FileHandle(HANDLE h) : Handle(h) {}
@@ -146,7 +143,11 @@ uint64_t BlockStart(const BmpInfo& i, uint64_t DataSize) {
                                                            : ColourTableBytes(i);
 }
 
-enum class FileRead { Done, PaletteShort, BlockShort };
+enum class FileRead {
+  Done,
+  PaletteShort,
+  BlockShort
+};
 
 // The file branch learns the file's size only by reaching its end, so it reads on towards
 // bfOffBits. Should the file end first, the block is the one after the colour table, whose

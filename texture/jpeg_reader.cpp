@@ -1,20 +1,10 @@
 // jpeg_reader.cpp - ReadJpegTexture: the JPEG image component decodes into a 32-bit bitmap,
 // whose rows are copied bottom row first into an R, G, B, 255 buffer and uploaded as GL_RGBA.
-// Win32.h first: GL/gl.h keeps an APIENTRY that is already defined.
-#include "Win32.h"
-
 #include <memory>
 
 #include "OpenGLutils.h"
+#include "ReaderMessages.h"
 #include "Vcl.h"
-
-namespace {
-
-void ShowFailure(const std::string& Text, const char* Caption) {
-  MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
-}
-
-}  // namespace
 
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource) {
@@ -27,17 +17,17 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
       TResourceStream stream(HInstance, ResourceNameOf(FileName), "JPEG");
       jpeg->LoadFromStream(stream);
     } catch (const EResNotFound&) {
-      ShowFailure("File not found in resource - " + FileName, "JPG Texture");
+      ShowBox("File not found in resource - " + FileName, "JPG Texture");
       return result;
     } catch (...) {
-      ShowFailure("Couldn't load JPG Resource - \"" + FileName + "\"", "BMP Unit");
+      ShowBox("Couldn't load JPG Resource - \"" + FileName + "\"", "BMP Unit");
       return result;
     }
   } else {
     try {
       jpeg->LoadFromFile(FileName);
     } catch (...) {
-      ShowFailure("Couldn't load JPG - \"" + FileName + "\"", "BMP Unit");
+      ShowBox("Couldn't load JPG - \"" + FileName + "\"", "BMP Unit");
       return result;
     }
   }

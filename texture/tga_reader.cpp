@@ -13,6 +13,7 @@
 
 #include "NoFillBuffer.h"
 #include "OpenGLutils.h"
+#include "ReaderMessages.h"
 #include "Vcl.h"
 
 namespace {
@@ -57,19 +58,15 @@ const char* HeaderFault(const TgaHeader& h) {
   return nullptr;
 }
 
-void ShowBox(const std::string& Text, const char* Caption) {
-  MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
-}
-
 // The image buffer: H rows at the stride the upload reads (W x bpp, rounded up to 4 bytes for
 // three channels). The pixels are first read or decoded tightly packed at its start; Spread
 // then moves each row to its place.
 struct ImageLayout {
-  uint64_t Pixels;     // W x H
-  uint64_t Packed;     // W x H x bpp, the bytes taken from the source for type 2
-  uint64_t RowBytes;   // W x bpp
+  uint64_t Pixels;    // W x H
+  uint64_t Packed;    // W x H x bpp, the bytes taken from the source for type 2
+  uint64_t RowBytes;  // W x bpp
   uint64_t Stride;
-  uint64_t Size;       // H x Stride
+  uint64_t Size;  // H x Stride
   unsigned Bpp;
 };
 
@@ -206,8 +203,8 @@ uint64_t ReadUpTo(TBinaryFile& File, uint8_t* Buffer, uint64_t Count) {
 struct Loaded {
   TgaHeader Header;
   ImageLayout Layout;
-  ByteBuffer Image;   // type 2: the packed pixels already in place
-  ByteBuffer Packets; // type 10: every byte after the header and the ID field
+  ByteBuffer Image;    // type 2: the packed pixels already in place
+  ByteBuffer Packets;  // type 10: every byte after the header and the ID field
 };
 
 // Produces the pixel buffer; false when a run-length stream ends before every pixel is made.

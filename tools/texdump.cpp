@@ -273,7 +273,7 @@ bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, s
     return false;
   }
   struct stat info;
-  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  int error = fstat(fd, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
   if (error != 0) {
     Why = std::strerror(error);
     close(fd);

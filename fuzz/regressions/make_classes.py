@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the hand-made inputs of the regression corpus: one file per class of bad input
-(docs/ROBUSTNESS.md), named class-*, into each fuzz target's folder. JPEG inputs are cut from
+(docs/ROBUSTNESS.md), named class-*, into the folder of its reader (every target of that reader
+replays it). JPEG inputs are cut from
 the seed images of fuzz/make_seeds.cpp.
 Usage: fuzz/regressions/make_classes.py SEEDS_DIR   (SEEDS_DIR: what `make_seeds SEEDS_DIR` wrote)
 """
@@ -12,8 +13,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SEEDS = sys.argv[1] if len(sys.argv) > 1 else sys.exit(__doc__)
 
 
-def put(targets, name, data):
-    for t in targets:
+def put(kinds, name, data):
+    for t in kinds:
         os.makedirs(os.path.join(HERE, t), exist_ok=True)
         with open(os.path.join(HERE, t, name), 'wb') as f:
             f.write(data)
@@ -33,7 +34,7 @@ def pixels(n, bpp):
     return bytes((i * 37 + 11) & 0xFF for i in range(n * bpp))
 
 
-TGA = ['tga_file', 'tga_resource']
+TGA = ['tga']
 put(TGA, 'class-truncated-header-10bytes.tga', tga(2, 4, 4, 24)[:10])
 put(TGA, 'class-truncated-pixels.tga', tga(2, 4, 4, 24) + pixels(15, 3))
 put(TGA, 'class-zero-width.tga', tga(2, 0, 7, 32))
@@ -78,7 +79,7 @@ def bmp(w, h, bits=24, compression=0, size_image=None, clr_used=0, planes=1, bi_
     return head + info + bytes(max(bi_size, 40) - 40)
 
 
-BMP = ['bmp_file', 'bmp_resource']
+BMP = ['bmp']
 put(BMP, 'class-truncated-header-30bytes.bmp', bmp(2, 2)[:30])
 put(BMP, 'class-truncated-pixels.bmp', bmp(4, 4) + pixels(40, 1))
 put(BMP, 'class-truncated-palette.bmp', bmp(2, 2, clr_used=16) + bytes(20))
@@ -127,7 +128,7 @@ def patched(data, offset, new):
     return data[:offset] + new + data[offset + len(new):]
 
 
-JPG = ['jpeg_file', 'jpeg_resource', 'jpeg_file_8bit', 'jpeg_resource_8bit']
+JPG = ['jpeg']
 base = seed('base_420_16x16.jpg')
 sof = at(base, 0xC0)
 put(JPG, 'class-truncated-in-header.jpg', base[:sof + 6])

@@ -38,9 +38,11 @@ UINT StyleOf(HWND Box) {
   else if (has(IDYES) && has(IDNO)) style = has(IDCANCEL) ? MB_YESNOCANCEL : MB_YESNO;
   else if (has(IDRETRY) && has(IDCANCEL)) style = MB_RETRYCANCEL;
   else if (has(IDOK) && has(IDCANCEL)) style = MB_OKCANCEL;
-  struct { LPCSTR Icon; UINT Style; } const icons[] = {
-      {IDI_HAND, MB_ICONERROR}, {IDI_EXCLAMATION, MB_ICONWARNING},
-      {IDI_ASTERISK, MB_ICONINFORMATION}, {IDI_QUESTION, MB_ICONQUESTION}};
+  struct {
+    LPCSTR Icon;
+    UINT Style;
+  } const icons[] = {
+      {IDI_HAND, MB_ICONERROR}, {IDI_EXCLAMATION, MB_ICONWARNING}, {IDI_ASTERISK, MB_ICONINFORMATION}, {IDI_QUESTION, MB_ICONQUESTION}};
   for (int id : IconControls) {
     HWND control = GetDlgItem(Box, id);
     HICON shown = control ? reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0)) : nullptr;

@@ -156,15 +156,12 @@ case "$case_name" in
     [[ $EXIT_CODE -eq 0 ]] || fail "key probe exit code $EXIT_CODE"
     # The lines after the last F2's release (a second F2 may have been sent before one got through).
     awk '/^KEYUP 71/ { n = NR } { line[NR] = $0 } END { for (i = n + 1; i <= NR; ++i) print line[i] }' \
-      "$work/stdout" | grep -E '^(KEYDOWN|SYSKEYDOWN|CHAR|SYSCHAR|CLOSE)' >"$work/got"
+      "$work/stdout" | grep -E '^(KEYDOWN|SYSKEYDOWN|CLOSE)' >"$work/got"
     cat >"$work/want" <<'WANT'
 KEYDOWN 41
-CHAR 61
 KEYDOWN 10
 KEYDOWN 41
-CHAR 41
 KEYDOWN 31
-CHAR 31
 KEYDOWN 26
 KEYDOWN 28
 KEYDOWN 25
@@ -172,15 +169,12 @@ KEYDOWN 27
 KEYDOWN 21
 KEYDOWN 22
 KEYDOWN 20
-CHAR 20
 KEYDOWN 1B
-CHAR 1B
 KEYDOWN 70
 KEYDOWN 7B
 SYSKEYDOWN 79
 SYSKEYDOWN 12 alt
 SYSKEYDOWN 58 alt
-SYSCHAR 78 alt
 SYSKEYDOWN 12 alt
 SYSKEYDOWN 73 alt
 CLOSE

@@ -1,6 +1,6 @@
-// key_probe.cpp - a window of the platform layer that prints the key, character and close
-// messages it gets, one line each ("KEYDOWN 41", "SYSKEYDOWN 73 alt", "CHAR 61", "CLOSE"),
-// and ends when it is closed. The end-to-end tests drive it with real X key events.
+// key_probe.cpp - a window of the platform layer that prints the key and close messages it
+// gets, one line each ("KEYDOWN 41", "SYSKEYDOWN 73 alt", "CLOSE"), and ends when it is
+// closed. The end-to-end tests drive it with real X key events.
 #include <cstdio>
 
 #include "Platform.h"
@@ -12,8 +12,6 @@ const char* NameOf(UINT Message) {
     case WM_KEYUP: return "KEYUP";
     case WM_SYSKEYDOWN: return "SYSKEYDOWN";
     case WM_SYSKEYUP: return "SYSKEYUP";
-    case WM_CHAR: return "CHAR";
-    case WM_SYSCHAR: return "SYSCHAR";
     default: return nullptr;
   }
 }
@@ -33,6 +31,7 @@ LRESULT CALLBACK ProbeProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 int main() {
+  PlatformStartup();
   WNDCLASSA Class = {};
   Class.lpfnWndProc = ProbeProc;
   Class.lpszClassName = "Key Probe";

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 std::vector<RegressionInput> RegressionInputs(const std::string& Target) {
   std::vector<RegressionInput> inputs;
-  fs::path dir = fs::path(ENVMAP_REGRESSIONS_DIR) / Target;
+  // One folder per reader: "jpeg_resource_8bit" replays fuzz/regressions/jpeg.
+  fs::path dir = fs::path(ENVMAP_REGRESSIONS_DIR) / Target.substr(0, Target.find('_'));
   if (!fs::is_directory(dir)) return inputs;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;

@@ -8,11 +8,12 @@
 #include <vector>
 
 struct RegressionInput {
-  std::string Path;  // "<target>/<file>", relative to the corpus folder
+  std::string Path;  // "<target>/<file>": the input <reader>/<file> as that target replays it
   std::vector<uint8_t> Bytes;
 };
 
-// Every file under the corpus folder of one target, in name order.
+// Every file under the corpus folder of the target's reader (bmp, tga, jpeg), in name order;
+// each Path names the target, as EXPECTED does.
 std::vector<RegressionInput> RegressionInputs(const std::string& Target);
 
 // A pinned answer: the result, and the caption of the one message box ("" for none).

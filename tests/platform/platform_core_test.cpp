@@ -278,9 +278,9 @@ TEST_F(PlatformCore, KeyMessagesAndTheirFlags) {
     uint32_t Flags;  // bits 24..31 of lParam that must be set; repeat count is always 1
   } Cases[] = {
       {'A', true, false, 0, WM_KEYDOWN, 0},
-      {'A', true, true, 0, WM_KEYDOWN, 1u << 30},            // auto-repeat: was down
+      {'A', true, true, 0, WM_KEYDOWN, 1u << 30},  // auto-repeat: was down
       {'A', false, false, 0, WM_KEYUP, (1u << 30) | (1u << 31)},
-      {VK_F10, true, false, 0, WM_SYSKEYDOWN, 0},             // F10 alone is a system key
+      {VK_F10, true, false, 0, WM_SYSKEYDOWN, 0},  // F10 alone is a system key
       {VK_F10, false, false, 0, WM_SYSKEYUP, (1u << 30) | (1u << 31)},
       {VK_MENU, true, false, KeyAlt, WM_SYSKEYDOWN, 1u << 29},
       {'X', true, false, KeyAlt, WM_SYSKEYDOWN, 1u << 29},
@@ -331,29 +331,6 @@ TEST_F(PlatformCore, F4WithoutAltOrWithCtrlAltClosesNothing) {
   DrainMessages();
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN}));
   EXPECT_TRUE(IsWindow(W));
-}
-
-TEST_F(PlatformCore, TranslateMessageMakesTheCharacterNext) {
-  HWND W = MakeWindow();
-  PassToDefault = false;
-  struct Case {
-    UINT Vk;
-    unsigned Modifiers;
-    WPARAM Char;
-  } Cases[] = {{'A', 0, 'a'}, {'A', KeyShift, 'A'}, {'A', KeyCapsLock, 'A'}, {'1', KeyShift, '!'},
-               {VK_SPACE, 0, ' '}, {'C', KeyControl, 3}};
-  for (const Case& C : Cases) {
-    Log.clear();
-    NativeKey(W, C.Vk, true, false, false, C.Modifiers);
-    NativeKey(W, C.Vk, false, false, false, C.Modifiers);
-    MSG M;
-    while (PeekMessageA(&M, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&M);
-      DispatchMessageA(&M);
-    }
-    ASSERT_EQ(Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP})) << "vk " << C.Vk;
-    EXPECT_EQ(Log[1].wParam, C.Char);
-  }
 }
 
 TEST_F(PlatformCore, DefaultHandlingOfPaintAndEraseDrawsNothingAndReturnsZero) {

@@ -1,6 +1,7 @@
 // sdl_backend_test.cpp - the Win32 calls over the real SDL backend with no display (SDL's
 // offscreen driver, a real Mesa context): pixel formats as GL reports them, context currency,
-// presenting, the refused display switch, and notices on the standard error.
+// presenting, the refused display switch, a switch to the scripted backend, and notices on the
+// standard error.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Backend.h"
 #include "Platform.h"
+#include "ScriptedBackend.h"
+#include "SdlBackend.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ class SdlWindow : public ::testing::Test {
   HDC Dc = nullptr;
 
   void SetUp() override {
-    SetPlatformBackend(nullptr);
+    SetPlatformBackend(&SdlPlatformBackend());
     Seen.clear();
     Sizes.clear();
     WNDCLASSA Class = {};
@@ -65,6 +67,24 @@ class SdlWindow : public ::testing::Test {
     return Rc;
   }
 };
+
+// Both backends in one program, as a test that switches them has it: each keeps its own window
+// records, and a switch releases what the former one held.
+TEST_F(SdlWindow, SwitchingToAnotherBackendReleasesTheWindowsAndStartsAfresh) {
+  ScriptedBackend Scripted;
+  SetPlatformBackend(&Scripted);
+  EXPECT_FALSE(IsWindow(Window));
+  WNDCLASSA Class = {};
+  Class.lpfnWndProc = Proc;
+  Class.lpszClassName = "SDL Test";
+  ASSERT_NE(RegisterClassA(&Class), 0) << "the class went with the former backend";
+  HWND Scripted1 = CreateWindowExA(0, "SDL Test", "scripted", WS_POPUP, 0, 0, 32, 16, NULL, NULL, NULL, NULL);
+  ASSERT_NE(Scripted1, nullptr);
+  EXPECT_EQ(Scripted.Count("CreateWindowExA"), 1);
+  SetPlatformBackend(&SdlPlatformBackend());
+  EXPECT_FALSE(IsWindow(Scripted1));
+  Window = nullptr;
+}
 
 TEST_F(SdlWindow, CreateAndSizeArriveInsideCreateWindowEx) {
   ASSERT_GE(Seen.size(), 2u);

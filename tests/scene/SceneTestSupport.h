@@ -20,7 +20,12 @@ struct RecordedBox {
 constexpr int ObjectRgb[3] = {230, 40, 40};      // Reflect.jpg
 constexpr int BackgroundRgb[3] = {40, 60, 220};  // BG.jpg
 
-enum class Shows { Object, Background, Black, Other };
+enum class Shows {
+  Object,
+  Background,
+  Black,
+  Other
+};
 
 struct Frame {
   static constexpr int Width = 640;

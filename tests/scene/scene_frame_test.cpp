@@ -36,8 +36,10 @@ struct Ray {
 Ray Profile(const Frame& F, int Dx, int Dy, int Reach = 1 << 20) {
   Ray r;
   for (int k = 0; k < Reach; ++k) {
-    int x = Dx > 0 ? 320 + k : Dx < 0 ? 319 - k : 320;
-    int y = Dy > 0 ? 240 + k : Dy < 0 ? 239 - k : 240;
+    int x = Dx > 0 ? 320 + k : Dx < 0 ? 319 - k
+                                      : 320;
+    int y = Dy > 0 ? 240 + k : Dy < 0 ? 239 - k
+                                      : 240;
     if (x < 0 || x >= Frame::Width || y < 0 || y >= Frame::Height) break;
     Shows s = F.At(x, y);
     if (s != Shows::Object && s != Shows::Background) r.OnlyObjectOrBackground = false;
@@ -255,10 +257,7 @@ struct SweepPoint {
 
 TEST_F(SceneFrameTest, PartialDiskSweepsThroughItsCycle) {
   ObjectIndex = 5;
-  const SweepPoint points[] = {{1, 0, 1, 0, 1},      {90, 0, 90, 0, 1},   {359, 0, 359, 0, 1},
-                               {360, 0, 360, 1, 0},  {361, 1, 359, 1, 0}, {450, 90, 270, 1, 0},
-                               {719, 359, 1, 1, 0},  {720, 0, 0, 0, 1},   {721, 0, 1, 0, 1},
-                               {1080, 0, 360, 1, 0}, {1440, 0, 0, 0, 1}};
+  const SweepPoint points[] = {{1, 0, 1, 0, 1}, {90, 0, 90, 0, 1}, {359, 0, 359, 0, 1}, {360, 0, 360, 1, 0}, {361, 1, 359, 1, 0}, {450, 90, 270, 1, 0}, {719, 359, 1, 1, 0}, {720, 0, 0, 0, 1}, {721, 0, 1, 0, 1}, {1080, 0, 360, 1, 0}, {1440, 0, 0, 0, 1}};
   unsigned drawn = 0;
   for (const SweepPoint& pt : points) {
     while (drawn < pt.Frame - 1) {
@@ -342,7 +341,7 @@ void Project(double X, double Y, double Z, double& Wx, double& Wy) {
 struct CubeFace {
   const char* Name;
   float Normal[3];
-  float Vertex[4][5];  // s, t, x, y, z
+  float Vertex[4][5];             // s, t, x, y, z
   float TurnAngle, TurnX, TurnY;  // a turn that brings the face round to the viewer
 };
 const CubeFace CubeFaces[6] = {

@@ -59,11 +59,11 @@ TEST_F(SceneTest, EachKeyChangesOnlyItsOwnVariable) {
     float Depth, Rx, Ry, Lx, Ly, Lz, Lw;
   };
   auto take = [] {
-    return Snapshot{SceneDepth,       RotationX,        RotationY,       LightPosition[0],
+    return Snapshot{SceneDepth, RotationX, RotationY, LightPosition[0],
                     LightPosition[1], LightPosition[2], LightPosition[3]};
   };
   const int keys[] = {Key::PageUp, Key::PageDown, Key::Up, Key::Down, Key::Right,
-                      Key::Left,   Key::A,        Key::D,  Key::W,    Key::S};
+                      Key::Left, Key::A, Key::D, Key::W, Key::S};
   for (int k : keys) {
     Snapshot before = take();
     KeyState[k] = Down;

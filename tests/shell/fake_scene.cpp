@@ -4,7 +4,7 @@
 
 #include "FakeScene.h"
 #include "KeyState.h"
-#include "Scene.h"
+#include "SceneOps.h"
 
 ScriptedBackend* SceneLog = nullptr;
 std::vector<std::array<uint32_t, 256>> KeysSeenByHandleKeys;

@@ -14,10 +14,10 @@
 namespace {
 
 const std::set<std::string> Interesting = {
-    "RegisterClassA", "CreateWindowExA", "GetDC",       "ChoosePixelFormat", "SetPixelFormat",
-    "wglCreateContext", "wglMakeCurrent", "wglDeleteContext", "ReleaseDC",  "ChangeDisplaySettingsA",
-    "ShowWindow",     "UpdateWindow",    "SetFocus",    "SwapBuffers",       "SendMessageA",
-    "PostQuitMessage", "MessageBoxA",    "InitScene",   "ResizeScene",       "DrawScene",
+    "RegisterClassA", "CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat",
+    "wglCreateContext", "wglMakeCurrent", "wglDeleteContext", "ReleaseDC", "ChangeDisplaySettingsA",
+    "ShowWindow", "UpdateWindow", "SetFocus", "SwapBuffers", "SendMessageA",
+    "PostQuitMessage", "MessageBoxA", "InitScene", "ResizeScene", "DrawScene",
     "HandleKeys"};
 
 class Shell : public ::testing::Test {
@@ -304,10 +304,8 @@ const std::vector<std::string> Created = {"RegisterClassA", "CreateWindowExA", "
 INSTANTIATE_TEST_SUITE_P(
     Steps, ShellFailure,
     ::testing::Values(
-        Failure{"RegisterClass", &ScriptedBackend::FailRegisterClass, "Failed To Register The Window Class.", 0,
-                {"RegisterClassA", "MessageBoxA"}},
-        Failure{"CreateWindow", &ScriptedBackend::FailCreateWindow, "Window Creation Error.", 0,
-                {"RegisterClassA", "CreateWindowExA", "MessageBoxA"}},
+        Failure{"RegisterClass", &ScriptedBackend::FailRegisterClass, "Failed To Register The Window Class.", 0, {"RegisterClassA", "MessageBoxA"}},
+        Failure{"CreateWindow", &ScriptedBackend::FailCreateWindow, "Window Creation Error.", 0, {"RegisterClassA", "CreateWindowExA", "MessageBoxA"}},
         Failure{"ChoosePixelFormat", &ScriptedBackend::FailChoosePixelFormat, "Cant't Find A Suitable PixelFormat.", 1,
                 Join({Created, {"MessageBoxA", "PostQuitMessage", "ResizeScene"}, Shown})},
         Failure{"SetPixelFormat", &ScriptedBackend::FailSetPixelFormat, "Can't Set The PixelFormat.", 1,
@@ -338,9 +336,15 @@ TEST_F(Shell, KeyMessagesWriteTheTableAndNothingElse) {
     WPARAM Key;
     uint32_t Entry;  // the entry afterwards
   } Cases[] = {
-      {WM_KEYDOWN, 'A', 0xFFFFFFFFu}, {WM_KEYDOWN, 'A', 0xFFFFFFFFu}, {WM_KEYUP, 'A', 0},
-      {WM_KEYUP, 'A', 0},             {WM_KEYDOWN, 0, 0xFFFFFFFFu},   {WM_KEYDOWN, 255, 0xFFFFFFFFu},
-      {WM_KEYUP, 255, 0},             {WM_SYSKEYDOWN, 'B', 0},        {WM_CHAR, 'c', 0},
+      {WM_KEYDOWN, 'A', 0xFFFFFFFFu},
+      {WM_KEYDOWN, 'A', 0xFFFFFFFFu},
+      {WM_KEYUP, 'A', 0},
+      {WM_KEYUP, 'A', 0},
+      {WM_KEYDOWN, 0, 0xFFFFFFFFu},
+      {WM_KEYDOWN, 255, 0xFFFFFFFFu},
+      {WM_KEYUP, 255, 0},
+      {WM_SYSKEYDOWN, 'B', 0},
+      {WM_CHAR, 'c', 0},
   };
   for (const Case& C : Cases) {
     EXPECT_EQ(MainWndProc(NULL, C.Message, C.Key, 0x12345678), 0);

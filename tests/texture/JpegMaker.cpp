@@ -20,9 +20,9 @@ bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Ki
   info.input_components = Kind == RawJpegKind::TwoComponents ? 2 : 4;
   info.in_color_space = Kind == RawJpegKind::TwoComponents ? JCS_UNKNOWN : JCS_CMYK;
   jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, Kind == RawJpegKind::Ycck ? JCS_YCCK
+  jpeg_set_colorspace(&info, Kind == RawJpegKind::Ycck   ? JCS_YCCK
                              : Kind == RawJpegKind::Cmyk ? JCS_CMYK
-                                                          : JCS_UNKNOWN);
+                                                         : JCS_UNKNOWN);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(static_cast<size_t>(Width) * info.input_components);
   while (info.next_scanline < info.image_height) {

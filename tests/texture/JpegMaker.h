@@ -4,7 +4,11 @@
 
 #include <string>
 
-enum class RawJpegKind { Cmyk, Ycck, TwoComponents };
+enum class RawJpegKind {
+  Cmyk,
+  Ycck,
+  TwoComponents
+};
 
 // A W x H picture of smooth ramps in the given layout; false when the file cannot be written.
 bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Kind);

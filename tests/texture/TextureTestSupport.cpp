@@ -114,7 +114,8 @@ std::string ShellQuote(const std::string& Text) {
 
 void WritePnm(const std::string& Path, const PnmImage& Image) {
   std::ostringstream header;
-  header << (Image.Channels == 1 ? "P5" : "P6") << "\n" << Image.Width << " " << Image.Height << "\n255\n";
+  header << (Image.Channels == 1 ? "P5" : "P6") << "\n"
+         << Image.Width << " " << Image.Height << "\n255\n";
   std::string text = header.str();
   std::vector<uint8_t> bytes(text.begin(), text.end());
   bytes.insert(bytes.end(), Image.Pixels.begin(), Image.Pixels.end());

@@ -158,7 +158,7 @@ TEST_F(JpegTest, GrayscaleTexelsTakeOnlyTheQuantisersLevels) {
   PnmImage picture = MakeTestPicture(32, 32, 1);
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y) {
-      picture.Pixels[y * 32 + x] = 0;         // black and white corners: both ends appear
+      picture.Pixels[y * 32 + x] = 0;  // black and white corners: both ends appear
       picture.Pixels[y * 32 + 24 + x] = 255;
     }
   std::string file = MakeJpeg(Dir, "gray.jpg", picture, "-grayscale -quality 100");
@@ -261,11 +261,11 @@ std::vector<uint8_t> ClaimHugeSize(std::vector<uint8_t> Bytes) {
 
 struct FailureCase {
   const char* What;
-  const char* FileName;                 // as passed to LoadTextureImage
+  const char* FileName;  // as passed to LoadTextureImage
   bool FromResource;
-  std::vector<uint8_t> Data;            // written to the file / registered as "JPEG" resource
-  bool Present;                         // whether the file or resource exists at all
-  const char* Text;                     // nullptr: no message box
+  std::vector<uint8_t> Data;  // written to the file / registered as "JPEG" resource
+  bool Present;               // whether the file or resource exists at all
+  const char* Text;           // nullptr: no message box
   const char* Caption;
 };
 
@@ -299,8 +299,7 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
       {"two components", "two.jpg", false, ReadBytes(Dir.Path("two.raw")), true, nullptr, nullptr},
       {"65500 x 65500 in 200 bytes", "huge.jpg", false, huge, true, nullptr, nullptr},
       {"missing resource", "Missing.jpg", true, {}, false, "File not found in resource - Missing.jpg", "JPG Texture"},
-      {"empty resource name", "..\\Good.jpg", true, {}, false, "File not found in resource - ..\\Good.jpg",
-       "JPG Texture"},
+      {"empty resource name", "..\\Good.jpg", true, {}, false, "File not found in resource - ..\\Good.jpg", "JPG Texture"},
       {"PNG resource", "PngRes.jpg", true, png, true, "", "BMP Unit"},
       {"BMP resource", "BmpRes.jpg", true, bmp, true, "", "BMP Unit"},
       {"resource header cut", "CutRes.jpg", true, cutHeader, true, "", "BMP Unit"},
@@ -309,10 +308,9 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
       {"65500 x 65500 resource", "HugeRes.jpg", true, huge, true, nullptr, nullptr},
   };
   ASSERT_EQ(huge.size(), 200u);
-  RegisterResourceCopy("Good", "JPEG", jpeg);   // found only by a name that gives "Good"
-  RegisterResourceCopy("Other", "BMP", jpeg);   // another type is not found
-  cases.push_back({"resource under another type", "Other.jpg", true, {}, false,
-                   "File not found in resource - Other.jpg", "JPG Texture"});
+  RegisterResourceCopy("Good", "JPEG", jpeg);  // found only by a name that gives "Good"
+  RegisterResourceCopy("Other", "BMP", jpeg);  // another type is not found
+  cases.push_back({"resource under another type", "Other.jpg", true, {}, false, "File not found in resource - Other.jpg", "JPG Texture"});
 
   for (FailureCase& c : cases) {
     SCOPED_TRACE(c.What);

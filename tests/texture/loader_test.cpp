@@ -9,12 +9,14 @@ TEST(ResourceNameOf, IsThePartBeforeTheFirstDot) {
   struct Case {
     const char* FileName;
     const char* Resource;
+    // clang-format off
   } cases[] = {
       {"BG.jpg", "BG"},        {"data\\wall.bmp", "data\\wall"}, {"a.b.c.bmp", "a"},
       {".\\wall.bmp", ""},     {"..\\wall.bmp", ""},             {".bmp", ""},
       {"Reflect.JPG", "Reflect"}, {"noextension", ""},           {"", ""},
       {"dir.d/x.tga", "dir"},  {"Mixed Case.Tga", "Mixed Case"}, {"\xE9t\xE9.jpg", "\xE9t\xE9"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ResourceNameOf(c.FileName), c.Resource) << c.FileName;
 }
 
@@ -26,6 +28,7 @@ TEST_F(LoaderTest, TheLastFourCharactersUpperCasedChooseTheReader) {
   struct Case {
     const char* FileName;
     const char* Caption;  // nullptr: no reader
+    // clang-format off
   } cases[] = {
       {"wall.bmp", "BMP Texture"},   {"WALL.BMP", "BMP Texture"},   {"Wall.Bmp", "BMP Texture"},
       {"BG.jpg", "JPG Texture"},     {"bg.JpG", "JPG Texture"},     {"scene.tga", "TGA Texture"},
@@ -36,6 +39,7 @@ TEST_F(LoaderTest, TheLastFourCharactersUpperCasedChooseTheReader) {
       {"wall_bmp", nullptr},         {"wall.bm", nullptr},          {"photo.jp\xC7", nullptr},
       {"\xE9.JPG", "JPG Texture"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.FileName);
     MessageBoxRecorder boxes;

@@ -32,9 +32,14 @@ TEST(Resources, LookupIsByExactNameAndTypeAndTheEmptyNameMatchesNothing) {
     const char* Type;
     bool Found;
   } cases[] = {
-      {"Wall", "BMP", true},  {"Wall", "TGA", false}, {"wall", "BMP", false},
-      {"WALL", "BMP", false}, {"Wall", "bmp", false}, {"Wal", "BMP", false},
-      {"", "BMP", false},     {"Wall ", "BMP", false},
+      {"Wall", "BMP", true},
+      {"Wall", "TGA", false},
+      {"wall", "BMP", false},
+      {"WALL", "BMP", false},
+      {"Wall", "bmp", false},
+      {"Wal", "BMP", false},
+      {"", "BMP", false},
+      {"Wall ", "BMP", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + "/" + c.Type);

@@ -146,7 +146,7 @@ TEST_F(TexdumpTest, ThePngHoldsTheSamePixelsAsThePam) {
 TEST_F(TexdumpTest, ScreenDepthEightQuantisesColourAsTheTwoPassQuantiser) {
   std::string jpeg = MakeJpeg("picture.jpg");
   ToolRun run = Texdump(Dir, "--screen-depth 8 --mag GL_NEAREST --min GL_LINEAR_MIPMAP_LINEAR " + ShellQuote(jpeg) + " " +
-                             ShellQuote(Dir.Path("q.pam")));
+                                 ShellQuote(Dir.Path("q.pam")));
   ASSERT_EQ(run.Status, 0) << run.Err;
   ExpectPamIsReference(Dir.Path("q.pam"), Reference(jpeg, "-colors 236 -dither fs"));
 }
@@ -154,7 +154,7 @@ TEST_F(TexdumpTest, ScreenDepthEightQuantisesColourAsTheTwoPassQuantiser) {
 TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
   std::string jpeg = MakeJpeg("picture.jpg");
   ToolRun found = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(jpeg) + " --from-resource Pic.jpg " +
-                               ShellQuote(Dir.Path("r.pam")));
+                                   ShellQuote(Dir.Path("r.pam")));
   EXPECT_EQ(found.Status, 0) << found.Err;
   ExpectPamIsReference(Dir.Path("r.pam"), Reference(jpeg, ""));
 

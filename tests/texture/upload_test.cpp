@@ -38,7 +38,7 @@ TEST_F(UploadTest, ThreeChannelFormatsReadRowsAtFourByteStrideWithInternalFormat
     SCOPED_TRACE("format " + std::to_string(c.Format) + " width " + std::to_string(c.Width));
     // Mesa's GLU loses the last row when it scales the width alone, so width 5 comes with
     // height 5 (both scaled).
-    const int height = c.Width == 4 ? 4 : 5;
+    const GLushort height = c.Width == 4 ? 4 : 5;
     size_t stride = (size_t(c.Width) * 3 + 3) / 4 * 4;
     std::vector<uint8_t> buffer = PaddedRgbRows(c.Width, height, stride);
     GLuint name = UploadTexture(static_cast<GLushort>(c.Width), height, c.Format, buffer.data(),
@@ -95,8 +95,7 @@ TEST_F(UploadTest, RgbaFormatReadsRowsAtWidthTimesFourWithInternalFormatRgba) {
 TEST_F(UploadTest, SetsFiltersEnvironmentAndLeavesTheNewNameBoundWithAFullMipmapChain) {
   struct Case {
     GLenum Mag, Min;
-  } cases[] = {{GL_LINEAR, GL_LINEAR}, {GL_NEAREST, GL_LINEAR_MIPMAP_LINEAR},
-               {GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST}};
+  } cases[] = {{GL_LINEAR, GL_LINEAR}, {GL_NEAREST, GL_LINEAR_MIPMAP_LINEAR}, {GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST}};
   std::vector<uint8_t> buffer(8 * 2 * 4, 0x80);
   GLuint previous = 0;
   for (const Case& c : cases) {
@@ -152,7 +151,11 @@ std::vector<uint8_t> Picture(int W, int H, int Channels, bool Solid) {
 // not a power of two, height one); GLU's own level where it is right, as before; for three
 // channels where GLU shears a level it makes itself, the four-channel texture's colours (GLU
 // filters each channel alike).
-enum class Level0 { AsGluScaleImage, AsBefore, AsFourChannels };
+enum class Level0 {
+  AsGluScaleImage,
+  AsBefore,
+  AsFourChannels
+};
 
 struct ShapeCase {
   int Width, Height;

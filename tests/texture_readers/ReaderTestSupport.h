@@ -71,7 +71,10 @@ Bytes BmpBlock(const Picture& P, uint8_t PadByte, bool TopDown = false);
 
 using ReaderFunction = bool (*)(const std::string&, GLuint&, GLenum, GLenum, bool);
 
-enum class Branch { File, Resource };
+enum class Branch {
+  File,
+  Resource
+};
 const char* BranchName(Branch B);
 
 constexpr GLuint UntouchedName = 0xA5A5A5A5u;
@@ -80,7 +83,7 @@ struct ReadOutcome {
   std::string FileName;  // as passed to the reader
   bool Result = false;
   bool Threw = false;
-  std::string Thrown;    // what() of the exception that left the reader
+  std::string Thrown;  // what() of the exception that left the reader
   GLuint Texture = UntouchedName;
   std::vector<MessageBoxRecord> Boxes;
   int OpenFilesBefore = 0;

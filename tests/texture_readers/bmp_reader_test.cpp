@@ -190,6 +190,7 @@ std::vector<FailureCase> FailureCases() {
       {"EndsInFileHeader", Bytes(whole.begin(), whole.begin() + 10), Data},
       {"EndsInInfoHeader", Bytes(whole.begin(), whole.begin() + 53), Data},
       // Layouts the upload cannot take as they are.
+      // clang-format off
       {"BitCount32", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.BitCount = 32; }, 16), Data},
       {"BitCount8", WithField(Fields(4, 2, 8), [](BmpFields& f) { f.BitCount = 8; }, 8), Data},
       {"Compressed", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.Compression = 1; }, 16), Data},
@@ -201,6 +202,7 @@ std::vector<FailureCase> FailureCases() {
       {"NegativeWidth", WithField(Fields(-2, 2, 16), [](BmpFields&) {}, 16), Data},
       {"Width65536", WithField(Fields(65536, 1, 16), [](BmpFields&) {}, 16), Data},
       {"Height65536", WithField(Fields(1, 65536, 16), [](BmpFields&) {}, 16), Data},
+      // clang-format on
   };
   return cases;
 }

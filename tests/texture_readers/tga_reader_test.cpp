@@ -367,7 +367,7 @@ TEST_F(TgaSilent, FileThatCannotBeOpened) {
 // 65535 x 65535 x 4 bytes is far beyond the module's bound: refused before anything is read
 // or allocated, so the process's peak memory stays where it was.
 TEST_F(TgaSilent, HugeImageFromNineteenByteFile) {
-  for (uint8_t type : {2, 10}) {
+  for (uint8_t type : {uint8_t(2), uint8_t(10)}) {
     std::string name = Dir.Path("huge" + std::to_string(type) + ".tga");
     WriteBytes(name, TgaFile(Fields(type, 65535, 65535, 32), {0xFF}));
     long before = PeakResidentKiB();
@@ -388,7 +388,7 @@ TEST_F(TgaSource, HugeImageFromResource) {
 // 8192 x 8192 x 4 bytes is within the bound, but a few bytes cannot hold its pixels: the short
 // read's message, given before the 256 MiB buffer is allocated.
 TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
-  for (uint8_t type : {2, 10}) {
+  for (uint8_t type : {uint8_t(2), uint8_t(10)}) {
     SCOPED_TRACE(int(type));
     Bytes file = TgaFile(Fields(type, 8192, 8192, 32), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8});
     std::string path = Dir.Path("large" + std::to_string(type) + ".tga");

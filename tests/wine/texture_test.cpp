@@ -95,10 +95,10 @@ bool ReadPpm(const std::string& Name, int& Width, int& Height, Bytes& Pixels) {
 struct GoodCase {
   const char* Name;
   bool FromResource;
-  GLenum Format;          // what the texture holds: GL_RGB or GL_RGBA
-  GLint InternalFormat;   // as GL reports it
+  GLenum Format;         // what the texture holds: GL_RGB or GL_RGBA
+  GLint InternalFormat;  // as GL reports it
   GLint Width, Height;
-  Bytes Texels;           // level 0, bottom row first
+  Bytes Texels;  // level 0, bottom row first
 };
 
 void CheckGoodLoad(const GoodCase& Case) {
@@ -166,7 +166,7 @@ bool CopyOf(const char* From, const char* To) { return CopyFileA(From, To, FALSE
 
 // What the suites make beside the images. They go at the end, and before the start too (after
 // a run that was stopped half-way), so that every run finds the folder as the first one did.
-const char* const MadeFiles[] = {"locked.bmp",  "locked.jpg",  "locked.tga", "written.bmp",
+const char* const MadeFiles[] = {"locked.bmp", "locked.jpg", "locked.tga", "written.bmp",
                                  "written.jpg", "written.tga", "shared.bin"};
 const char* const MadeFolders[] = {"dir.bmp", "dir.tga"};
 
@@ -192,8 +192,7 @@ void MessageBoxSuite() {
   struct Shown {
     UINT Style;
     int Answer;
-  } const shown[] = {{MB_OK, IDOK}, {MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL | MB_ICONWARNING, IDOK},
-                     {MB_YESNO | MB_ICONQUESTION, IDYES}};
+  } const shown[] = {{MB_OK, IDOK}, {MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL | MB_ICONWARNING, IDOK}, {MB_YESNO | MB_ICONQUESTION, IDYES}};
   for (const Shown& box : shown) {
     std::string what = "message box of style " + std::to_string(box.Style);
     Boxes.clear();

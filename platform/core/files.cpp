@@ -1,0 +1,90 @@
+// files.cpp - CreateFileA, ReadFile and CloseHandle over POSIX files. A handle is a number of
+// ours that no later open is given again within the process, so a stale or foreign handle is
+// refused instead of closing or reading some other file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+
+#include "Win32.h"
+
+namespace {
+// Handle value -> descriptor. Values count up from 1 and are never handed out twice (2^64
+// opens would be needed to wrap); one thread, as the program has.
+std::map<uintptr_t, int> OpenFiles;
+uintptr_t LastHandle = 0;
+
+int DescriptorOf(HANDLE Handle) {
+  auto It = OpenFiles.find(reinterpret_cast<uintptr_t>(Handle));
+  return It == OpenFiles.end() ? -1 : It->second;
+}
+}  // namespace
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition,
+                          DWORD, HANDLE) {
+  if (!lpFileName || !*lpFileName) return INVALID_HANDLE_VALUE;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer (and hold off
+  // signals meanwhile); whatever is not a regular file is refused below anyway.
+  int Flags = O_CLOEXEC | O_NONBLOCK;
+  bool Read = dwDesiredAccess & GENERIC_READ, Write = dwDesiredAccess & GENERIC_WRITE;
+  Flags |= Read && Write ? O_RDWR : Write ? O_WRONLY
+                                          : O_RDONLY;
+  switch (dwCreationDisposition) {
+    case CREATE_NEW: Flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: Flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: Flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: Flags |= O_TRUNC; break;
+    default: return INVALID_HANDLE_VALUE;
+  }
+  int Descriptor;
+  do {
+    Descriptor = open(lpFileName, Flags, 0666);
+  } while (Descriptor < 0 && errno == EINTR);
+  if (Descriptor < 0) return INVALID_HANDLE_VALUE;
+  // Only a regular file is a file to be read: a directory is refused as the real call refuses
+  // it, and a FIFO, socket or device (/dev/zero, a terminal) the same way, since it could block
+  // a read or never end. A regular file reads as before, with blocking reads.
+  struct stat Info;
+  if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode) ||
+      fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(Descriptor);
+    return INVALID_HANDLE_VALUE;
+  }
+  uintptr_t Handle = ++LastHandle;
+  OpenFiles.emplace(Handle, Descriptor);
+  return reinterpret_cast<HANDLE>(Handle);
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
+                     void*) {
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+  int Descriptor = DescriptorOf(hFile);
+  if (Descriptor < 0 || (!lpBuffer && nNumberOfBytesToRead)) return FALSE;
+  // Reads until the count is complete or the file ends: a short count means the end.
+  char* Destination = static_cast<char*>(lpBuffer);
+  DWORD Done = 0;
+  while (Done < nNumberOfBytesToRead) {
+    ssize_t N = read(Descriptor, Destination + Done, nNumberOfBytesToRead - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      if (lpNumberOfBytesRead) *lpNumberOfBytesRead = Done;
+      return FALSE;
+    }
+    if (N == 0) break;
+    Done += static_cast<DWORD>(N);
+  }
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = Done;
+  return TRUE;
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+  auto It = OpenFiles.find(reinterpret_cast<uintptr_t>(hObject));
+  if (It == OpenFiles.end()) return FALSE;
+  close(It->second);
+  OpenFiles.erase(It);
+  return TRUE;
+}
