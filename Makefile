@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
-WINE_BUILD ?= build-wine
+WIN32_BUILD ?= build-win32
+WIN64_BUILD ?= build-win64
 # Quiet by default: no "Entering/Leaving directory" lines from the nested makes, test output
 # only for a test that fails. V=1 shows every command line and every test's output.
 V ?= 0
@@ -16,7 +17,7 @@ else
   CTEST_FLAGS := --output-on-failure
 endif
 
-.PHONY: run test test-wine test-sanitize test-odr build bench fuzz format clean
+.PHONY: run test test-sanitize test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
 
 build:
 	scripts/install-deps run
@@ -32,14 +33,35 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
-	$(MAKE) test-wine
+	$(MAKE) test-win32 test-win64
 
-# The Win32 program (real Win32 API, WGL and resources) built with Winelib and tested under Wine.
-test-wine:
-	scripts/install-deps test wine
-	cmake -S . -B $(WINE_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/platform/win32/winelib-toolchain.cmake -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON
-	cmake --build $(WINE_BUILD) -j $(JOBS) $(BUILD_FLAGS)
-	cd $(WINE_BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
+# The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
+# mingw-w64 against libjpeg-turbo built for it (once, in the build folder): win32 makes PE32
+# programs for 32-bit Windows in $(WIN32_BUILD)/bin, win64 PE32+ ones in $(WIN64_BUILD)/bin. The
+# tests run them under Wine on private Xvfb servers.
+win32_build = $(WIN32_BUILD)
+win32_triple = i686-w64-mingw32
+win64_build = $(WIN64_BUILD)
+win64_triple = x86_64-w64-mingw32
+
+win32 win64:
+	scripts/install-deps test windows
+	scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
+	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON \
+	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
+	  -DJPEG_LIBRARY=$(abspath $($@_build))/libjpeg-turbo/install/lib/libjpeg.a
+	cmake --build $($@_build) -j $(JOBS) $(BUILD_FLAGS)
+
+test-win32 test-win64: test-%: %
+	cd $($*_build) && ctest $(CTEST_FLAGS) -j $(JOBS)
+
+# The packages, from the last commit: dist/envmap-win32.zip (the 32-bit Windows program, its
+# images, readme and licence notices) and dist/envmap-linux-x86_64.tar.gz (cmake --install's
+# prefix). The same commit gives the same bytes.
+dist:
+	scripts/install-deps windows
+	scripts/make-dist dist
 
 # Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
@@ -76,4 +98,4 @@ format:
 	scripts/format
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) dist

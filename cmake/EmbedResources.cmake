@@ -3,7 +3,7 @@
 # start-up as the resource (NAME, TYPE).
 # The Win32 program has real resources, compiled from a resource script.
 if(ENVMAP_WIN32)
-  include(${PROJECT_SOURCE_DIR}/platform/win32/EmbedResources.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/Win32Resources.cmake)
   return()
 endif()
 

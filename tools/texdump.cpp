@@ -16,10 +16,13 @@
 #include "Platform.h"
 
 #include <GL/gl.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -168,6 +171,73 @@ std::vector<uint8_t> EncodePam(int Width, int Height, int Channels, const std::v
   return pam;
 }
 
+// Reading an --embed file stops as soon as it passes the module's largest image buffer: a
+// device such as /dev/zero never ends.
+bool AppendWithinBound(std::vector<unsigned char>& Bytes, const unsigned char* Chunk, size_t Count,
+                       std::string& Why) {
+  if (Bytes.size() + Count > MaxImageBufferBytes) {
+    Why = "larger than " + std::to_string(MaxImageBufferBytes) + " bytes, the largest image the module takes";
+    return false;
+  }
+  Bytes.insert(Bytes.end(), Chunk, Chunk + Count);
+  return true;
+}
+
+#ifdef _WIN32
+// WriteFile and ReadEmbedFile through kernel32, to the rules given with the POSIX ones below:
+// Windows has no file modes to give, and only MoveFileExA replaces an existing file.
+std::string SystemErrorText(DWORD Error) {
+  char text[256] = {0};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error, 0, text,
+                           sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) text[--n] = '\0';
+  return n ? std::string(text) : "error " + std::to_string(Error);
+}
+
+bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  std::string temporary = Path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < Bytes.size();) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(Bytes.size() - done, size_t(1) << 30));
+    ok = ::WriteFile(file, Bytes.data() + done, chunk, &n, nullptr) && n > 0;
+    done += n;
+  }
+  ok = FlushFileBuffers(file) && ok;
+  ok = CloseHandle(file) && ok;
+  ok = ok && MoveFileExA(temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileA(temporary.c_str());
+  return ok;
+}
+
+bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
+  // A folder cannot be opened this way, so it is refused here.
+  HANDLE file = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Why = SystemErrorText(GetLastError());
+    return false;
+  }
+  Bytes.clear();
+  bool ok = true;
+  unsigned char chunk[1 << 16];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &n, nullptr)) {
+      Why = SystemErrorText(GetLastError());
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (!(ok = AppendWithinBound(Bytes, chunk, n, Why))) break;
+  }
+  CloseHandle(file);
+  if (!ok) Bytes = std::vector<unsigned char>();
+  return ok;
+}
+#else
 // Writes a temporary file beside Path and renames it into place: Path is either the whole new
 // picture or what it was before, never a picture cut short by a full disk.
 bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
@@ -191,9 +261,8 @@ bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
   return ok;
 }
 
-// Reads a whole --embed file, at most the module's largest image buffer: a longer one (a
-// device such as /dev/zero never ends) is refused as soon as the bound is passed. A FIFO is
-// read as it comes, so that a process substitution works. False with Why set on failure.
+// Reads a whole --embed file, at most the module's largest image buffer (AppendWithinBound). A
+// FIFO is read as it comes, so that a process substitution works. False with Why set on failure.
 bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
   int fd;
   do {
@@ -222,22 +291,92 @@ bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, s
       break;
     }
     if (n == 0) break;
-    if (Bytes.size() + static_cast<size_t>(n) > MaxImageBufferBytes) {
-      Why = "larger than " + std::to_string(MaxImageBufferBytes) + " bytes, the largest image the module takes";
-      ok = false;
-      break;
-    }
-    Bytes.insert(Bytes.end(), chunk, chunk + n);
+    if (!(ok = AppendWithinBound(Bytes, chunk, static_cast<size_t>(n), Why))) break;
   }
   close(fd);
   if (!ok) Bytes = std::vector<unsigned char>();
   return ok;
 }
 
+#endif
+
 // The front end's rule: the last four characters, upper-cased, name the reader.
 bool HasReader(const std::string& Name) {
   return EndsWithNoCase(Name, ".bmp") || EndsWithNoCase(Name, ".jpg") || EndsWithNoCase(Name, ".tga");
 }
+
+// A file for --embed: the resource (Name, Type) with the bytes of the file at Path.
+struct Embed {
+  std::string Name, Type, Path;
+  std::vector<unsigned char> Bytes;
+};
+
+#ifdef _WIN32
+// A running executable's resources cannot grow, so on Windows --embed goes through a copy of
+// this program with the files added as real resources (UpdateResourceA), which then does the
+// load with the same command line and hands back its exit code. The copy knows itself by this
+// variable and takes its resources as given.
+const char EmbeddedCopyVariable[] = "TEXDUMP_EMBEDDED_COPY";
+
+bool IsEmbeddedCopy() { return GetEnvironmentVariableA(EmbeddedCopyVariable, nullptr, 0) > 0; }
+
+// The resource compiler stores names and types upper-cased, and FindResourceA upper-cases
+// what it looks for; a copy's resources are stored the same way.
+std::string UpperCase(std::string Text) {
+  for (char& c : Text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return Text;
+}
+
+// Returns the copy's exit code, or 2 when the copy cannot be made or started.
+int RunCopyWithResources(const std::vector<Embed>& Files) {
+  char self[MAX_PATH], folder[MAX_PATH], temporary[MAX_PATH];
+  if (!GetModuleFileNameA(nullptr, self, MAX_PATH) || !GetTempPathA(MAX_PATH, folder) ||
+      !GetTempFileNameA(folder, "tdp", 0, temporary)) {
+    std::fprintf(stderr, "texdump: no temporary file for the copy with resources\n");
+    return 2;
+  }
+  std::string copy = std::string(temporary) + ".exe";  // GetTempFileNameA made "temporary" itself
+  bool made = CopyFileA(self, copy.c_str(), FALSE) != FALSE;
+  HANDLE update = made ? BeginUpdateResourceA(copy.c_str(), FALSE) : nullptr;
+  made = update != nullptr;
+  for (const Embed& f : Files)
+    made = made && UpdateResourceA(update, UpperCase(f.Type).c_str(), UpperCase(f.Name).c_str(),
+                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                   const_cast<unsigned char*>(f.Bytes.data()),
+                                   static_cast<DWORD>(f.Bytes.size()));
+  if (update && !EndUpdateResourceA(update, made ? FALSE : TRUE)) made = false;
+  int status = 2;
+  if (!made) {
+    std::fprintf(stderr, "texdump: cannot add the resources to %s\n", copy.c_str());
+  } else {
+    SetEnvironmentVariableA(EmbeddedCopyVariable, "1");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (CreateProcessA(copy.c_str(), GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+      DWORD code = 2;
+      WaitForSingleObject(process.hProcess, INFINITE);
+      GetExitCodeProcess(process.hProcess, &code);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      status = static_cast<int>(code);
+    } else {
+      std::fprintf(stderr, "texdump: cannot start %s\n", copy.c_str());
+    }
+  }
+  DeleteFileA(copy.c_str());
+  DeleteFileA(temporary);
+  return status;
+}
+#endif
 
 }  // namespace
 
@@ -248,9 +387,6 @@ int main(int argc, char** argv) {
   GLenum mag = GL_LINEAR;
   GLenum min = GL_LINEAR;
   std::vector<std::string> positional;
-  struct Embed {
-    std::string Name, Type, Path;
-  };
   std::vector<Embed> embeds;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -265,7 +401,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--embed") {
       ok = i + 3 < argc;
       if (ok) {
-        embeds.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
+        embeds.push_back({argv[i + 1], argv[i + 2], argv[i + 3], {}});
         i += 3;
       }
     } else if (arg == "--screen-depth") {
@@ -304,15 +440,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "texdump: no OpenGL context\n");
     return 2;
   }
-  for (const Embed& e : embeds) {
-    std::vector<unsigned char> bytes;
+  for (Embed& e : embeds) {
     std::string why;
-    if (!ReadEmbedFile(e.Path, bytes, why)) {
+    if (!ReadEmbedFile(e.Path, e.Bytes, why)) {
       std::fprintf(stderr, "texdump: cannot read %s: %s\n", e.Path.c_str(), why.c_str());
       return 2;
     }
-    RegisterResourceCopy(e.Name, e.Type, std::move(bytes));
   }
+#ifdef _WIN32
+  if (!embeds.empty() && !IsEmbeddedCopy()) return RunCopyWithResources(embeds);
+#else
+  for (Embed& e : embeds) RegisterResourceCopy(e.Name, e.Type, std::move(e.Bytes));
+#endif
   InitJPEGDefaults(screenDepth);
   SetMessageBoxHandler(PrintBox, nullptr);
 

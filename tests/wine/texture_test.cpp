@@ -164,6 +164,17 @@ struct ExclusiveHold {
 
 bool CopyOf(const char* From, const char* To) { return CopyFileA(From, To, FALSE) != FALSE; }
 
+// What the suites make beside the images. They go at the end, and before the start too (after
+// a run that was stopped half-way), so that every run finds the folder as the first one did.
+const char* const MadeFiles[] = {"locked.bmp", "locked.jpg", "locked.tga", "written.bmp",
+                                 "written.jpg", "written.tga", "shared.bin"};
+const char* const MadeFolders[] = {"dir.bmp", "dir.tga"};
+
+void RemoveMadeFiles() {
+  for (const char* name : MadeFiles) DeleteFileA(name);
+  for (const char* name : MadeFolders) RemoveDirectoryA(name);
+}
+
 // --- The suites ------------------------------------------------------------------------------
 
 // An exception that escapes a suite is one failure; the next suite still runs.
@@ -405,8 +416,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "depth") {
     Expect(depth == std::atoi(argv[2]), "the screen has " + std::to_string(depth) + " bits per pixel");
   } else {
-    Expect(CreateDirectoryA("dir.bmp", nullptr) && CreateDirectoryA("dir.tga", nullptr),
-           "directories named like images");
+    RemoveMadeFiles();
+    for (const char* name : MadeFolders)
+      Expect(CreateDirectoryA(name, nullptr), std::string("a directory named ") + name);
     Expect(CopyOf("rgb.tga", "locked.tga"), "a copy to hold");
     RunSuite("resource stream", ResourceStreamSuite);
     RunSuite("file routines", FileRoutinesSuite);
@@ -420,6 +432,7 @@ int main(int argc, char** argv) {
     } else {
       Expect(false, "a hidden window with a WGL context");
     }
+    RemoveMadeFiles();
   }
   PlatformShutdown();
   std::printf("%d checks, %d failed\n", Checks, Failures);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# wine_tests.sh CASE [ARGS] - the Win32 program under Wine (64-bit prefix WINEPREFIX, loader
-# ENVMAP_WINE, ENVMAP_WINESERVER), each case on its own private Xvfb.
+# wine_tests.sh CASE [ARGS] - the Win32 program under Wine (prefix WINEPREFIX of WINEARCH win32
+# or win64, loader ENVMAP_WINE, ENVMAP_WINESERVER), each case on its own private Xvfb.
 #   prefix                 makes WINEPREFIX afresh (the other cases need it)
-#   texture TEST IMAGES    the texture test program (TEST) in a folder holding IMAGES' files
+#   texture TEST IMAGES    the texture test program (TEST) in a folder holding IMAGES' files,
+#                          twice: the second run finds the folder as the first left it
+#   texdump TEXDUMP IMAGES texdump.exe: a file and a resource that --embed adds, level 0 as
+#                          djpeg decodes the JPEG; a missing resource: its box on stderr, exit 1
 #   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
 #   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
 #                          larger screen, frames presented; Space and L each change the
@@ -19,8 +22,8 @@ source "$here/../../scripts/xlib.sh"
 case_name=$1
 shift
 begin_case
-: "${WINEPREFIX:?}" "${ENVMAP_WINE:?}" "${ENVMAP_WINESERVER:?}"
-export WINEPREFIX WINEARCH=win64
+: "${WINEPREFIX:?}" "${WINEARCH:?}" "${ENVMAP_WINE:?}" "${ENVMAP_WINESERVER:?}"
+export WINEPREFIX WINEARCH
 # Wine says nothing but the text of each message box it shows (its msgbox trace), which the
 # cases read back.
 export WINEDEBUG=-all,+msgbox
@@ -103,12 +106,13 @@ press_and_compare() {
   echo "$changed pixels changed after $2"
 }
 
+# send_and_expect_exit WINDOW KEY: KEY, held until the program has ended (see press_and_compare;
+# a key left down goes with this case's X server).
 send_and_expect_exit() {
-  local id=$1
-  shift
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $* was sent"
-  xdotool windowfocus --sync "$id" key "$@" || fail "xdotool could not send $*"
-  expect_exit_code_0 "$*"
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $2 was sent"
+  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool could not press $2"
+  expect_exit_code_0 "$2"
+  xdotool keyup "$2"
 }
 
 expect_exit_code_0() {
@@ -134,24 +138,67 @@ case "$case_name" in
     end_wine
     [[ -f "$WINEPREFIX/system.reg" ]] || fail "no $WINEPREFIX/system.reg"
     grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || fail "the X11 driver setting did not reach user.reg"
-    echo "a new 64-bit prefix in $((SECONDS - start)) s"
+    echo "a new $WINEARCH prefix in $((SECONDS - start)) s"
     ;;
   texture | depth8)
     program=$1
     cp "$2"/* "$work/" || fail "no images in $2"
     # FIFOs nobody writes to, under each reader's name (made here: a copy would wait on them).
     mkfifo "$work/fifo.bmp" "$work/fifo.jpg" "$work/fifo.tga" || fail "mkfifo"
+    before=$(ls -A "$work")
     if [[ $case_name == texture ]]; then
       start_xvfb 1024x768x24 || fail "Xvfb"
-      start_program "$work" "$program"
+      runs=(1 2)
+      args=()
     else
       start_xvfb 640x480x8 || fail "Xvfb"
-      start_program "$work" "$program" depth 8
+      runs=(1)
+      args=(depth 8)
     fi
-    wait_exit "$app_pid" 100 || fail "the test program still runs after 100 s"
-    app_pid=""
-    cat "$work/stdout"
-    [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE"
+    for run in "${runs[@]}"; do
+      start_program "$work" "$program" "${args[@]}"
+      wait_exit "$app_pid" 100 || fail "the test program still runs after 100 s (run $run)"
+      app_pid=""
+      sed "s/^/run $run: /" "$work/stdout"
+      [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE (run $run)"
+      # stdout and stderr are this script's own files.
+      left=$(ls -A "$work" | grep -vxE 'stdout|stderr')
+      [[ "$left" == "$before" ]] || fail "run $run left the folder as: $(echo $left), not $(echo $before)"
+    done
+    ;;
+  texdump)
+    texdump=$1
+    cp "$2"/colour.jpg "$2"/colour.ppm "$work/" || fail "no images in $2"
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    # texdump_run ARGS...: runs texdump.exe in the work folder; sets EXIT_CODE; its stdout and
+    # its stderr without Wine's trace lines in $work/out, $work/err, lines ending in LF (the
+    # C runtime writes text as Windows does, CR LF).
+    texdump_run() {
+      start_program "$work" "$texdump" "$@"
+      wait_exit "$app_pid" 60 || fail "texdump $* still runs after 60 s"
+      app_pid=""
+      tr -d '\r' <"$work/stdout" >"$work/out"
+      grep -v ':trace:' "$work/stderr" | tr -d '\r' >"$work/err"
+    }
+    line='texture 1 16x8 internal=0x1908 levels=5'
+    texdump_run colour.jpg file.png
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" ]] ||
+      fail "from the file: exit code $EXIT_CODE, [$(cat "$work/out")], not [$line]"
+    texdump_run --embed Picture jpeg colour.jpg --from-resource picture.jpg resource.png
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" ]] ||
+      fail "from the resource: exit code $EXIT_CODE, [$(cat "$work/out")], not [$line]"
+    for png in file.png resource.png; do
+      changed=$(differing_pixels "$work/colour.ppm" "$work/$png")
+      [[ "$changed" == 0 ]] || fail "$png: $changed pixels differ from djpeg's decode"
+    done
+    echo "a file and an embedded resource: $line, level 0 as djpeg decodes it"
+    texdump_run --embed Picture JPEG colour.jpg --from-resource missing.jpg
+    expected='JPG Texture: File not found in resource - missing.jpg'
+    [[ $EXIT_CODE -eq 1 && "$(cat "$work/err")" == "$expected" ]] ||
+      fail "a missing resource: exit code $EXIT_CODE, [$(cat "$work/err")], not 1, [$expected]"
+    echo "a missing resource: exit code 1, $expected"
+    leftovers=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
+    [[ -z "$leftovers" ]] || fail "copies left behind: $leftovers"
     ;;
   window)
     start_xvfb 1024x768x24 || fail "Xvfb"
@@ -198,7 +245,7 @@ case "$case_name" in
     expect_exit_code_0 "the box was answered"
     ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac

@@ -1,8 +1,8 @@
-# EmbedResources.cmake (Win32) - envmap_embed_resources(target NAME TYPE FILE [NAME TYPE FILE]...)
-# puts the files into target's executable as real resources: it writes a resource script and
-# compiles it (the RC language on Windows, Wine's wrc with Winelib). FindResourceA finds them by
-# (NAME, TYPE); the resource compiler stores names upper-cased and FindResourceA upper-cases
-# what it is asked for, so names match without regard to case.
+# Win32Resources.cmake - envmap_embed_resources(target NAME TYPE FILE [NAME TYPE FILE]...) for
+# the Win32 program: puts the files into target's executable as real resources through a
+# resource script, compiled by CMake's RC language (rc.exe, or mingw-w64's windres).
+# FindResourceA finds them by (NAME, TYPE); the resource compiler stores names upper-cased and
+# FindResourceA upper-cases what it is asked for, so names match without regard to case.
 # A NAME must be one resource-script word: no blanks, quotes or commas, not only digits (that
 # would be a numeric id) and not starting with "#" (FindResourceA reads "#12" as the id 12).
 function(envmap_embed_resources target)
@@ -40,11 +40,7 @@ function(envmap_embed_resources target)
     endforeach()
     get_filename_component(file "${file}" ABSOLUTE)
     list(APPEND files ${file})
-    # Forward slashes: a backslash would be an escape inside the script's string. wrc reads
-    # an absolute path as relative to its folder, so it gets the path from there.
-    if(ENVMAP_WINELIB)
-      file(RELATIVE_PATH file ${CMAKE_CURRENT_BINARY_DIR} ${file})
-    endif()
+    # Forward slashes: a backslash would be an escape inside the script's string.
     file(TO_CMAKE_PATH "${file}" file)
     string(APPEND lines "${name} ${type} \"${file}\"\n")
     math(EXPR index "${index} + 3")
@@ -52,20 +48,7 @@ function(envmap_embed_resources target)
   file(WRITE ${script}.in "${lines}")
   configure_file(${script}.in ${script} COPYONLY)  # rewritten only when it changes
 
-  if(ENVMAP_WINELIB)
-    set(compiled ${script}.res)
-    add_custom_command(
-      OUTPUT ${compiled}
-      COMMAND ${ENVMAP_WRC} -o ${compiled} ${script}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DEPENDS ${script} ${files}
-      COMMENT "Compiling the resources of ${target}"
-      VERBATIM)
-    set_source_files_properties(${compiled} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-    target_sources(${target} PRIVATE ${compiled})
-  else()
-    # The RC language; its dependency scan does not see user-defined resources' files.
-    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${files}")
-    target_sources(${target} PRIVATE ${script})
-  endif()
+  # The resource compiler's dependency scan does not see user-defined resources' files.
+  set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${files}")
+  target_sources(${target} PRIVATE ${script})
 endfunction()
