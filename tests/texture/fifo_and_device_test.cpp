@@ -1,4 +1,4 @@
-// special_files_test.cpp - each reader given a FIFO or an endless device under its image name:
+// fifo_and_device_test.cpp - each reader given a FIFO or an endless device under its image name:
 // no wait for a writer, no endless read; the reader's own answer for a file it cannot open.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ const Reader Readers[] = {
     {".tga", "", "", ""},
 };
 
-class SpecialFiles : public GLTextureTest {
+class FifosAndDevices : public GLTextureTest {
  protected:
   TempDir Dir;
 
@@ -44,7 +44,7 @@ class SpecialFiles : public GLTextureTest {
   }
 };
 
-TEST_F(SpecialFiles, AFifoNobodyWritesToIsAFileThatCannotBeOpened) {
+TEST_F(FifosAndDevices, AFifoNobodyWritesToIsAFileThatCannotBeOpened) {
   for (const Reader& R : Readers) {
     SCOPED_TRACE(R.Extension);
     std::string name = Dir.Path(std::string("fifo") + R.Extension);
@@ -53,7 +53,7 @@ TEST_F(SpecialFiles, AFifoNobodyWritesToIsAFileThatCannotBeOpened) {
   }
 }
 
-TEST_F(SpecialFiles, AnEndlessDeviceIsAFileThatCannotBeOpened) {
+TEST_F(FifosAndDevices, AnEndlessDeviceIsAFileThatCannotBeOpened) {
   for (const Reader& R : Readers) {
     SCOPED_TRACE(R.Extension);
     std::string name = Dir.Path(std::string("zero") + R.Extension);
