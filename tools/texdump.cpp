@@ -311,6 +311,18 @@ struct Embed {
   std::vector<unsigned char> Bytes;
 };
 
+// Reads every --embed file; false, having said which and why, at the first that cannot be had.
+bool ReadEmbedFiles(std::vector<Embed>& Files) {
+  for (Embed& e : Files) {
+    std::string why;
+    if (!ReadEmbedFile(e.Path, e.Bytes, why)) {
+      std::fprintf(stderr, "texdump: cannot read %s: %s\n", e.Path.c_str(), why.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 #ifdef _WIN32
 // A running executable's resources cannot grow, so on Windows --embed goes through a copy of
 // this program with the files added as real resources (UpdateResourceA), which then does the
@@ -435,21 +447,17 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+#ifdef _WIN32
+  // The copy with the files as its resources does the whole load; this process needs no GL.
+  if (!embeds.empty() && !IsEmbeddedCopy()) return ReadEmbedFiles(embeds) ? RunCopyWithResources(embeds) : 2;
+#endif
   // Set-up: a GL context, resources, the JPEG component's start-up default, message boxes.
   if (!CreateHiddenGLContext()) {
     std::fprintf(stderr, "texdump: no OpenGL context\n");
     return 2;
   }
-  for (Embed& e : embeds) {
-    std::string why;
-    if (!ReadEmbedFile(e.Path, e.Bytes, why)) {
-      std::fprintf(stderr, "texdump: cannot read %s: %s\n", e.Path.c_str(), why.c_str());
-      return 2;
-    }
-  }
-#ifdef _WIN32
-  if (!embeds.empty() && !IsEmbeddedCopy()) return RunCopyWithResources(embeds);
-#else
+#ifndef _WIN32
+  if (!ReadEmbedFiles(embeds)) return 2;
   for (Embed& e : embeds) RegisterResourceCopy(e.Name, e.Type, std::move(e.Bytes));
 #endif
   InitJPEGDefaults(screenDepth);

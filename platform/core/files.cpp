@@ -1,14 +1,13 @@
 // files.cpp - CreateFileA, ReadFile and CloseHandle over POSIX files. A handle is a number of
 // ours that no later open is given again within the process, so a stale or foreign handle is
 // refused instead of closing or reading some other file.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <map>
 
+#include "OpenRegularFile.h"
 #include "Win32.h"
 
 namespace {
@@ -26,9 +25,7 @@ int DescriptorOf(HANDLE Handle) {
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition,
                           DWORD, HANDLE) {
   if (!lpFileName || !*lpFileName) return INVALID_HANDLE_VALUE;
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer (and hold off
-  // signals meanwhile); whatever is not a regular file is refused below anyway.
-  int Flags = O_CLOEXEC | O_NONBLOCK;
+  int Flags = 0;
   bool Read = dwDesiredAccess & GENERIC_READ, Write = dwDesiredAccess & GENERIC_WRITE;
   Flags |= Read && Write ? O_RDWR : Write ? O_WRONLY
                                           : O_RDONLY;
@@ -40,20 +37,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*
     case TRUNCATE_EXISTING: Flags |= O_TRUNC; break;
     default: return INVALID_HANDLE_VALUE;
   }
-  int Descriptor;
-  do {
-    Descriptor = open(lpFileName, Flags, 0666);
-  } while (Descriptor < 0 && errno == EINTR);
-  if (Descriptor < 0) return INVALID_HANDLE_VALUE;
   // Only a regular file is a file to be read: a directory is refused as the real call refuses
-  // it, and a FIFO, socket or device (/dev/zero, a terminal) the same way, since it could block
-  // a read or never end. A regular file reads as before, with blocking reads.
-  struct stat Info;
-  if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode) ||
-      fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(Descriptor);
-    return INVALID_HANDLE_VALUE;
-  }
+  // it, and a FIFO or device the same way.
+  int Descriptor = OpenRegularFile(lpFileName, Flags, 0666);
+  if (Descriptor < 0) return INVALID_HANDLE_VALUE;
   uintptr_t Handle = ++LastHandle;
   OpenFiles.emplace(Handle, Descriptor);
   return reinterpret_cast<HANDLE>(Handle);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Vcl.h"
+#include "core/OpenRegularFile.h"
 
 namespace {
 
@@ -24,29 +25,9 @@ bool FileExists(const std::string& FileName) {
 }
 
 TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare) : Fd(-1) {
-  // O_NONBLOCK so that a FIFO does not wait here for a writer; only a regular file is kept,
-  // and its reads block as usual.
-  int fd;
-  do {
-    fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  // The runtime refuses a directory as a file, and a FIFO, socket or device with it.
+  int fd = OpenRegularFile(FileName.c_str(), O_RDONLY);
   if (fd < 0) ThrowInOutError("Cannot open file", errno);
-  // open() takes a directory for reading; the runtime refuses it as a file, and a FIFO,
-  // socket or device with it.
-  struct stat info;
-  int error = 0;
-  if (fstat(fd, &info) != 0)
-    error = errno;
-  else if (S_ISDIR(info.st_mode))
-    error = EISDIR;
-  else if (!S_ISREG(info.st_mode))
-    error = EINVAL;
-  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    error = errno;
-  if (error != 0) {
-    close(fd);
-    ThrowInOutError("Cannot open file", error);
-  }
   Fd = fd;
 }
 

@@ -288,19 +288,26 @@ void Probe(const char* OutPath, unsigned long Frames) {
   std::fclose(F);
 }
 
-bool ProbeWanted(unsigned long N) {
-  const char* At = std::getenv("FRAME_SHIM_PROBE_AT");
-  long Every = EnvInt("FRAME_SHIM_PROBE_EVERY", 0);
-  if (Every > 0 && N % static_cast<unsigned long>(Every) == 0) return true;
-  while (At && *At) {
-    char* End;
-    unsigned long V = std::strtoul(At, &End, 10);
-    if (End == At) break;
-    if (V == N) return true;
-    At = *End == ',' ? End + 1 : End;
+// The frame counts FRAME_SHIM_PROBE_AT and FRAME_SHIM_PROBE_EVERY ask for, read once.
+struct ProbeTimes {
+  std::vector<unsigned long> At;
+  unsigned long Every = 0;
+  ProbeTimes() {
+    const char* List = std::getenv("FRAME_SHIM_PROBE_AT");
+    while (List && *List) {
+      char* End;
+      unsigned long V = std::strtoul(List, &End, 10);
+      if (End == List) break;
+      At.push_back(V);
+      List = *End == ',' ? End + 1 : End;
+    }
+    const int N = EnvInt("FRAME_SHIM_PROBE_EVERY", 0);
+    Every = N > 0 ? static_cast<unsigned long>(N) : 0;
   }
-  return false;
-}
+  bool Wanted(unsigned long N) const {
+    return (Every > 0 && N % Every == 0) || std::find(At.begin(), At.end(), N) != At.end();
+  }
+};
 
 }  // namespace
 
@@ -312,6 +319,7 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* Window) {
   static const bool First = std::getenv("FRAME_SHIM_FIRST") != nullptr;
   static bool Info = std::getenv("FRAME_SHIM_INFO") != nullptr;
   static const char* ProbeOut = std::getenv("FRAME_SHIM_PROBE");
+  static const ProbeTimes ProbeAt;
   static unsigned long Frame = 0;
   ++Frame;
 
@@ -329,7 +337,7 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* Window) {
       Probe(ProbeOut, 0);  // the start-up's own allocations, up to the end of the first frame
       __atomic_store_n(&OwnAllocations, 0, __ATOMIC_RELAXED);
     }
-    if (ProbeWanted(Frame)) Probe(ProbeOut, Frame);
+    if (ProbeAt.Wanted(Frame)) Probe(ProbeOut, Frame);
   }
   for (const Step& S : Plan)
     if (S.Frame == long(Frame) && (S.Action == "down" || S.Action == "up")) PushNamedKey(Window, S.Action == "down", S.Arg);

@@ -128,6 +128,8 @@ class ScriptedBackend : public PlatformBackend {
     WPARAM wParam;
     LPARAM lParam;
   };
+  // A new step of Kind at the end of the script, its other fields zero.
+  Step& Add(Step::Kinds Kind, unsigned AfterFrames);
   void Deliver(const Step& S);
   std::vector<Step> Steps;
   size_t NextStep = 0;

@@ -142,15 +142,20 @@ void ScriptedBackend::ClientSize(NativeWindow* Native, int* Width, int* Height) 
 }
 
 // --- Events ----------------------------------------------------------------------------------
-void ScriptedBackend::Key(unsigned AfterFrames, UINT Vk, bool Down, unsigned Modifiers, bool Repeat) {
+ScriptedBackend::Step& ScriptedBackend::Add(Step::Kinds Kind, unsigned AfterFrames) {
   Step S = {};
-  S.Kind = Step::KeyEvent;
+  S.Kind = Kind;
   S.AfterFrames = AfterFrames;
+  Steps.push_back(S);
+  return Steps.back();
+}
+
+void ScriptedBackend::Key(unsigned AfterFrames, UINT Vk, bool Down, unsigned Modifiers, bool Repeat) {
+  Step& S = Add(Step::KeyEvent, AfterFrames);
   S.Vk = Vk;
   S.Down = Down;
   S.Repeat = Repeat;
   S.Modifiers = Modifiers;
-  Steps.push_back(S);
 }
 
 void ScriptedBackend::Press(unsigned AfterFrames, UINT Vk, unsigned Modifiers) {
@@ -158,44 +163,23 @@ void ScriptedBackend::Press(unsigned AfterFrames, UINT Vk, unsigned Modifiers) {
   Key(AfterFrames, Vk, false, Modifiers);
 }
 
-void ScriptedBackend::CloseRequest(unsigned AfterFrames) {
-  Step S = {};
-  S.Kind = Step::Close;
-  S.AfterFrames = AfterFrames;
-  Steps.push_back(S);
-}
+void ScriptedBackend::CloseRequest(unsigned AfterFrames) { Add(Step::Close, AfterFrames); }
 
 void ScriptedBackend::Resize(unsigned AfterFrames, int Width, int Height) {
-  Step S = {};
-  S.Kind = Step::Size;
-  S.AfterFrames = AfterFrames;
+  Step& S = Add(Step::Size, AfterFrames);
   S.Width = Width;
   S.Height = Height;
-  Steps.push_back(S);
 }
 
-void ScriptedBackend::Minimize(unsigned AfterFrames) {
-  Step S = {};
-  S.Kind = Step::Minimized;
-  S.AfterFrames = AfterFrames;
-  Steps.push_back(S);
-}
+void ScriptedBackend::Minimize(unsigned AfterFrames) { Add(Step::Minimized, AfterFrames); }
 
-void ScriptedBackend::Expose(unsigned AfterFrames) {
-  Step S = {};
-  S.Kind = Step::Exposed;
-  S.AfterFrames = AfterFrames;
-  Steps.push_back(S);
-}
+void ScriptedBackend::Expose(unsigned AfterFrames) { Add(Step::Exposed, AfterFrames); }
 
 void ScriptedBackend::Post(unsigned AfterFrames, UINT Message, WPARAM wParam, LPARAM lParam) {
-  Step S = {};
-  S.Kind = Step::Posted;
-  S.AfterFrames = AfterFrames;
+  Step& S = Add(Step::Posted, AfterFrames);
   S.Message = Message;
   S.wParam = wParam;
   S.lParam = lParam;
-  Steps.push_back(S);
 }
 
 void ScriptedBackend::Deliver(const Step& S) {
