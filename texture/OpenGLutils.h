@@ -1,4 +1,4 @@
-// OpenGLutils.h - texture loading: BMP, JPEG and TGA images, from a file or from the
+// OpenGLutils.h - texture loading: BMP, JPEG, PNG and TGA images, from a file or from the
 // executable's resources, uploaded as mipmapped OpenGL textures.
 //
 //   GLuint tex = 0;
@@ -15,10 +15,11 @@
 // not one, with every mipmap level built, the two filters set, the texture left bound and
 // GL_TEXTURE_ENV_MODE set to GL_MODULATE.
 // JPEG textures are GL_RGBA with alpha 255; BMP textures internal format 3 (RGB); TGA 3 or
-// GL_RGBA by the file's depth.
+// GL_RGBA by the file's depth; PNG GL_RGBA with an alpha channel or tRNS, 3 otherwise.
 //
 // Failures: a failure a reader detects shows one message box (no owner, MB_OK) and gives false;
 // any other failure (input/output, memory, a JPEG decoding error) gives false with no message.
+// A PNG that libpng refuses anywhere in its data counts as detected (message below).
 // On false the caller's Texture keeps its value. The texts and captions are the readers' own
 // (below). Resources: names and types match exactly, with regard to case; the empty name
 // matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
@@ -29,9 +30,9 @@
 #include <string>
 
 // The reader is chosen by the last four characters of FileName with a to z upper-cased (no other
-// byte changes): ".BMP", ".JPG" or ".TGA". Any other name (".jpeg", ".png", a trailing space, a
-// name shorter than four characters) gives false without a message. With FromResource the
-// reader opens the resource ResourceNameOf(FileName) of type "BMP", "JPEG" or "TGA"; messages
+// byte changes): ".BMP", ".JPG", ".PNG" or ".TGA". Any other name (".jpeg", ".gif", a trailing
+// space, a name shorter than four characters) gives false without a message. With FromResource
+// the reader opens the resource ResourceNameOf(FileName) of type "BMP", "JPEG", "PNG" or "TGA"; messages
 // always show FileName as passed. On success the new texture's name is stored in Texture and
 // the result is true. Nothing propagates: every failure that escapes a reader becomes false.
 bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
@@ -92,6 +93,23 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // same bound, and files of more than MaxJPEGScans (500) scans.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
+// ReadPngTexture takes every PNG colour type and bit depth (grey 1 to 16 bits, grey + alpha,
+// RGB, RGBA, palettes of 1 to 8 bits), interlaced (Adam7) or not, through libpng. Images with
+// an alpha channel or a tRNS chunk give GL_RGBA (tRNS: alpha 0 where a pixel matches it, or the
+// palette entry's alpha; 255 elsewhere); the others three channels. Grey comes out R = G = B,
+// palettes as their colours, grey under 8 bits as v x 255 / (2^bits - 1), 16-bit samples as
+// (v x 255 + 32767) / 65535 (rounded to nearest). Sample values as stored: gAMA, cHRM, sRGB and
+// iCCP are not applied. An APNG gives its default image (the one in IDAT; its frames are skipped); chunks after the
+// image data are not read. Sides up to 65535; a pixel buffer beyond MaxImageBufferBytes is not
+// allocated (false, no message), nor is one ancillary chunk above 8 MiB, nor more than 128 of
+// them kept. Caption "PNG Unit" for every message: "Couldn't load PNG - \"" + FileName + "\""
+// when the file cannot be opened, is not a PNG, or libpng finds a fault anywhere in it (a bad
+// CRC in a critical chunk, a broken zlib stream, data that ends before the last row, a side
+// above 65535); from a resource "File not found in resource - " + FileName or, for the same
+// faults, "Couldn't load PNG Resource - \"" + FileName + "\"". A file above MaxImageBufferBytes
+// gives false without a message.
+bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
+                    GLenum MinFilter, bool FromResource);
 // ReadTgaTexture skips the image ID field (ID length bytes after the header) in both image
 // types and honours the descriptor's origin bits: bit 5 (rows stored top first) and bit 4 (each
 // row stored right to left) both come out upright and unmirrored. Its alpha bits are not
