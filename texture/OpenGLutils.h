@@ -76,19 +76,23 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // blocks beyond MaxImageBufferBytes are not allocated: EOutOfMemory (file: false, no message).
 bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
-// ReadJpegTexture takes baseline and progressive JPEGs with one (gray) or three (YCbCr or RGB)
-// components, through the JPEG image component of Vcl.h (libjpeg: accurate integer IDCT, fancy
-// upsampling, block smoothing). Gray images go through libjpeg's one-pass quantiser (236 levels,
-// Floyd-Steinberg), so R = G = B takes only those levels; when the screen had 8 bits or less at
-// start-up (InitJPEGDefaults), colour images go through its two-pass quantiser (236 colours).
+// ReadJpegTexture takes baseline and progressive JPEGs with one (gray), three (YCbCr or RGB) or
+// four (CMYK or YCCK) components, through the JPEG image component of Vcl.h (libjpeg: accurate
+// integer IDCT, fancy upsampling, block smoothing). Gray images go through libjpeg's one-pass
+// quantiser (236 levels, Floyd-Steinberg), so R = G = B takes only those levels; when the
+// screen had 8 bits or less at start-up (InitJPEGDefaults), three-component colour images go
+// through its two-pass quantiser (236 colours). CMYK and YCCK images give the picture a browser
+// shows without a colour profile: libjpeg's CMYK samples (YCCK converted by libjpeg), inverted
+// when the file has Adobe's APP14 marker (Adobe's programs store 255 for no ink), then with
+// C', M', Y', K' the values where 255 means no ink: R = (C' x K' + 127) / 255,
+// G = (M' x K' + 127) / 255, B = (Y' x K' + 127) / 255 (rounded to nearest); never quantised.
 // The texture is GL_RGBA, each texel R, G, B, 255. Corrupt data and data that ends early decode
 // as libjpeg decodes them (warnings ignored, an end-of-image supplied), with result true.
 // Messages: "Couldn't load JPG - \"" + FileName + "\"" ("BMP Unit") when the file cannot be
 // opened or has no valid JPEG header; from a resource "File not found in resource - " +
 // FileName ("JPG Texture") or "Couldn't load JPG Resource - \"" + FileName + "\"" ("BMP Unit").
-// Refused without a message (result false): zero bytes of data, four-component images (CMYK,
-// YCCK) and other component counts (a choice: the decode path yields RGB or gray only, and a
-// wrong-coloured picture would be worse than none), pictures whose bitmap or buffer would pass
+// Refused without a message (result false): zero bytes of data, component counts other than
+// 1, 3 and 4 (or a colour space that does not fit them), pictures whose bitmap or buffer would pass
 // MaxImageBufferBytes (a 65500 x 65500 header ends at once), libjpeg working memory beyond the
 // same bound, and files of more than MaxJPEGScans (500) scans.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,

@@ -28,8 +28,8 @@ constexpr uint64_t MaxChunkBytes = uint64_t(8) << 20;
 
 enum class Outcome {
   Decoded,
-  Broken,     // not a PNG, or libpng found a fault anywhere in it
-  TooLarge,   // the pixel buffer would pass MaxImageBufferBytes
+  Broken,    // not a PNG, or libpng found a fault anywhere in it
+  TooLarge,  // the pixel buffer would pass MaxImageBufferBytes
 };
 
 // Where a decode goes: plain data only, so that nothing needs destroying across a longjmp.
@@ -39,10 +39,10 @@ struct Job {
   size_t Offset;
   png_uint_32 Width;
   png_uint_32 Height;
-  int Channels;          // 3 or 4
-  size_t Stride;         // the upload's: Width x 3 rounded up to 4, or Width x 4
-  png_byte* Pixels;      // malloc'd, Height x Stride bytes, row 0 the bottom row
-  png_bytep* Rows;       // malloc'd, the picture's rows top first, pointing into Pixels
+  int Channels;      // 3 or 4
+  size_t Stride;     // the upload's: Width x 3 rounded up to 4, or Width x 4
+  png_byte* Pixels;  // malloc'd, Height x Stride bytes, row 0 the bottom row
+  png_bytep* Rows;   // malloc'd, the picture's rows top first, pointing into Pixels
 };
 
 void ReadFromMemory(png_structp Png, png_bytep Out, size_t Count) {

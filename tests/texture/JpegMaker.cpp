@@ -37,3 +37,36 @@ bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Ki
   jpeg_destroy_compress(&info);
   return std::fclose(out) == 0;
 }
+
+bool WriteCmykJpeg(const std::string& Path, int Width, int Height, const std::vector<unsigned char>& Samples,
+                   bool Ycck, bool AdobeMarker) {
+  if (Samples.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4) return false;
+  FILE* out = std::fopen(Path.c_str(), "wb");
+  if (!out) return false;
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = static_cast<JDIMENSION>(Width);
+  info.image_height = static_cast<JDIMENSION>(Height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, Ycck ? JCS_YCCK : JCS_CMYK);
+  jpeg_set_quality(&info, 100, TRUE);
+  for (int c = 0; c < info.num_components; ++c) {
+    info.comp_info[c].h_samp_factor = 1;
+    info.comp_info[c].v_samp_factor = 1;
+  }
+  info.write_Adobe_marker = AdobeMarker || Ycck ? TRUE : FALSE;
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {const_cast<JSAMPLE*>(Samples.data()) +
+                        static_cast<size_t>(info.next_scanline) * static_cast<size_t>(Width) * 4};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(out) == 0;
+}

@@ -1,8 +1,9 @@
 // JpegMaker.h - writes JPEG files that libjpeg's tools cannot make from PPM input (four
-// components, an unknown colour space), for the reader's refusals.
+// components, an unknown colour space).
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class RawJpegKind {
   Cmyk,
@@ -12,3 +13,9 @@ enum class RawJpegKind {
 
 // A W x H picture of smooth ramps in the given layout; false when the file cannot be written.
 bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Kind);
+
+// A JPEG of the given C, M, Y, K samples as stored (Width x Height x 4 bytes, rows top first),
+// quality 100 without subsampling: CMYK, or YCCK (which libjpeg writes with Adobe's APP14
+// marker), CMYK with or without that marker. False when the file cannot be written.
+bool WriteCmykJpeg(const std::string& Path, int Width, int Height, const std::vector<unsigned char>& Samples,
+                   bool Ycck, bool AdobeMarker);
