@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make_images.sh OUTDIR - writes the small images and broken files that the Win32 texture test
 # reads from files and from its resources, byte by byte, plus a JPEG made by cjpeg and djpeg's
-# decode of it (the reference the JPEG texture is compared with).
+# decode of it (the reference the JPEG texture is compared with), and two PNGs made by netpbm.
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -37,6 +37,17 @@ head -c 10 rgb.tga >tiny.tga       # ends inside the header
   bytes '\x82\x13\x23\x33\x43'
 } >rle.tga
 { tga_header 3 2 2 8; bytes '\x00\x00\x00\x00'; } >gray.tga
+
+# rgb.png: 2 x 2 RGB from a PPM (pnmtopng); alpha.png: 4 x 2 RGBA from a PAM (pamtopng). Rows
+# top first: rgb (10,20,30) (40,50,60) / (70,80,90) (100,110,120); alpha's 32 samples 7, 14, .. 224.
+{ printf 'P6\n2 2\n255\n'; bytes '\x0a\x14\x1e\x28\x32\x3c\x46\x50\x5a\x64\x6e\x78'; } >rgb-source.ppm
+pnmtopng rgb-source.ppm >rgb.png
+{
+  printf 'P7\nWIDTH 4\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n'
+  for ((i = 1; i <= 32; i++)); do bytes "$(printf '\\x%02x' $((i * 7)))"; done
+} >alpha-source.pam
+pamtopng alpha-source.pam >alpha.png
+bytes 'this is no PNG' >notpng.png
 
 bytes 'this is no JPEG' >notjpeg.jpg
 : >empty.jpg
