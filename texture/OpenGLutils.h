@@ -99,19 +99,22 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
                      GLenum MinFilter, bool FromResource);
 // ReadPngTexture takes every PNG colour type and bit depth (grey 1 to 16 bits, grey + alpha,
 // RGB, RGBA, palettes of 1 to 8 bits), interlaced (Adam7) or not, through libpng. Images with
-// an alpha channel or a tRNS chunk give GL_RGBA (tRNS: alpha 0 where a pixel matches it, or the
-// palette entry's alpha; 255 elsewhere); the others three channels. Grey comes out R = G = B,
-// palettes as their colours, grey under 8 bits as v x 255 / (2^bits - 1), 16-bit samples as
-// (v x 255 + 32767) / 65535 (rounded to nearest). Sample values as stored: gAMA, cHRM, sRGB and
-// iCCP are not applied. An APNG gives its default image (the one in IDAT; its frames are skipped); chunks after the
-// image data are not read. Sides up to 65535; a pixel buffer beyond MaxImageBufferBytes is not
-// allocated (false, no message), nor is one ancillary chunk above 8 MiB, nor more than 128 of
-// them kept. Caption "PNG Unit" for every message: "Couldn't load PNG - \"" + FileName + "\""
-// when the file cannot be opened, is not a PNG, or libpng finds a fault anywhere in it (a bad
-// CRC in a critical chunk, a broken zlib stream, data that ends before the last row, a side
-// above 65535); from a resource "File not found in resource - " + FileName or, for the same
-// faults, "Couldn't load PNG Resource - \"" + FileName + "\"". A file above MaxImageBufferBytes
-// gives false without a message.
+// an alpha channel or a tRNS chunk (one libpng accepts: a malformed tRNS is dropped) give
+// GL_RGBA (tRNS: alpha 0 where a pixel matches it, or the palette entry's alpha; 255
+// elsewhere); the others three channels, rows at the upload's stride. Grey comes out R = G = B,
+// palettes as their colours (an index past the palette: black), grey under 8 bits as
+// v x 255 / (2^bits - 1), 16-bit samples as (v x 255 + 32767) / 65535 (rounded to nearest).
+// Sample values as stored: gAMA, cHRM, sRGB and iCCP are not applied. An APNG gives its
+// default image (the one in IDAT; its other frames are skipped). Nothing after the image data
+// is read (a missing IEND does not matter). Sides up to 65535; a pixel buffer beyond
+// MaxImageBufferBytes is not allocated (false, no message), nor is an ancillary chunk
+// decompressed beyond 8 MiB (it is dropped), nor are more than 128 of them kept.
+// Messages, caption "PNG Unit" for each: "Couldn't load PNG - \"" + FileName + "\"" when the
+// file cannot be opened, is not a PNG, or libpng finds a fault anywhere in it (a bad CRC in a
+// critical chunk, a broken zlib stream, data that ends before the last row, a side above
+// 65535): a picture that cannot be had whole is reported, not shown in part. From a resource
+// "File not found in resource - " + FileName, or for the same faults "Couldn't load PNG
+// Resource - \"" + FileName + "\"". A file above MaxImageBufferBytes gives false, no message.
 bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 // ReadTgaTexture skips the image ID field (ID length bytes after the header) in both image
