@@ -106,9 +106,9 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
 // v x 255 / (2^bits - 1), 16-bit samples as (v x 255 + 32767) / 65535 (rounded to nearest).
 // Sample values as stored: gAMA, cHRM, sRGB and iCCP are not applied. An APNG gives its
 // default image (the one in IDAT; its other frames are skipped). Nothing after the image data
-// is read (a missing IEND does not matter). Sides up to 65535; a pixel buffer beyond
-// MaxImageBufferBytes is not allocated (false, no message), nor is an ancillary chunk
-// decompressed beyond 8 MiB (it is dropped), nor are more than 128 of them kept.
+// is read (a missing IEND does not matter); ancillary chunks other than tRNS are skipped unread.
+// Sides up to 65535; a pixel buffer beyond MaxImageBufferBytes is not allocated (false, no
+// message), and no buffer of libpng's above 8 MiB.
 // Messages, caption "PNG Unit" for each: "Couldn't load PNG - \"" + FileName + "\"" when the
 // file cannot be opened, is not a PNG, or libpng finds a fault anywhere in it (a bad CRC in a
 // critical chunk, a broken zlib stream, data that ends before the last row, a side above

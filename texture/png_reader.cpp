@@ -22,9 +22,12 @@ namespace {
 
 // Largest side libpng may accept: the upload takes 16-bit sizes.
 constexpr png_uint_32 MaxSide = 65535;
-// Ancillary chunks libpng keeps (text, sPLT, unknown ones) and the bytes one chunk may take.
+// Ancillary chunks libpng would keep (none are read: see Decode), and the bytes any one
+// allocation of libpng's may take. Its buffers are a few rows (at most 65535 x 8 bytes each),
+// zlib's window, PLTE and tRNS.
 constexpr png_uint_32 MaxCachedChunks = 128;
-constexpr uint64_t MaxChunkBytes = uint64_t(8) << 20;
+constexpr uint64_t MaxChunkBytes =
+    (uint64_t(8) << 20) < MaxImageBufferBytes ? (uint64_t(8) << 20) : MaxImageBufferBytes;
 
 enum class Outcome {
   Decoded,
@@ -56,6 +59,15 @@ void Fail(png_structp Png, png_const_charp) { png_longjmp(Png, 1); }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// A second guard beside png_set_chunk_malloc_max, which libpng only warns about before it
+// allocates a chunk's whole length: an allocation above the bound fails (the decode then fails,
+// or an ancillary chunk is dropped).
+png_voidp BoundedMalloc(png_structp, png_alloc_size_t Size) {
+  return Size > MaxChunkBytes ? nullptr : std::malloc(static_cast<size_t>(Size));
+}
+
+void FreeMemory(png_structp, png_voidp Memory) { std::free(Memory); }
+
 // Decodes the whole image into Job's buffer. The output is 8 bits per sample: palettes
 // expanded to their colours, grey of 1, 2 or 4 bits to 8 (v x 255 / (2^bits - 1), exact),
 // grey to R = G = B, tRNS to an alpha channel (255 where a pixel does not match it), 16-bit
@@ -63,7 +75,8 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 // rounded to nearest). No gamma, sRGB or ICC transform is asked for, so samples come out as
 // stored. Chunks after the image data are not read.
 Outcome Decode(Job* J) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning,
+                                             nullptr, BoundedMalloc, FreeMemory);
   if (!png) throw EOutOfMemory("Out of memory");
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -80,9 +93,10 @@ Outcome Decode(Job* J) {
   }
   png_set_user_limits(png, MaxSide, MaxSide);
   png_set_chunk_cache_max(png, MaxCachedChunks);
-  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(
-                                    MaxChunkBytes < MaxImageBufferBytes ? MaxChunkBytes
-                                                                        : MaxImageBufferBytes));
+  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(MaxChunkBytes));
+  // Every ancillary chunk but tRNS (text, ICC profiles, gamma, Exif, unknown ones) is skipped
+  // as it is met, checked against its CRC but never held in memory.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_read_fn(png, J, ReadFromMemory);
   png_read_info(png, info);
 

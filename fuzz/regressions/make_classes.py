@@ -215,3 +215,7 @@ put(PNG, 'class-adam7-16bit-grey-alpha.png', png(3, 5, depth=16, colour=4, inter
 put(PNG, 'class-jpeg-data.png', seed('base_420_16x16.jpg'))
 put(PNG, 'class-text-data.png', b'This is not an image, only a line of text.\n')
 put(PNG, 'oversized-65535x65535-rgba.png', png(65535, 65535, colour=6, idat=zlib.compress(b'\x00' * 64)))
+# An iTXt header claiming 2 GB (a fuzz finding: libpng only warns about the length, then
+# allocates it) followed by the end of the data; the whole length in a tEXt of 9 MiB, which is
+# skipped.
+put(PNG, 'oversized-itxt-length-2gb.png', good[:idat_at] + struct.pack('>I', 2003082145) + b'iTXt' + bytes(60))

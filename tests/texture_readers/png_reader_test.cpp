@@ -380,6 +380,15 @@ Bytes WithSize(uint32_t W, uint32_t H, int ColourType) {
   return JoinChunks(chunks);
 }
 
+// File with Length's bytes and Type's name placed at Offset (no data, no CRC after them).
+Bytes Insert(const Bytes& File, size_t Offset, const Bytes& Length, const std::string& Type) {
+  Bytes out(File.begin(), File.begin() + long(Offset));
+  out.insert(out.end(), Length.begin(), Length.end());
+  out.insert(out.end(), Type.begin(), Type.end());
+  out.resize(out.size() + 60, 0);
+  return out;
+}
+
 struct Refusal {
   std::string Name;
   Bytes File;
@@ -414,6 +423,9 @@ std::vector<Refusal> Refusals() {
       {"WidthAbove65535", WithSize(65536, 4, PNG_COLOR_TYPE_RGB), true},
       {"HeightAbove65535", WithSize(4, 100000, PNG_COLOR_TYPE_RGB), true},
       {"ZeroWidth", WithSize(0, 4, PNG_COLOR_TYPE_RGB), true},
+      // An ancillary chunk claiming 2 GB in a file that ends after its header: libpng must not
+      // be let allocate it, and the data ends inside it.
+      {"ChunkClaiming2GB", Insert(good, ChunkOffset(good, "IDAT"), Be32(2003082145), "iTXt"), true},
       // 65535 x 65535 x 4 bytes: far above the buffer bound, refused before any allocation.
       {"BufferAboveTheBound", WithSize(65535, 65535, PNG_COLOR_TYPE_RGB_ALPHA), false},
   };
@@ -465,6 +477,22 @@ TEST_F(PngReaderTest, AMissingFileOrResourceHasItsMessage) {
   EXPECT_EQ(boxes.Boxes()[1].Text, "File not found in resource - Absent.png");
   EXPECT_EQ(boxes.Boxes()[0].Caption, "PNG Unit");
   EXPECT_EQ(boxes.Boxes()[1].Caption, "PNG Unit");
+}
+
+// A tEXt chunk of 9 MiB, above the bytes libpng may allocate for one chunk, is skipped whole.
+TEST_F(PngReaderTest, AnAncillaryChunkAboveTheChunkBoundIsSkipped) {
+  const Bytes plain = Rgb8(8, 4);
+  std::vector<Chunk> chunks = SplitChunks(plain);
+  Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+  text.resize(9u << 20, 'x');
+  chunks.insert(chunks.begin() + 1, {"tEXt", text});
+  TempDir dir;
+  WriteBytes(dir.Path("plain.png"), plain);
+  Picture reference = ReferenceDecode(dir.Path("plain.png"), false);
+  ReadOutcome out = RunReader(ReadPngTexture, Branch::File, dir, "Text.png", JoinChunks(chunks), "PNG");
+  ASSERT_TRUE(out.Result);
+  EXPECT_TRUE(out.Boxes.empty());
+  ExpectTextureHolds(out.Texture, reference);
 }
 
 // An APNG's default image is its IDAT picture: a second frame (fcTL + fdAT) after it, whose
