@@ -32,7 +32,7 @@ constexpr uint64_t MaxChunkBytes =
 enum class Outcome {
   Decoded,
   Broken,    // not a PNG, or libpng found a fault anywhere in it
-  TooLarge,  // the pixel buffer would pass MaxImageBufferBytes
+  NoMemory,  // the pixel buffer would pass MaxImageBufferBytes, or could not be had
 };
 
 // Where a decode goes: plain data only, so that nothing needs destroying across a longjmp.
@@ -115,14 +115,19 @@ Outcome Decode(Job* J) {
   const uint64_t size = stride * J->Height;
   if (png_get_rowbytes(png, info) != rowBytes || png_get_bit_depth(png, info) != 8)
     png_error(png, "unexpected output layout");
-  if (size > MaxImageBufferBytes || uint64_t(J->Height) * sizeof(png_bytep) > MaxImageBufferBytes) {
+  if (size <= MaxImageBufferBytes) {
+    J->Pixels = static_cast<png_byte*>(std::malloc(static_cast<size_t>(size)));
+    J->Rows = static_cast<png_bytep*>(std::malloc(J->Height * sizeof(png_bytep)));
+  }
+  if (!J->Pixels || !J->Rows) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return Outcome::TooLarge;
+    std::free(J->Rows);
+    std::free(J->Pixels);
+    J->Rows = nullptr;
+    J->Pixels = nullptr;
+    return Outcome::NoMemory;
   }
   J->Stride = static_cast<size_t>(stride);
-  J->Pixels = static_cast<png_byte*>(std::malloc(static_cast<size_t>(size)));
-  J->Rows = static_cast<png_bytep*>(std::malloc(J->Height * sizeof(png_bytep)));
-  if (!J->Pixels || !J->Rows) png_error(png, "out of memory");
   for (png_uint_32 r = 0; r < J->Height; ++r) {
     png_byte* row = J->Pixels + size_t(J->Height - 1 - r) * J->Stride;
     // The padding after each row is never written by libpng; clear it so the buffer is defined.
@@ -140,32 +145,24 @@ struct FreeDeleter {
   void operator()(png_byte* p) const { std::free(p); }
 };
 
-// Decodes Data and uploads it. False with no message when the buffer would be too large or the
-// upload fails; ShowBox(Broken) when libpng refuses the data.
-bool DecodeAndUpload(const std::vector<unsigned char>& Data, const std::string& Broken,
+// Decodes Data and uploads it. ShowBox(Broken) and false when libpng refuses the data; false with
+// no message when the upload fails; EOutOfMemory when the pixel buffer cannot be had.
+bool DecodeAndUpload(const unsigned char* Data, size_t Size, const std::string& Broken,
                      GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
-  Job job = {Data.data(), Data.size(), 0, 0, 0, 3, 0, nullptr, nullptr};
+  Job job = {Data, Size, 0, 0, 0, 3, 0, nullptr, nullptr};
   const Outcome outcome = Decode(&job);
   std::unique_ptr<png_byte, FreeDeleter> pixels(job.Pixels);
   if (outcome == Outcome::Broken) {
     ShowBox(Broken, "PNG Unit");
     return false;
   }
-  if (outcome == Outcome::TooLarge) throw EOutOfMemory("Out of memory");
+  if (outcome == Outcome::NoMemory) throw EOutOfMemory("Out of memory");
   const GLuint name = UploadTexture(static_cast<GLushort>(job.Width), static_cast<GLushort>(job.Height),
                                     job.Channels == 4 ? GL_RGBA : GL_RGB, pixels.get(), MagFilter,
                                     MinFilter);
   if (name == 0) return false;
   Texture = name;
   return true;
-}
-
-std::vector<unsigned char> ReadAll(TResourceStream& Stream) {
-  const uint64_t remaining = static_cast<uint64_t>(Stream.Size() - Stream.Position());
-  if (remaining > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
-  std::vector<unsigned char> bytes(static_cast<size_t>(remaining));
-  Stream.ReadBuffer(bytes.data(), bytes.size());
-  return bytes;
 }
 
 std::vector<unsigned char> ReadAll(const std::string& FileName) {
@@ -182,18 +179,20 @@ std::vector<unsigned char> ReadAll(const std::string& FileName) {
 
 bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource) {
-  std::vector<unsigned char> data;
   if (FromResource) {
-    const std::string broken = "Couldn't load PNG Resource - \"" + FileName + "\"";
+    // The resource's bytes are decoded where they are, while the stream holds them.
+    std::unique_ptr<TResourceStream> stream;
     try {
-      TResourceStream stream(HInstance, ResourceNameOf(FileName), "PNG");
-      data = ReadAll(stream);
+      stream = std::make_unique<TResourceStream>(HInstance, ResourceNameOf(FileName), "PNG");
     } catch (const EResNotFound&) {
       ShowBox("File not found in resource - " + FileName, "PNG Unit");
       return false;
     }
-    return DecodeAndUpload(data, broken, Texture, MagFilter, MinFilter);
+    return DecodeAndUpload(stream->Memory(), static_cast<size_t>(stream->Size()),
+                           "Couldn't load PNG Resource - \"" + FileName + "\"", Texture, MagFilter,
+                           MinFilter);
   }
+  std::vector<unsigned char> data;
   const std::string broken = "Couldn't load PNG - \"" + FileName + "\"";
   try {
     data = ReadAll(FileName);
@@ -203,5 +202,5 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
     ShowBox(broken, "PNG Unit");
     return false;
   }
-  return DecodeAndUpload(data, broken, Texture, MagFilter, MinFilter);
+  return DecodeAndUpload(data.data(), data.size(), broken, Texture, MagFilter, MinFilter);
 }
