@@ -71,4 +71,7 @@ function(envmap_program_resources target description)
   configure_file(${ENVMAP_PROGRAM_RESOURCE_DIR}/program.rc.in ${script} @ONLY)
   set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${ENVMAP_ICON};${ENVMAP_MANIFEST}")
   target_sources(${target} PRIVATE ${script})
+  if(MSVC)
+    target_link_options(${target} PRIVATE /MANIFEST:NO)  # the script's manifest is the only one
+  endif()
 endfunction()
