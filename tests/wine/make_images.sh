@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make_images.sh OUTDIR - writes the small images and broken files that the Win32 texture test
 # reads from files and from its resources, byte by byte, plus a JPEG made by cjpeg and djpeg's
-# decode of it (the reference the JPEG texture is compared with), and two PNGs made by netpbm.
+# decode of it (the reference the JPEG texture is compared with), two PNGs made by netpbm and a
+# CMYK JPEG made by ImageMagick.
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -48,6 +49,11 @@ pnmtopng rgb-source.ppm >rgb.png
 } >alpha-source.pam
 pamtopng alpha-source.pam >alpha.png
 bytes 'this is no PNG' >notpng.png
+# cmyk.jpg: 32 x 8, four flat 8 x 8 blocks of CMYK ink (ImageMagick writes Adobe's inverted
+# samples and marker), quality 100 without subsampling so that each block decodes flat: red,
+# half black, no ink (white), and 64/128/192/32, which come out (167, 111, 55).
+convert -size 8x8 'xc:cmyk(0,255,255,0)' 'xc:cmyk(0,0,0,128)' 'xc:cmyk(0,0,0,0)' 'xc:cmyk(64,128,192,32)' \
+  +append -quality 100 -sampling-factor 1x1 cmyk.jpg
 
 bytes 'this is no JPEG' >notjpeg.jpg
 : >empty.jpg

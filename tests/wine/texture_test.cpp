@@ -331,6 +331,13 @@ void LoaderSuite() {
   Bytes pngAlphaTexels;  // the file's rows top first, samples 7, 14, .. 224
   for (int row : {1, 0})
     for (int k = 0; k < 16; ++k) pngAlphaTexels.push_back(static_cast<unsigned char>((row * 16 + k + 1) * 7));
+  Bytes cmykTexels;  // R = C' x K' / 255 rounded, C' the stored (inverted) sample, and so on
+  for (int row = 0; row < 8; ++row)
+    for (int block = 0; block < 4; ++block) {
+      static const unsigned char colours[4][3] = {{255, 0, 0}, {127, 127, 127}, {255, 255, 255}, {167, 111, 55}};
+      for (int k = 0; k < 8; ++k)
+        cmykTexels.insert(cmykTexels.end(), {colours[block][0], colours[block][1], colours[block][2], 255});
+    }
 
   const GoodCase good[] = {
       {"wall.bmp", false, GL_RGB, 3, 2, 2, wallTexels},
@@ -347,6 +354,8 @@ void LoaderSuite() {
       {"rgb.png", true, GL_RGB, 3, 2, 2, pngRgbTexels},
       {"alpha.png", false, GL_RGBA, GL_RGBA, 4, 2, pngAlphaTexels},
       {"alpha.png", true, GL_RGBA, GL_RGBA, 4, 2, pngAlphaTexels},
+      {"cmyk.jpg", false, GL_RGBA, GL_RGBA, 32, 8, cmykTexels},
+      {"cmyk.jpg", true, GL_RGBA, GL_RGBA, 32, 8, cmykTexels},
   };
   for (const GoodCase& c : good) CheckGoodLoad(c);
 
