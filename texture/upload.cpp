@@ -146,11 +146,7 @@ class PixelStoreGuard {
  public:
   PixelStoreGuard() {
     static const Parameter parameters[] = {
-        {GL_UNPACK_SWAP_BYTES, 0, 0}, {GL_UNPACK_LSB_FIRST, 0, 0},  {GL_UNPACK_ROW_LENGTH, 0, 0},
-        {GL_UNPACK_SKIP_ROWS, 0, 0},  {GL_UNPACK_SKIP_PIXELS, 0, 0}, {GL_UNPACK_ALIGNMENT, 4, 0},
-        {GL_PACK_SWAP_BYTES, 0, 0},   {GL_PACK_LSB_FIRST, 0, 0},    {GL_PACK_ROW_LENGTH, 0, 0},
-        {GL_PACK_SKIP_ROWS, 0, 0},    {GL_PACK_SKIP_PIXELS, 0, 0},  {GL_PACK_ALIGNMENT, 4, 0},
-        {GL_UNPACK_IMAGE_HEIGHT, 0, 12}, {GL_UNPACK_SKIP_IMAGES, 0, 12}};
+        {GL_UNPACK_SWAP_BYTES, 0, 0}, {GL_UNPACK_LSB_FIRST, 0, 0}, {GL_UNPACK_ROW_LENGTH, 0, 0}, {GL_UNPACK_SKIP_ROWS, 0, 0}, {GL_UNPACK_SKIP_PIXELS, 0, 0}, {GL_UNPACK_ALIGNMENT, 4, 0}, {GL_PACK_SWAP_BYTES, 0, 0}, {GL_PACK_LSB_FIRST, 0, 0}, {GL_PACK_ROW_LENGTH, 0, 0}, {GL_PACK_SKIP_ROWS, 0, 0}, {GL_PACK_SKIP_PIXELS, 0, 0}, {GL_PACK_ALIGNMENT, 4, 0}, {GL_UNPACK_IMAGE_HEIGHT, 0, 12}, {GL_UNPACK_SKIP_IMAGES, 0, 12}};
     const int version = ContextVersion();
     const bool images = version >= 12 || HasExtension("GL_EXT_texture3D");
     for (const Parameter& p : parameters) {

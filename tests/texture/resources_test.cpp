@@ -34,10 +34,17 @@ TEST(Resources, LookupIgnoresAsciiCaseAndTheEmptyNameMatchesNothing) {
     const char* Type;
     bool Found;
   } cases[] = {
-      {"Wall", "BMP", true},     {"wall", "BMP", true},    {"WALL", "bmp", true},
-      {"wALL", "Bmp", true},     {"Wall", "TGA", false},   {"Wal", "BMP", false},
-      {"", "BMP", false},        {"Wall ", "BMP", false},  {"W@ll", "BMP", false},
-      {"\xC4RGER", "tga", true}, {"\xE4rger", "TGA", false},
+      {"Wall", "BMP", true},
+      {"wall", "BMP", true},
+      {"WALL", "bmp", true},
+      {"wALL", "Bmp", true},
+      {"Wall", "TGA", false},
+      {"Wal", "BMP", false},
+      {"", "BMP", false},
+      {"Wall ", "BMP", false},
+      {"W@ll", "BMP", false},
+      {"\xC4RGER", "tga", true},
+      {"\xE4rger", "TGA", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + "/" + c.Type);
