@@ -128,8 +128,7 @@ int main() {
   for (int w = 1; w <= 9; ++w)
     for (int h = 1; h <= 9; ++h) shapes.emplace_back(w, h);
   // Larger odd sides, and power-of-two widths over odd heights (GLU keeps the width there).
-  for (auto s : {std::pair<int, int>{17, 33}, {33, 17}, {31, 7}, {127, 1}, {1, 127}, {100, 75},
-                 {16, 5}, {32, 17}, {64, 33}, {65, 64}})
+  for (auto s : {std::pair<int, int>{17, 33}, {33, 17}, {31, 7}, {127, 1}, {1, 127}, {100, 75}, {16, 5}, {32, 17}, {64, 33}, {65, 64}})
     shapes.push_back(s);
   int failed = 0;
   for (auto [w, h] : shapes) {
