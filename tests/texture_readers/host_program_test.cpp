@@ -50,9 +50,14 @@ Bytes JpegOf(int W, int H) {
 
 const std::vector<HostImage>& HostImages() {
   static const std::vector<HostImage> images = {
-      {"5x3.tga", TgaOf(5, 3, 24)},    {"5x3-32.tga", TgaOf(5, 3, 32)}, {"7x6.bmp", BmpOf(7, 6)},
-      {"3x2.bmp", BmpOf(3, 2)},        {"5x4.tga", TgaOf(5, 4, 24)},  // level 0 by gluScaleImage
-      {"1x5.tga", TgaOf(1, 5, 24)},    {"5x5.jpg", JpegOf(5, 5)},       {"9x7.jpg", JpegOf(9, 7)},
+      {"5x3.tga", TgaOf(5, 3, 24)},
+      {"5x3-32.tga", TgaOf(5, 3, 32)},
+      {"7x6.bmp", BmpOf(7, 6)},
+      {"3x2.bmp", BmpOf(3, 2)},
+      {"5x4.tga", TgaOf(5, 4, 24)},  // level 0 by gluScaleImage
+      {"1x5.tga", TgaOf(1, 5, 24)},
+      {"5x5.jpg", JpegOf(5, 5)},
+      {"9x7.jpg", JpegOf(9, 7)},
   };
   return images;
 }
@@ -60,11 +65,20 @@ const std::vector<HostImage>& HostImages() {
 // Every pixel-store parameter the guard holds, in a fixed order, with GL's initial value.
 const std::vector<std::pair<GLenum, GLint>>& StoreParameters() {
   static const std::vector<std::pair<GLenum, GLint>> parameters = {
-      {GL_UNPACK_SWAP_BYTES, 0},   {GL_UNPACK_LSB_FIRST, 0},  {GL_UNPACK_ROW_LENGTH, 0},
-      {GL_UNPACK_SKIP_ROWS, 0},    {GL_UNPACK_SKIP_PIXELS, 0}, {GL_UNPACK_ALIGNMENT, 4},
-      {GL_UNPACK_IMAGE_HEIGHT, 0}, {GL_UNPACK_SKIP_IMAGES, 0}, {GL_PACK_SWAP_BYTES, 0},
-      {GL_PACK_LSB_FIRST, 0},      {GL_PACK_ROW_LENGTH, 0},   {GL_PACK_SKIP_ROWS, 0},
-      {GL_PACK_SKIP_PIXELS, 0},    {GL_PACK_ALIGNMENT, 4},
+      {GL_UNPACK_SWAP_BYTES, 0},
+      {GL_UNPACK_LSB_FIRST, 0},
+      {GL_UNPACK_ROW_LENGTH, 0},
+      {GL_UNPACK_SKIP_ROWS, 0},
+      {GL_UNPACK_SKIP_PIXELS, 0},
+      {GL_UNPACK_ALIGNMENT, 4},
+      {GL_UNPACK_IMAGE_HEIGHT, 0},
+      {GL_UNPACK_SKIP_IMAGES, 0},
+      {GL_PACK_SWAP_BYTES, 0},
+      {GL_PACK_LSB_FIRST, 0},
+      {GL_PACK_ROW_LENGTH, 0},
+      {GL_PACK_SKIP_ROWS, 0},
+      {GL_PACK_SKIP_PIXELS, 0},
+      {GL_PACK_ALIGNMENT, 4},
   };
   return parameters;
 }
@@ -223,7 +237,7 @@ TEST_F(HostProgramTest, AnImageInMemoryLoadsAsItsFileAndFailsWithTheResourceBran
 
 struct Routed {
   std::vector<std::pair<std::string, std::string>> Messages;  // caption, text
-  bool LoadInside = false;  // a load from the resources inside the handler
+  bool LoadInside = false;                                    // a load from the resources inside the handler
   bool InsideResult = false;
 };
 
