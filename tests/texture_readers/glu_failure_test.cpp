@@ -48,11 +48,15 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
     std::string Name;
     Bytes File;
   } cases[] = {
-      {"build", "4x4.bmp", BmpOf(4, 4)},      {"build", "5x3.tga", TgaOf(5, 3, 24)},
-      {"build", "6x6-32.tga", TgaOf(6, 6, 32)}, {"build", "9x7.jpg", JpegOf(dir, 9, 7)},
+      {"build", "4x4.bmp", BmpOf(4, 4)},
+      {"build", "5x3.tga", TgaOf(5, 3, 24)},
+      {"build", "6x6-32.tga", TgaOf(6, 6, 32)},
+      {"build", "9x7.jpg", JpegOf(dir, 9, 7)},
       {"scale", "5x4.tga", TgaOf(5, 4, 24)},  // level 0 by gluScaleImage
-      {"scale", "3x8.bmp", BmpOf(3, 8)},      {"level", "8x8.tga", TgaOf(8, 8, 32)},
-      {"level", "7x5.bmp", BmpOf(7, 5)},      {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
+      {"scale", "3x8.bmp", BmpOf(3, 8)},
+      {"level", "8x8.tga", TgaOf(8, 8, 32)},
+      {"level", "7x5.bmp", BmpOf(7, 5)},
+      {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
   };
   MessageBoxRecorder boxes;
   GLuint host = 0;  // what the host had bound
@@ -102,8 +106,7 @@ TEST_F(GluFailureTest, TexdumpExitsOneWhenGluFails) {
   TempDir dir;
   WriteBytes(dir.Path("a.tga"), TgaOf(5, 3, 24));
   const char* preload = std::getenv("LD_PRELOAD");
-  const std::string command = "LD_PRELOAD=" + ShellQuote(std::string(GLU_ON_DEMAND_LIBRARY) +
-                                                         (preload && *preload ? std::string(":") + preload : "")) +
+  const std::string command = "LD_PRELOAD=" + ShellQuote(std::string(GLU_ON_DEMAND_LIBRARY) + (preload && *preload ? std::string(":") + preload : "")) +
                               " " + TEXDUMP_PROGRAM + " " + ShellQuote(dir.Path("a.tga")) + " >" +
                               ShellQuote(dir.Path("out.txt")) + " 2>&1";
   setenv("ENVMAP_GLU_FAIL", "build", 1);
