@@ -3,7 +3,7 @@
 // Win32.h first: GL/gl.h keeps an APIENTRY that is already defined.
 #include "Win32.h"
 
-#include <mutex>
+#include <atomic>
 
 #include "OpenGLutils.h"
 #include "ReaderMessages.h"
@@ -15,19 +15,32 @@ struct MessageRoute {
   void* User = nullptr;
 };
 
-// Loads on several threads read it while the host may set it: both halves change together.
-std::mutex RouteLock;
+// Loads on several threads read it while the host may set it, and both halves change together.
+// The lock is held for two pointer copies only, so a spin on an atomic flag does (the Windows
+// build's threads model has no std::mutex).
+std::atomic_flag RouteBusy = ATOMIC_FLAG_INIT;
 MessageRoute Route;
 
+class RouteLock {
+ public:
+  RouteLock() {
+    while (RouteBusy.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~RouteLock() { RouteBusy.clear(std::memory_order_release); }
+  RouteLock(const RouteLock&) = delete;
+  RouteLock& operator=(const RouteLock&) = delete;
+};
+
 MessageRoute CurrentRoute() {
-  std::lock_guard<std::mutex> hold(RouteLock);
+  RouteLock hold;
   return Route;
 }
 
 }  // namespace
 
 void SetTextureMessageHandler(TextureMessageHandler Handler, void* User) {
-  std::lock_guard<std::mutex> hold(RouteLock);
+  RouteLock hold;
   Route.Handler = Handler;
   Route.User = Handler ? User : nullptr;
 }

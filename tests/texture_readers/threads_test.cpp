@@ -117,15 +117,17 @@ void CountMessage(const char*, const char*, void* User) {
 TEST(Threads, LoadsOnSeveralThreadsEachWithItsOwnContextGiveTheSingleThreadedTextures) {
   TempDir dir;
   const std::vector<Image> images = {
-      {"Noise5x3.tga", TgaOf(5, 3, 24)},  {"Noise8x6.tga", TgaOf(8, 6, 32, 10)},
-      {"Noise7x6.bmp", BmpOf(7, 6)},      {"Noise16x16.bmp", BmpOf(16, 16)},
-      {"Noise9x7.jpg", JpegOf(dir, 9, 7)}, {"Noise32x20.jpg", JpegOf(dir, 32, 20)},
+      {"Noise5x3.tga", TgaOf(5, 3, 24)},
+      {"Noise8x6.tga", TgaOf(8, 6, 32, 10)},
+      {"Noise7x6.bmp", BmpOf(7, 6)},
+      {"Noise16x16.bmp", BmpOf(16, 16)},
+      {"Noise9x7.jpg", JpegOf(dir, 9, 7)},
+      {"Noise32x20.jpg", JpegOf(dir, 32, 20)},
   };
   for (const Image& i : images) {
     WriteBytes(dir.Path(i.Name), i.File);
-    RegisterResourceCopy(ResourceNameOf(i.Name), i.Name.substr(i.Name.size() - 3) == "jpg" ? "JPEG"
-                                                 : i.Name.substr(i.Name.size() - 3) == "bmp" ? "BMP"
-                                                                                             : "TGA",
+    RegisterResourceCopy(ResourceNameOf(i.Name), i.Name.substr(i.Name.size() - 3) == "jpg" ? "JPEG" : i.Name.substr(i.Name.size() - 3) == "bmp" ? "BMP"
+                                                                                                                                                : "TGA",
                          i.File);
   }
   SetTextureMessageHandler(&CountMessage, &MessagesSeen);
