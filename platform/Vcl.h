@@ -88,7 +88,8 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 extern void* HInstance;
 
 // --- Resource stream -------------------------------------------------------------------------
-// A read-only stream over one resource of the running executable. The constructor throws
+// A read-only stream over one resource of the running executable, or over the bytes of a
+// TMemoryResource pending on the calling thread (above), which come first. The constructor throws
 // EResNotFound ("Resource NAME not found") when there is no resource of that name and type.
 // Module is the executable's instance handle; only the running executable's own resources
 // exist here, so any value (nullptr included) selects them.

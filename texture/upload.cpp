@@ -193,7 +193,7 @@ class PixelStoreGuard {
   GLint PackBuffer = 0;
 };
 
-// The caller's unpack (or pack) alignment for the length of one call, then put back.
+// An unpack (or pack) alignment for the length of one call, then the one before put back.
 class AlignmentOf {
  public:
   AlignmentOf(GLenum Name, GLint Value) : Name_(Name) {
