@@ -43,6 +43,7 @@
 
 #include "GLHeaders.h"
 
+#include <cstddef>
 #include <string>
 
 // The reader is chosen by the last four characters of FileName with a to z upper-cased (no other
