@@ -57,6 +57,9 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
       {"level", "8x8.tga", TgaOf(8, 8, 32)},
       {"level", "7x5.bmp", BmpOf(7, 5)},
       {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
+      {"build", "6x5.png", PngFile(NoisePicture(6, 5, 3, 65))},
+      {"scale", "5x4-rgba.png", PngFile(NoisePicture(5, 4, 4, 54))},
+      {"level", "8x8.png", PngFile(NoisePicture(8, 8, 3, 88))},
   };
   MessageBoxRecorder boxes;
   GLuint host = 0;  // what the host had bound
