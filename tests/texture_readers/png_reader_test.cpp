@@ -1,8 +1,7 @@
 // png_reader_test.cpp - ReadPngTexture against netpbm's pngtopam (sample values as stored; for
-// truecolour tRNS ImageMagick): one
-// row per colour type, bit depth, interlace and tRNS, the files written here with libpng's own
-// writer, the textures read back from GL; the refusals and their messages; an APNG's default
-// image.
+// truecolour tRNS, ImageMagick): one row per colour type, bit depth, interlace and tRNS, the
+// files written here with libpng's own writer, the textures read back from GL; the refusals and
+// their messages; an APNG's default image; an ancillary chunk above libpng's allocation bound.
 #include "Platform.h"
 #include "ReaderTestSupport.h"
 
