@@ -26,6 +26,14 @@
 
 #include "GLHeaders.h"
 
+// Byte orders of OpenGL 1.2 (EXT_bgra), which the Windows SDK's 1.1 header lacks.
+#ifndef GL_BGR
+#define GL_BGR 0x80E0
+#endif
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+
 #include <string>
 
 // The reader is chosen by the last four characters of FileName with a to z upper-cased (no other

@@ -170,9 +170,11 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   // GLU scales sides that are not powers of two; its status is not examined, so a failed build
   // leaves a named texture without image data. The buffer's rows are at the unpack alignment
   // of 4, GL's initial value, which nothing in the module changes for longer than one call.
-  if (Format == GL_RGBA)
-    BuildMipmaps(Width, Height, GL_RGBA, GL_RGBA, 4, Pixels);
+  // GL_BGR and GL_BGRA name the stored order of the bytes: GL and GLU (scaling and filtering
+  // each channel on its own) take them as they are, giving the same texels as R, G, B rows.
+  if (Format == GL_RGBA || Format == GL_BGRA)
+    BuildMipmaps(Width, Height, GL_RGBA, Format, 4, Pixels);
   else
-    BuildMipmaps(Width, Height, 3, GL_RGB, 3, Pixels);
+    BuildMipmaps(Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3, Pixels);
   return name;
 }
