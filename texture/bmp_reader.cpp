@@ -338,7 +338,7 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
   // the first 2^bits are used; bfOffBits, where it lies inside the data, may end it early.
   const unsigned entryBytes = v.Core ? 3 : 4;
   uint64_t entries = v.Core || (v.ClrUsed == 0 && v.Bits <= 8) ? (v.Bits <= 8 ? 1u << v.Bits : 0)
-                                                                : v.ClrUsed;
+                                                               : v.ClrUsed;
   if (entries * entryBytes > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
   const uint64_t tableEnd = headerEnd + entries * entryBytes;
   const bool offBitsInData = v.OffBits >= headerEnd && v.OffBits <= Size;
@@ -451,7 +451,7 @@ void ReadRest(FileHandle& File, std::vector<uint8_t>& Whole, uint64_t Limit) {
 // line a row, or biSizeImage when that says more), within MaxImageBufferBytes.
 uint64_t UsefulBytes(const Variant& v) {
   const uint64_t table = (v.Core || v.ClrUsed == 0) && v.Bits <= 8 ? (uint64_t(1) << v.Bits) * 4
-                                                                  : uint64_t(v.ClrUsed) * 4;
+                                                                   : uint64_t(v.ClrUsed) * 4;
   const uint64_t before = std::max<uint64_t>(v.OffBits, FileHeaderSize + uint64_t(v.HeaderSize) + 16 + table);
   const uint64_t w = v.Width, h = v.Height;
   const uint64_t block = v.Compression == Rle8 || v.Compression == Rle4
@@ -459,7 +459,6 @@ uint64_t UsefulBytes(const Variant& v) {
                              : (w * v.Bits + 31) / 32 * 4 * h;
   return std::min<uint64_t>(before + block, MaxImageBufferBytes);
 }
-
 
 bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                   GLenum MinFilter) {

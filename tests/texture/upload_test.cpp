@@ -246,7 +246,7 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
       const size_t stride = (size_t(c.Width) * channels + 3) & ~size_t(3);
       for (int y = 0; y < c.Height; ++y)
         for (int x = 0; x < c.Width; ++x) std::swap(stored[y * stride + size_t(x) * channels],
-                                                   stored[y * stride + size_t(x) * channels + 2]);
+                                                    stored[y * stride + size_t(x) * channels + 2]);
       GLuint bgr = UploadTexture(GLushort(c.Width), GLushort(c.Height),
                                  GLushort(channels == 4 ? GL_BGRA : GL_BGR), stored.data(),
                                  GL_NEAREST, GL_NEAREST);
