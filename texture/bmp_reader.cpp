@@ -364,17 +364,16 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
       for (uint64_t x = 0; x < w; ++x) std::memcpy(Out.At(x, y), palette[0], 3);
     const bool four = v.Compression == Rle4;
     uint64_t x = 0, y = 0, p = 0;
-    auto put = [&](uint64_t X, unsigned Index) {
-      if (X < w && y < h) std::memcpy(Out.At(X, y), palette[Index], 3);
-    };
+    // Of Count pixels from x, those inside the row (y is below h here).
+    auto inside = [&](unsigned Count) { return x < w ? std::min<uint64_t>(Count, w - x) : 0; };
     for (;;) {
       if (y >= h) break;  // past the last row: nothing more can be written
       if (available - p < 2) return Decoded::DataShort;
       const unsigned count = block[p], value = block[p + 1];
       p += 2;
       if (count > 0) {  // a run of count pixels
-        for (unsigned i = 0; i < count; ++i)
-          put(x + i, four ? (i % 2 ? value & 15 : value >> 4) : value);
+        for (uint64_t i = 0, n = inside(count); i < n; ++i)
+          std::memcpy(Out.At(x + i, y), palette[four ? (i % 2 ? value & 15 : value >> 4) : value], 3);
         x += count;
       } else if (value == 0) {  // end of line
         x = 0, ++y;
@@ -387,8 +386,10 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
       } else {  // absolute: value pixels follow, padded to a 16-bit boundary
         const uint64_t bytes = four ? (value + 1) / 2 : value;
         if (available - p < bytes) return Decoded::DataShort;
-        for (unsigned i = 0; i < value; ++i)
-          put(x + i, four ? (i % 2 ? block[p + i / 2] & 15 : block[p + i / 2] >> 4) : block[p + i]);
+        for (uint64_t i = 0, n = inside(value); i < n; ++i) {
+          const unsigned index = four ? (i % 2 ? block[p + i / 2] & 15 : block[p + i / 2] >> 4) : block[p + i];
+          std::memcpy(Out.At(x + i, y), palette[index], 3);
+        }
         x += value;
         p += std::min<uint64_t>((bytes + 1) & ~uint64_t(1), available - p);
       }
