@@ -356,9 +356,10 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
   const uint8_t* block = Data + blockStart;
   const uint64_t available = Size - blockStart;
   const uint64_t w = v.Width, h = v.Height;
-  Out.Pixels.reset(new uint8_t[std::max<uint64_t>(outSize, 1)]());
+  auto allocate = [&] { Out.Pixels.reset(new uint8_t[std::max<uint64_t>(outSize, 1)]()); };
 
   if (v.Compression == Rle8 || v.Compression == Rle4) {
+    allocate();
     // Pixels that no packet reaches hold index 0. Rows count from the bottom, as stored.
     for (uint64_t y = 0; y < h; ++y)
       for (uint64_t x = 0; x < w; ++x) std::memcpy(Out.At(x, y), palette[0], 3);
@@ -401,7 +402,8 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
   const uint64_t stride = (w * v.Bits + 31) / 32 * 4;
   const uint64_t rowBytes = (w * v.Bits + 7) / 8;
   const uint64_t extent = w == 0 || h == 0 ? 0 : (h - 1) * stride + rowBytes;
-  if (available < extent) return Decoded::DataShort;
+  if (available < extent) return Decoded::DataShort;  // before the pixel buffer is had
+  allocate();
   for (uint64_t r = 0; r < h && w; ++r) {
     const uint8_t* in = block + r * stride;
     uint8_t* out = Out.At(0, v.TopDown ? h - 1 - r : r);
