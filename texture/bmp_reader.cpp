@@ -190,8 +190,11 @@ void SkipFromStream(TResourceStream& Stream, uint64_t Bytes) {
 bool Finish(std::unique_ptr<uint8_t[]> Block, const BmpInfo& Info, GLuint& Texture,
             GLenum MagFilter, GLenum MinFilter) {
   PutBottomRowFirst(Block.get(), Info);
-  Texture = UploadTexture(static_cast<GLushort>(Info.Width), static_cast<GLushort>(Info.Height),
-                          GL_BGR, Block.get(), MagFilter, MinFilter);
+  const GLuint name = UploadTexture(static_cast<GLushort>(Info.Width),
+                                    static_cast<GLushort>(Info.Height), GL_BGR, Block.get(),
+                                    MagFilter, MinFilter);
+  if (name == 0) return false;  // the levels could not be built: no message
+  Texture = name;
   return true;
 }
 
@@ -508,7 +511,9 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
                 "BMP Unit");
         return false;
       }
-      Texture = UploadVariant(v, out, MagFilter, MinFilter);
+      const GLuint name = UploadVariant(v, out, MagFilter, MinFilter);
+      if (name == 0) return false;  // the levels could not be built: no message
+      Texture = name;
       return true;
     }
   }
@@ -558,7 +563,9 @@ bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFi
     return false;
   }
   if (decoded.Pixels) {
-    Texture = UploadVariant(variant, decoded, MagFilter, MinFilter);
+    const GLuint name = UploadVariant(variant, decoded, MagFilter, MinFilter);
+    if (name == 0) return false;  // the levels could not be built: no message
+    Texture = name;
     return true;
   }
   return Finish(std::move(block), info, Texture, MagFilter, MinFilter);
