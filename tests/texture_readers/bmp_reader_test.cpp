@@ -60,7 +60,6 @@ Picture IndexRow(const Bytes& Indices) {
 }
 
 const std::vector<Bytes> Colours = {{200, 10, 20}, {30, 220, 40}, {50, 60, 230}, {90, 100, 110}};
-const Bytes Black = {0, 0, 0};
 
 // The variants' choices: indices past the table, runs past the row, pixels never reached, bit
 // fields scaled with rounding, alpha only from a bit-field alpha mask.
