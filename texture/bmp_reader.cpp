@@ -275,7 +275,8 @@ struct Channel {
   unsigned Shift = 0;
   unsigned Width = 0;
   std::vector<uint8_t> Table;  // for fields of up to 16 bits
-  bool Contiguous(uint32_t Mask) {
+  // Takes the field of Mask; false when its bits are not contiguous.
+  bool Take(uint32_t Mask) {
     if (Mask == 0) return true;
     while (!(Mask >> Shift & 1)) ++Shift;
     const uint64_t field = Mask >> Shift;
@@ -331,7 +332,7 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
   if (Size < headerEnd) return Decoded::DataShort;
   Channel channel[4];
   for (unsigned k = 0; k < 4; ++k)
-    if (!channel[k].Contiguous(masks[k])) return Decoded::DataShort;
+    if (!channel[k].Take(masks[k])) return Decoded::DataShort;
   Out.Channels = masks[3] != 0 ? 4 : 3;
   Out.Stride = OutputStride(v, Out.Channels);
   const uint64_t outSize = Out.Stride * v.Height;
