@@ -68,7 +68,7 @@ bool Supported(const BmpInfo& i) {
 
 uint64_t Stride(const BmpInfo& i) { return (uint64_t(i.Width) * 3 + 3) & ~uint64_t(3); }
 
-// The bytes the swap and the upload cover: (Height - 1) x stride + Width x 3.
+// The bytes the upload covers: (Height - 1) x stride + Width x 3.
 uint64_t RowsExtent(const BmpInfo& i) {
   if (i.Width == 0 || i.Height == 0) return 0;
   return (uint64_t(i.Height) - 1) * Stride(i) + uint64_t(i.Width) * 3;
