@@ -183,10 +183,11 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
 // unmirrored. The pixel buffer is laid out at the upload's row stride (three-channel rows
 // rounded up to 4 bytes; the padding between rows zero, the last row's left as allocated since
 // GL never reads it), so rows of any width arrive unsheared. Refused with "Couldn't load \"" +
-// FileName + "\". ..." ("TGA File Error"): other image types ("Only 24 and 32bit TGA
-// supported."); a colour map with a true-colour or grey type, a colour-mapped type without a
-// map or with other entry sizes ("Colormapped TGA files not supported."); other pixel depths
-// for the type ("Only 24 and 32 bit TGA files supported."). A run-length stream that ends
+// FileName + "\". ..." ("TGA File Error"): other image types, and whatever of the colour-mapped
+// and grey types is not read (no map or entries of other sizes, indices of other than 8 bits; a
+// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.", as
+// for every such file before); a true-colour image with a colour map ("Colormapped TGA files
+// not supported.") or of another depth ("Only 24 and 32 bit TGA files supported."). A run-length stream that ends
 // before Width x Height pixels fails the load like a short read: "Couldn't read file \"" +
 // FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " + FileName
 // ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before anything

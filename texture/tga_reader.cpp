@@ -64,23 +64,26 @@ bool RunLength(const TgaHeader& h) { return h.ImageType >= 9; }
 // 1 colour-mapped, 2 true colour, 3 grey; raw or run-length alike.
 unsigned Kind(const TgaHeader& h) { return h.ImageType & 7u; }
 
-// The header checks in their order; nullptr when the header is acceptable. Unknown types get the
-// first text; a colour map where none belongs, or a colour-mapped image without a usable map,
-// the second; a pixel depth its type does not have, the third.
+// The header checks in their order; nullptr when the header is acceptable. Unknown types get
+// the first text. True colour: a colour map gets the second, a depth other than 15, 16, 24 or 32
+// the third. The colour-mapped and grey types keep the first text for whatever of theirs is not
+// read (a colour-mapped image without a map, with entries other than 15, 16, 24 or 32 bits or
+// indices other than 8 bits; a grey one with a map or of other than 8 or 16 bits), as every file
+// of those types had it before they were read at all.
 const char* HeaderFault(const TgaHeader& h) {
+  const char* type = "\". Only 24 and 32bit TGA supported.";
   const uint8_t t = h.ImageType;
-  if (t != 1 && t != 2 && t != 3 && t != 9 && t != 10 && t != 11)
-    return "\". Only 24 and 32bit TGA supported.";
-  const uint8_t e = h.MapEntrySize;
-  if (Kind(h) == 1 ? h.ColourMapType != 1 || (e != 15 && e != 16 && e != 24 && e != 32)
-                   : h.ColourMapType != 0)
-    return "\". Colormapped TGA files not supported.";
+  if (t != 1 && t != 2 && t != 3 && t != 9 && t != 10 && t != 11) return type;
   const uint8_t d = h.Depth;
-  const bool depthKnown = Kind(h) == 1   ? d == 8
-                          : Kind(h) == 2 ? d == 15 || d == 16 || d == 24 || d == 32
-                                         : d == 8 || d == 16;
-  if (!depthKnown) return "\". Only 24 and 32 bit TGA files supported.";
-  return nullptr;
+  if (Kind(h) == 2) {
+    if (h.ColourMapType != 0) return "\". Colormapped TGA files not supported.";
+    if (d != 15 && d != 16 && d != 24 && d != 32) return "\". Only 24 and 32 bit TGA files supported.";
+    return nullptr;
+  }
+  const uint8_t e = h.MapEntrySize;
+  const bool read = Kind(h) == 1 ? h.ColourMapType == 1 && d == 8 && (e == 15 || e == 16 || e == 24 || e == 32)
+                                 : h.ColourMapType == 0 && (d == 8 || d == 16);
+  return read ? nullptr : type;
 }
 
 // 15- and 16-bit values (entries or pixels) hold 5 bits each of red, green and blue and one

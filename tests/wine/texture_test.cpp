@@ -365,10 +365,10 @@ void LoaderSuite() {
       {"dir.tga", false, "TGA Texture", "File not found  - dir.tga"},
       {"tiny.tga", false, nullptr, ""},
       {"cut.tga", false, "TGA File Error", "Couldn't read file \"cut.tga\"."},
-      {"grey24.tga", false, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32 bit TGA files supported."},
+      {"grey24.tga", false, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
       {"missing.tga", true, "TGA Texture", "File not found in resource - missing.tga"},
       {"tiny.tga", true, "BMP Unit", "Unable to read from resource - tiny.tga"},
-      {"grey24.tga", true, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32 bit TGA files supported."},
+      {"grey24.tga", true, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
       // FIFOs: no wait for a writer. Wine's CreateFileA opens one (the BMP reader's own call)
       // and reads it as empty; the JPEG component refuses what is not a disk file; for the TGA
       // reader's FileExists Wine has no such file.
