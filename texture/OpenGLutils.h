@@ -37,23 +37,30 @@
 bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                       GLenum MinFilter, bool FromResource);
 
-// Creates a texture from a pixel buffer (rows bottom first, R,G,B or R,G,B,A bytes, rows
-// starting at multiples of 4 bytes: stride Width x 4, or Width x 3 rounded up to 4), builds all
-// mipmap levels with gluBuild2DMipmaps and leaves it bound. Format GL_RGBA selects four channels
-// (internal format GL_RGBA); any other value three (internal format 3). The filters are set
-// before the levels are built; GLU's result is not examined, so a size of 0 gives a named
-// texture without image. The only OpenGL code of the module; Pixels is only read, and the pack
-// and unpack alignments are as they were on return.
+// Creates a texture from a pixel buffer (rows bottom first, rows starting at multiples of 4
+// bytes: stride Width x 4, or Width x 3 rounded up to 4), builds all mipmap levels and leaves it
+// bound. Format names the bytes' order: GL_RGBA or GL_BGRA four channels (internal format
+// GL_RGBA), GL_BGR three, any other value three as R, G, B (internal format 3). The filters are
+// set before the levels are built (during the build the minification filter is a mipmap one,
+// so that the GL allocates the chain once; the caller's is back on return); GLU's result is not
+// examined, so a size of 0 gives a named texture without image. The only OpenGL code of the
+// module; Pixels is only read, and the pack and unpack alignments are as they were on return.
 // Level 0 has the size gluBuild2DMipmaps picks (each side to the nearer power of two, 6 -> 8,
-// 5 -> 4, then both halved until a proxy texture fits). Where GLU's own build gets it wrong,
-// the module helps it, and GLU still builds every level below:
+// 5 -> 4, then both halved until a proxy texture fits), and every level is the one
+// gluBuild2DMipmaps makes, byte for byte. A level 0 that GLU would take as it is (both sides
+// powers of two that fit) gets the module's own build of the levels below (GLU's 2 x 2 box
+// filter and rounding, Mipmaps.h), which is faster. Where GLU's own build gets it wrong, the
+// module helps it:
 //  - width not a power of two, height one (5 x 4, 100 x 64, 1280 x 1024): GLU's filter leaves
-//    level 0's top row black, so level 0 is gluScaleImage's scaling of the buffer to that size;
+//    level 0's top row black, so level 0 is gluScaleImage's scaling of the buffer to that size,
+//    and the levels below are the module's own build of it;
 //  - three channels where a level GLU makes itself is 1 or 2 texels wide and more than one high
-//    (level 0 of 1 x 5 or 2 x 3, level 1 of 4 x 4 or 2 x 8): GLU hands it to OpenGL sheared, so
-//    it is given the rows packed, and builds the same levels as it does for four channels.
+//    (level 0 of 1 x 5 or 2 x 3): GLU hands it to OpenGL sheared, so it is given the rows packed,
+//    and builds the same levels as it does for four channels.
 // Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them. Beyond
 // MaxImageBufferBytes, or should memory or gluScaleImage fail, the image goes to GLU as it is.
+// Returns 0, the texture deleted again, when the module's own build could not make its levels
+// (GL_OUT_OF_MEMORY, a scratch buffer the heap would not give).
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 

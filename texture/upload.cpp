@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "Mipmaps.h"
 #include "Vcl.h"
 
 namespace {
@@ -107,35 +108,68 @@ std::unique_ptr<uint8_t[]> TightBuffer(uint64_t Width, uint64_t Height, unsigned
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
 }
 
-// Builds the levels through GLU from a buffer laid out at the unpack alignment of 4, helping it
-// where it goes wrong; every other image goes to gluBuild2DMipmaps as it is, as before.
-void BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum Format,
+// A minification filter that uses mipmaps for the length of one build, then the texture's own
+// put back. Mesa sizes a texture's storage by that filter when level 0 arrives: with a filter
+// without mipmaps it allocates level 0 alone, then the whole chain again when level 1 comes, and
+// copies level 0 over; with a mipmap filter it allocates the chain once.
+class MipmapFilterDuringBuild {
+ public:
+  MipmapFilterDuringBuild() {
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &Saved_);
+    Changed_ = Saved_ == GL_NEAREST || Saved_ == GL_LINEAR;
+    if (Changed_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+  }
+  ~MipmapFilterDuringBuild() {
+    if (Changed_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Saved_);
+  }
+  MipmapFilterDuringBuild(const MipmapFilterDuringBuild&) = delete;
+  MipmapFilterDuringBuild& operator=(const MipmapFilterDuringBuild&) = delete;
+
+ private:
+  GLint Saved_ = GL_NEAREST_MIPMAP_LINEAR;
+  bool Changed_ = false;
+};
+
+// Builds the levels from a buffer laid out at the unpack alignment of 4. A level 0 whose sides
+// are powers of two that GLU keeps as they are (straight from the buffer, or after the width
+// repair's gluScaleImage) gets the module's own build, the same levels byte for byte; every
+// other image goes to GLU, helped where it goes wrong. False when the module's own build could
+// not make its levels (GLU's result is not examined).
+bool BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum Format,
                   unsigned Channels, const void* Pixels) {
   if (Width == 0 || Height == 0) {  // GLU refuses these itself
     gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE, Pixels);
-    return;
+    return true;
   }
+  MipmapFilterDuringBuild filter;
   GLint levelWidth = 0;
   GLint levelHeight = 0;
   GluLevelZeroSize(Width, Height, InternalFormat, Format, levelWidth, levelHeight);
+  if (GLint(Width) == levelWidth && GLint(Height) == levelHeight && PowerOfTwo(Width) &&
+      PowerOfTwo(Height)) {
+    const size_t stride = (size_t(Width) * Channels + 3) & ~size_t(3);
+    return BuildPowerOfTwoMipmaps(Width, Height, InternalFormat, Format, Channels,
+                                  static_cast<const uint8_t*>(Pixels), stride);
+  }
   const GluRepair repair = RepairFor(Width, Height, Channels == 4, levelWidth, levelHeight);
   std::unique_ptr<uint8_t[]> tight;
-  GLint tightWidth = Width;
-  GLint tightHeight = Height;
   // gluScaleImage works on 16-bit copies whose sizes it computes in a signed int: only an
   // input within the module's bound (as every reader's is) keeps those sizes in range.
   if (repair == GluRepair::ScaleWidth && TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
     tight = TightBuffer(uint64_t(levelWidth), uint64_t(levelHeight), Channels);
     // gluScaleImage reads the rows at the unpack alignment (4, the buffer's) and writes them
-    // at the pack alignment: 1, packed, like the rows of the other repair.
-    AlignmentOf pack(GL_PACK_ALIGNMENT, 1);
-    if (tight && gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, levelWidth,
-                               levelHeight, GL_UNSIGNED_BYTE, tight.get()) == 0) {
-      tightWidth = levelWidth;
-      tightHeight = levelHeight;
-    } else {
-      tight.reset();
+    // at the pack alignment: 1, packed. GLU would build the levels below this level 0 as they
+    // are, so the module's own build makes them.
+    bool scaled = false;
+    {
+      AlignmentOf pack(GL_PACK_ALIGNMENT, 1);
+      scaled = tight && gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, levelWidth,
+                                      levelHeight, GL_UNSIGNED_BYTE, tight.get()) == 0;
     }
+    if (scaled)
+      return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, InternalFormat, Format, Channels,
+                                    tight.get(), size_t(levelWidth) * Channels);
+    tight.reset();
   } else if (repair == GluRepair::PackRows) {
     tight = TightBuffer(Width, Height, Channels);
     if (tight) {
@@ -147,13 +181,14 @@ void BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum 
   }
   if (!tight) {
     gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE, Pixels);
-    return;
+    return true;
   }
   // Packed rows at an alignment of 1: GLU takes every level it makes, and OpenGL every level it
   // is given, at the right stride.
   AlignmentOf unpack(GL_UNPACK_ALIGNMENT, 1);
-  gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, tightWidth, tightHeight, Format,
-                    GL_UNSIGNED_BYTE, tight.get());
+  gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
+                    tight.get());
+  return true;
 }
 
 }  // namespace
@@ -170,9 +205,15 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   // GLU scales sides that are not powers of two; its status is not examined, so a failed build
   // leaves a named texture without image data. The buffer's rows are at the unpack alignment
   // of 4, GL's initial value, which nothing in the module changes for longer than one call.
-  if (Format == GL_RGBA)
-    BuildMipmaps(Width, Height, GL_RGBA, GL_RGBA, 4, Pixels);
+  // Format names the bytes' order; the internal format is GL_RGBA for four channels, 3 for three.
+  bool built;
+  if (Format == GL_RGBA || Format == GL_BGRA)
+    built = BuildMipmaps(Width, Height, GL_RGBA, Format, 4, Pixels);
   else
-    BuildMipmaps(Width, Height, 3, GL_RGB, 3, Pixels);
+    built = BuildMipmaps(Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3, Pixels);
+  if (!built) {
+    glDeleteTextures(1, &name);
+    return 0;
+  }
   return name;
 }

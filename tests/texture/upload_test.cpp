@@ -30,6 +30,7 @@ std::vector<uint8_t> PaddedRgbRows(int Width, int Height, size_t Stride) {
 
 TEST_F(UploadTest, ThreeChannelFormatsReadRowsAtFourByteStrideWithInternalFormatThree) {
   // Width 4 keeps GLU from scaling, so the texels are the buffer's own; width 5 shows the stride.
+  // GL_BGR names stored B, G, R bytes; every other value but the four-channel ones means R, G, B.
   struct Case {
     GLushort Format;
     int Width;
@@ -53,9 +54,10 @@ TEST_F(UploadTest, ThreeChannelFormatsReadRowsAtFourByteStrideWithInternalFormat
         for (int x = 0; x < c.Width; ++x) {
           const uint8_t* want = &buffer[y * stride + x * 3];
           const uint8_t* got = image.At(x, y);
-          EXPECT_EQ(got[0], want[0]);
+          const bool bgr = c.Format == GL_BGR;  // the bytes' order is B, G, R
+          EXPECT_EQ(got[0], want[bgr ? 2 : 0]);
           EXPECT_EQ(got[1], want[1]);
-          EXPECT_EQ(got[2], want[2]);
+          EXPECT_EQ(got[2], want[bgr ? 0 : 2]);
           EXPECT_EQ(got[3], 255);
         }
     } else {
