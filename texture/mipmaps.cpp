@@ -44,6 +44,36 @@ void HalveRows<4>(const uint8_t* __restrict Top, const uint8_t* __restrict Botto
   }
 }
 
+// Three channels, one texel pair of each row at a time, read as 8 bytes (the pair's 6 and the 2
+// after them, which belong to the row's next pair; the row's last pair goes the plain way):
+// even bytes and odd bytes in 16-bit lanes, where the pair's first texel has R and B in the
+// even lanes 0 and 1 and G in the odd lane 0, its second R and B in the odd lanes 1 and 2 and G
+// in the even lane 2.
+template <>
+void HalveRows<3>(const uint8_t* __restrict Top, const uint8_t* __restrict Bottom, size_t Count,
+                  uint8_t* __restrict Out) {
+  constexpr uint64_t Lanes = 0x00FF00FF00FF00FFull;
+  size_t i = 0;
+  for (; i + 1 < Count; ++i) {
+    uint64_t a, b;
+    std::memcpy(&a, Top + i * 6, 8);
+    std::memcpy(&b, Bottom + i * 6, 8);
+    const uint64_t even = (a & Lanes) + (b & Lanes);
+    const uint64_t odd = ((a >> 8) & Lanes) + ((b >> 8) & Lanes);
+    const uint64_t redBlue = even + (odd >> 16) + 0x00020002u;  // lane 0 red, lane 1 blue
+    const uint64_t green = odd + (even >> 32) + 2;              // lane 0
+    Out[i * 3] = static_cast<uint8_t>((redBlue >> 2) & 0xFF);
+    Out[i * 3 + 1] = static_cast<uint8_t>((green >> 2) & 0xFF);
+    Out[i * 3 + 2] = static_cast<uint8_t>((redBlue >> 18) & 0xFF);
+  }
+  for (; i < Count; ++i)
+    for (unsigned k = 0; k < 3; ++k) {
+      const size_t at = 6 * i + k;
+      Out[i * 3 + k] =
+          static_cast<uint8_t>((unsigned(Top[at]) + Top[at + 3] + Bottom[at] + Bottom[at + 3] + 2) >> 2);
+    }
+}
+
 // Pairs along one line (a single row, or a single column whose texels lie Step bytes apart):
 // the truncated mean, as GLU averages a level that is one texel wide or high.
 void HalveLine(const uint8_t* __restrict Src, size_t Count, size_t Step, unsigned Channels,
