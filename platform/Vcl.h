@@ -62,12 +62,12 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 // for its pixel buffer and twice that for libjpeg's working memory (the coefficients of a
 // progressive 4:4:4 image take 6 bytes a pixel): when its data holds at least one byte for
 // every JPEGPixelsPerDataByte pixels. Huffman coding spends at least one bit on every 8 x 8
-// block of the first component in the first scan, so every Huffman-coded JPEG holds at least a
-// byte for every 512 pixels; a 600-byte header declaring 65500 x 65500 justifies 600 K pixels,
-// and stays held to MaxImageBufferBytes. Arithmetic-coded pictures of flat colour can be smaller
-// still: beyond MaxImageBufferBytes they may be refused.
+// block of a scan's component, so every Huffman-coded JPEG holds at least that; a 600-byte
+// header declaring 65500 x 65500 justifies 300 K pixels and stays held to MaxImageBufferBytes.
+// Arithmetic-coded pictures of flat colour can be smaller still: beyond MaxImageBufferBytes
+// they are refused.
 constexpr uint64_t MaxLargeImageBufferBytes = MaxImageBufferBytes * 4;
-constexpr uint64_t JPEGPixelsPerDataByte = 1024;
+constexpr uint64_t JPEGPixelsPerDataByte = 512;
 
 // The running executable's module handle, kept as the runtime keeps it; the readers pass it
 // to the resource stream as Module.

@@ -21,7 +21,8 @@
 // any other failure (input/output, memory, a JPEG decoding error) gives false with no message.
 // On false the caller's Texture keeps its value. The texts and captions are the readers' own
 // (below). Resources: names and types match exactly, with regard to case; the empty name
-// matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
+// matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated,
+// but for a JPEG whose data justifies a larger one (below).
 #pragma once
 
 #include "GLHeaders.h"
@@ -92,11 +93,15 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // Messages: "Couldn't load JPG - \"" + FileName + "\"" ("BMP Unit") when the file cannot be
 // opened or has no valid JPEG header; from a resource "File not found in resource - " +
 // FileName ("JPG Texture") or "Couldn't load JPG Resource - \"" + FileName + "\"" ("BMP Unit").
+// The picture is decoded straight into the upload's buffer (no bitmap between).
 // Refused without a message (result false): zero bytes of data, four-component images (CMYK,
 // YCCK) and other component counts (a choice: the decode path yields RGB or gray only, and a
-// wrong-coloured picture would be worse than none), pictures whose bitmap or buffer would pass
-// MaxImageBufferBytes (a 65500 x 65500 header ends at once), libjpeg working memory beyond the
-// same bound, and files of more than MaxJPEGScans (500) scans.
+// wrong-coloured picture would be worse than none), pictures whose buffer would pass
+// MaxImageBufferBytes (256 MiB) unless the data justifies more (at least one byte for every
+// 512 pixels, as every Huffman-coded JPEG holds: then up to MaxLargeImageBufferBytes, 1 GiB, a
+// 16384 x 16384 picture; Vcl.h), libjpeg working memory beyond the same bound (twice it for a
+// justified picture: a progressive 4:4:4 8192 x 8192 picture needs 384 MiB), and files of more
+// than MaxJPEGScans (500) scans. A 600-byte header declaring 65500 x 65500 ends at once.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
 // ReadTgaTexture skips the image ID field (ID length bytes after the header) in both image
