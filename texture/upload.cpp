@@ -142,11 +142,19 @@ bool BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum 
     return true;
   }
   MipmapFilterDuringBuild filter;
+  // Four channels need no repair but the width's, which the sides alone decide: a shape that
+  // is neither a power of two both ways nor that one goes to GLU without a proxy query here
+  // (GLU makes its own).
+  const bool powersOfTwo = PowerOfTwo(Width) && PowerOfTwo(Height);
+  const bool widthRepair = !PowerOfTwo(Width) && PowerOfTwo(Height);
+  if (Channels == 4 && !powersOfTwo && !widthRepair) {
+    gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE, Pixels);
+    return true;
+  }
   GLint levelWidth = 0;
   GLint levelHeight = 0;
   GluLevelZeroSize(Width, Height, InternalFormat, Format, levelWidth, levelHeight);
-  if (GLint(Width) == levelWidth && GLint(Height) == levelHeight && PowerOfTwo(Width) &&
-      PowerOfTwo(Height)) {
+  if (powersOfTwo && GLint(Width) == levelWidth && GLint(Height) == levelHeight) {
     const size_t stride = (size_t(Width) * Channels + 3) & ~size_t(3);
     return BuildPowerOfTwoMipmaps(Width, Height, InternalFormat, Format, Channels,
                                   static_cast<const uint8_t*>(Pixels), stride);
