@@ -337,6 +337,17 @@ int main(int argc, char** argv) {
      << " (Debian's Google Benchmark library says it was built for debugging; it only runs the "
         "timers, the code measured is this build's).\n\n";
 
+  {
+    std::set<std::string> shapes;
+    std::vector<Key> order;
+    for (auto& [k, m] : L.Median)
+      if (shapes.insert(k.Label()).second) order.push_back(k);
+    std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) { return a.Pixels() < b.Pixels(); });
+    md << "Images in this run (`BENCH_SIZES`):";
+    for (const Key& k : order) md << " " << k.Label();
+    md << ".\n\n";
+  }
+
   // --- goals ---
   // 1. At the limit: ours / limit-own (the same texture, the module's upload after the limit's
   //    decode or read), median of the pairs <= 1.03 and worst repetition <= 1.08, every image.
