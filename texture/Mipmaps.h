@@ -23,8 +23,9 @@
 // GL_RGBA or GL_BGRA; the filter treats every byte alike); rows Stride bytes apart, which is
 // Width x Channels or that rounded up to a multiple of 4. Pixels is only read; the unpack
 // alignment is as it was on return.
-// Returns false when the levels could not all be made: a level the GL did not take
-// (GL_OUT_OF_MEMORY) or a scratch buffer the heap would not give.
+// Returns false when a scratch buffer the heap would not give left levels unmade. A level the
+// GL could not store is for the caller to find in the texture's state (no GL error is read
+// here, so the host's pending ones stay pending).
 bool BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height, GLint InternalFormat, GLenum Format,
                             unsigned Channels, const uint8_t* Pixels, size_t Stride);
 

@@ -46,10 +46,9 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
   jpeg.reset();
 
   // libjpeg's largest side (65500) fits the upload's 16-bit sizes.
-  // 0: the levels could not be built (the texture is gone again); false without a message.
   const GLuint name = UploadTexture(static_cast<GLushort>(width), static_cast<GLushort>(height),
                                     GL_RGBA, pixels.get(), MagFilter, MinFilter);
-  if (name == 0) return result;
+  if (name == 0) return result;  // the levels could not be built: false, no message
   Texture = name;
   result = true;
   return result;

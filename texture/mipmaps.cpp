@@ -129,8 +129,6 @@ bool BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height, GLint InternalFormat,
   UnpackAlignment alignment;
   alignment.Set(Stride == size_t(Width) * Channels ? 1 : 4);
   glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, Width, Height, 0, Format, GL_UNSIGNED_BYTE, Pixels);
-  // The GL keeps the level's size even when it could not store it: only its error says so.
-  if (glGetError() == GL_OUT_OF_MEMORY) return false;
   if (Width == 1 && Height == 1) return true;
 
   // Level 1 goes to the first buffer, level 2 to the second, level 3 to the first again, ...
@@ -161,5 +159,5 @@ bool BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height, GLint InternalFormat,
     srcStride = w * Channels;
     std::swap(dst, other);
   }
-  return glGetError() != GL_OUT_OF_MEMORY;
+  return true;
 }
