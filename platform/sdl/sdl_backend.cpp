@@ -1,4 +1,4 @@
-// sdl_backend.cpp - the real backend under the Win32-shaped core: windows, GL contexts, key and
+// sdl_backend.cpp - the real backend under the emulated Win32: windows, GL contexts, key and
 // window events, blocking notices and the full-screen display mode, all through SDL.
 #include <SDL.h>
 

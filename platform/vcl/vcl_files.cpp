@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Vcl.h"
-#include "core/OpenRegularFile.h"
+#include "posix/OpenRegularFile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "OpenRegularFile.h"
+#include "posix/OpenRegularFile.h"
 #include "Win32.h"
 
 namespace {
