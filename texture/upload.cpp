@@ -108,7 +108,7 @@ std::unique_ptr<uint8_t[]> TightBuffer(uint64_t Width, uint64_t Height, unsigned
 }
 
 // Builds the levels through GLU from a buffer laid out at the unpack alignment of 4, helping it
-// where it goes wrong; every other image goes to gluBuild2DMipmaps as it is, as before.
+// where it goes wrong; every other image goes to gluBuild2DMipmaps as it is.
 void BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum Format,
                   unsigned Channels, const void* Pixels) {
   if (Width == 0 || Height == 0) {  // GLU refuses these itself

@@ -99,4 +99,3 @@ BOOL WINAPI SwapBuffers(HDC hdc) {
   if (!D || !D->Window || !D->PixelFormat) return FALSE;
   return Native().Swap(D->Window->Native) ? TRUE : FALSE;
 }
-

@@ -31,4 +31,3 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
     return DISP_CHANGE_SUCCESSFUL;
   return Native().SwitchDisplayMode(Wanted, dwFlags & CDS_TEST);
 }
-

@@ -11,8 +11,9 @@
 #include "Win32.h"
 
 namespace {
-// Handle value -> descriptor. Values count up from 1 and are never handed out twice (2^64
-// opens would be needed to wrap); one thread, as the program has.
+// Handle value -> descriptor. Values count up from 1, so none is handed out twice before the
+// count reaches INVALID_HANDLE_VALUE: 2^64 - 1 opens where uintptr_t has 64 bits, 2^32 - 1 where
+// it has 32. One thread, as the program has.
 std::map<uintptr_t, int> OpenFiles;
 uintptr_t LastHandle = 0;
 

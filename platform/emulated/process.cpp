@@ -57,4 +57,3 @@ void WINAPI GetStartupInfoA(STARTUPINFOA* lpStartupInfo) {
   std::memset(lpStartupInfo, 0, sizeof *lpStartupInfo);
   lpStartupInfo->cb = sizeof *lpStartupInfo;
 }
-

@@ -69,4 +69,3 @@ BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
 
 HGLRC WINAPI wglGetCurrentContext() { return Core.Current ? HandleOf(Core.Current) : nullptr; }
 HDC WINAPI wglGetCurrentDC() { return Core.CurrentDc ? HandleOf(Core.CurrentDc) : nullptr; }
-

@@ -184,4 +184,3 @@ HWND WINAPI SetFocus(HWND hWnd) {
   }
   return Previous;
 }
-

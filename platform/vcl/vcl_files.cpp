@@ -1,5 +1,6 @@
 // vcl_files.cpp - the runtime's file routines over POSIX: FileExists and the binary file that
-// the TGA reader reads with. Failing system calls become EInOutError, as in the runtime.
+// the TGA reader and the JPEG component read with. Failing system calls become EInOutError, as in
+// the runtime.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
