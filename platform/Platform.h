@@ -17,8 +17,8 @@ void PlatformShutdown();
 // the native boxes (platform/emulated/MessageBoxes.h says where they go). On Windows the box is a
 // real one: it shows for a moment and is answered with its first button, OK for MB_OK
 // (platform/win32/message_boxes.cpp).
-typedef void (*MessageBoxHandler)(void* user, LPCSTR text, LPCSTR caption, UINT type);
-void SetMessageBoxHandler(MessageBoxHandler handler, void* user);
+typedef void (*MessageBoxHandler)(void* User, LPCSTR Text, LPCSTR Caption, UINT Type);
+void SetMessageBoxHandler(MessageBoxHandler Handler, void* User);
 
 // For tools and tests: a hidden window with a current OpenGL context (SDL's offscreen driver
 // where no display is set), made without the emulated Win32. Returns false when no context
