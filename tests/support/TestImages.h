@@ -5,12 +5,13 @@
 //   JpegRequest Request = {16, 16};                 // 3 RGB components, libjpeg's defaults
 //   Request.Progressive = true;
 //   std::vector<uint8_t> Bytes = EncodeJpeg(Request, Samples.data());
-//   WriteBytes("seed.jpg", Bytes);
+//   WriteImageFile("seed.jpg", Bytes);
 //
 // Samples are rows top first, Width x Components bytes each, no padding.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,14 +40,16 @@ struct JpegRequest {
   bool Arithmetic = false;
   bool OptimizeCoding = false;
   unsigned RestartInterval = 0;  // in MCUs; 0 for none
+  // Adobe's APP14 marker; unset leaves it to libjpeg (written for CMYK and YCCK).
+  std::optional<bool> AdobeMarker;
 };
 
 // The file's bytes; empty when this libjpeg refuses the request (arithmetic coding where it was
 // built without, a colour space it cannot convert) or Samples is null.
 std::vector<uint8_t> EncodeJpeg(const JpegRequest& Request, const uint8_t* Samples);
 
-// A picture of one colour.
-std::vector<uint8_t> SolidJpeg(int Width, int Height, uint8_t R, uint8_t G, uint8_t B, int Quality);
+// A baseline RGB picture of one colour (R, G, B from 0 to 255).
+std::vector<uint8_t> SolidJpeg(int Width, int Height, int R, int G, int B, int Quality);
 
 // Writes the bytes to Path; false when the file cannot be written whole (or Bytes is empty).
-bool WriteBytes(const std::string& Path, const std::vector<uint8_t>& Bytes);
+bool WriteImageFile(const std::string& Path, const std::vector<uint8_t>& Bytes);

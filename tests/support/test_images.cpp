@@ -30,7 +30,7 @@ J_COLOR_SPACE SpaceOf(JpegColour Colour) {
 }
 
 // The parameters are set in one order (defaults, quality, colour space, sampling, progression,
-// coding, restarts), so that each request gives the same bytes every time.
+// coding, restarts, markers), so that each request gives the same bytes every time.
 bool Compress(const JpegRequest& R, const uint8_t* Samples, unsigned char** Out, unsigned long* Size) {
   jpeg_compress_struct Info;
   JumpingErrors Errors;
@@ -57,6 +57,7 @@ bool Compress(const JpegRequest& R, const uint8_t* Samples, unsigned char** Out,
   if (R.Arithmetic) Info.arith_code = TRUE;
   if (R.OptimizeCoding) Info.optimize_coding = TRUE;
   Info.restart_interval = R.RestartInterval;
+  if (R.AdobeMarker) Info.write_Adobe_marker = *R.AdobeMarker ? TRUE : FALSE;
   jpeg_start_compress(&Info, TRUE);
   const size_t Stride = size_t(R.Width) * size_t(R.Components);
   while (Info.next_scanline < Info.image_height) {
@@ -81,12 +82,12 @@ std::vector<uint8_t> EncodeJpeg(const JpegRequest& Request, const uint8_t* Sampl
   return Bytes;
 }
 
-std::vector<uint8_t> SolidJpeg(int Width, int Height, uint8_t R, uint8_t G, uint8_t B, int Quality) {
+std::vector<uint8_t> SolidJpeg(int Width, int Height, int R, int G, int B, int Quality) {
   std::vector<uint8_t> Samples(size_t(Width) * size_t(Height) * 3);
   for (size_t I = 0; I < Samples.size(); I += 3) {
-    Samples[I] = R;
-    Samples[I + 1] = G;
-    Samples[I + 2] = B;
+    Samples[I] = static_cast<uint8_t>(R);
+    Samples[I + 1] = static_cast<uint8_t>(G);
+    Samples[I + 2] = static_cast<uint8_t>(B);
   }
   JpegRequest Request;
   Request.Width = Width;
@@ -95,7 +96,7 @@ std::vector<uint8_t> SolidJpeg(int Width, int Height, uint8_t R, uint8_t G, uint
   return EncodeJpeg(Request, Samples.data());
 }
 
-bool WriteBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+bool WriteImageFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
   if (Bytes.empty()) return false;
   FILE* File = std::fopen(Path.c_str(), "wb");
   if (!File) return false;
