@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "AsciiCase.h"
 #include "Vcl.h"
 
 namespace {
@@ -18,12 +19,11 @@ struct ResourceEntry {
 using ResourceKey = std::pair<std::string, std::string>;
 
 // Names and types compare as FindResource compares them: a to z equal A to Z, every other byte
-// as it is.
-char FoldCase(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+// as it is (AsciiCase.h).
 
 bool LessIgnoringCase(const std::string& A, const std::string& B) {
   return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(),
-                                      [](char X, char Y) { return FoldCase(X) < FoldCase(Y); });
+                                      [](char X, char Y) { return AsciiUpper(X) < AsciiUpper(Y); });
 }
 
 struct KeyLess {
