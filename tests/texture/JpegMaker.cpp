@@ -23,3 +23,14 @@ bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Ki
         Samples.push_back(static_cast<uint8_t>((X * 16 + Y * 8 + K * 50) & 0xFF));
   return WriteImageFile(Path, EncodeJpeg(Request, Samples.data()));
 }
+
+bool WriteFlatProgressiveJpeg(const std::string& Path, int Width, int Height, const unsigned char Rgb[3]) {
+  JpegRequest Request;
+  Request.Width = Width;
+  Request.Height = Height;
+  Request.Sampling = {{1, 1}, {1, 1}, {1, 1}};
+  Request.Progressive = true;
+  std::vector<uint8_t> Samples(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3);
+  for (size_t I = 0; I < Samples.size(); ++I) Samples[I] = Rgb[I % 3];
+  return WriteImageFile(Path, EncodeJpeg(Request, Samples.data()));
+}
