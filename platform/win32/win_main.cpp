@@ -4,6 +4,10 @@
 #include "Shell.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // First of all, before any file or connection is opened: a standard stream the program was
+  // started without is opened on /dev/null.
+  KeepStandardStreamsOpen();
+
   // Set-up: the same instance handle, command line and show command that WinMain is given,
   // taken where the entry elsewhere takes them.
   HINSTANCE Instance = GetModuleHandleA(NULL);
