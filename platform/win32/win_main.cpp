@@ -4,8 +4,8 @@
 #include "Shell.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  // First of all, before any file or connection is opened: a standard stream the program was
-  // started without is opened on /dev/null.
+  // First of all, as the entry elsewhere: the standard streams kept from later opens (here the
+  // C runtime sees to it already; Platform.h).
   KeepStandardStreamsOpen();
 
   // Set-up: the same instance handle, command line and show command that WinMain is given,
