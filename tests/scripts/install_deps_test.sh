@@ -10,7 +10,7 @@
 # folder everyone can read.
 set -u
 fail() { echo "FAIL: $*" >&2; exit 1; }
-groups=(run test windows)
+groups=(run test)
 work=$(mktemp -d /tmp/install-deps-test.XXXXXX)
 private=$(mktemp -d)
 trap 'rm -rf "$work" "$private"' EXIT
@@ -19,8 +19,7 @@ chmod 700 "$private"
 chmod 755 "$private/install-deps"
 script=$private/install-deps
 
-# Everything there first; make test installs these groups in any case (windows for the Win32
-# suite).
+# Everything there first, as make test sees to before the tests run.
 "$script" "${groups[@]}" >/dev/null || fail "the first run could not install what it wants"
 
 mkdir "$work/one" "$work/two"
@@ -94,11 +93,17 @@ chmod a+x "$work"/none/*
 : >"$work/calls"
 PATH="$work/none:$PATH" "$script" windows >"$work/out" 2>&1 || fail "nothing installed, windows: $(cat "$work/out")"
 asked=" $(sed -n 's/^apt-get .* install //p' "$work/calls" | tr '\n' ' ') "
+# The package that gives a command here, by the package database; where the command is not
+# installed yet (make test installs the windows group after these tests), the Debian package of
+# the command's own name, which both are.
 for command in wine unzip; do
-  path=$(command -v "$command") || fail "no $command after install-deps windows"
-  package=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1)
-  [[ -n "$package" ]] || fail "no package gives $path"
+  package=$command how="Debian's package of that name"
+  if path=$(command -v "$command"); then
+    package=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1)
+    [[ -n "$package" ]] || fail "no package gives $path"
+    how="which gives $path here"
+  fi
   [[ "$asked" == *" $package "* || "$asked" == *" $package:"* ]] ||
     fail "install-deps windows does not ask for $package ($command); it asks for:$asked"
-  echo "nothing installed, windows: asks for $package, which gives $command"
+  echo "nothing installed, windows: asks for $package for $command, $how"
 done
