@@ -6,13 +6,20 @@
 #                          twice: the second run finds the folder as the first left it
 #   texdump TEXDUMP IMAGES texdump.exe: a file and a resource that --embed adds, level 0 as
 #                          djpeg decodes the JPEG; a missing resource: its box on stderr, exit 1
+#   nonascii TEXDUMP ENVMAP IMAGES
+#                          both programs copied into a folder named in Cyrillic and Japanese:
+#                          texdump.exe loads a file of a Cyrillic name, from the file and through
+#                          --embed's copy of itself, whose message names the missing resource as
+#                          given (the manifest's UTF-8 code page, kept in the copy); envmap.exe
+#                          started there draws its textured frames and ends with Escape
 #   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
 #   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
 #                          larger screen, frames presented; Space and L each change the
 #                          picture; Escape ends it with exit code 0
 #   altf4 ENVMAP           Alt+F4 ends it with exit code 0
-#   elsewhere ENVMAP       started in a folder without the images (cd /tmp && wine .../envmap.exe):
-#                          the ones beside the program are loaded, no box, frames drawn
+#   elsewhere ENVMAP       started in a folder without the images (cd /tmp && wine .../envmap.exe),
+#                          from where it was built and from a folder of a non-ASCII name: the
+#                          ones beside the program are loaded, no box, frames drawn
 #   nobg ENVMAP            without BG.jpg in the working folder or beside the program (a copy):
 #                          one "BMP Unit" box, answered, then the program runs on until Escape,
 #                          exit code 0
@@ -203,6 +210,40 @@ case "$case_name" in
     leftovers=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
     [[ -z "$leftovers" ]] || fail "copies left behind: $leftovers"
     ;;
+  nonascii)
+    texdump=$1 envmap=$2
+    folder="$work/Папка 日本"
+    mkdir -p "$folder" || fail "mkdir"
+    cp "$texdump" "$envmap" "$(dirname "$envmap")/Reflect.jpg" "$(dirname "$envmap")/BG.jpg" "$folder/" ||
+      fail "cannot copy the programs"
+    cp "$3/colour.jpg" "$folder/цвет.jpg" || fail "no images in $3"
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    # texdump_here ARGS...: texdump.exe in the folder; its stdout and stderr as in texdump.
+    texdump_here() {
+      start_program "$folder" "$folder/texdump.exe" "$@"
+      wait_exit "$app_pid" 60 || fail "texdump $* still runs after 60 s"
+      app_pid=""
+      tr -d '\r' <"$work/stdout" >"$work/out"
+      grep -v ':trace:' "$work/stderr" | tr -d '\r' >"$work/err"
+    }
+    line='texture 1 16x8 internal=0x1908 levels=5'
+    texdump_here цвет.jpg вывод.png
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" && -s "$folder/вывод.png" ]] ||
+      fail "цвет.jpg to вывод.png: exit code $EXIT_CODE, [$(cat "$work/out")] [$(cat "$work/err")]"
+    texdump_here --embed Bild JPEG цвет.jpg --from-resource bild.jpg
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" ]] ||
+      fail "--embed цвет.jpg: exit code $EXIT_CODE, [$(cat "$work/out")] [$(cat "$work/err")]"
+    texdump_here --embed Bild JPEG цвет.jpg --from-resource пропал.jpg
+    expected='JPG Texture: File not found in resource - пропал.jpg'
+    [[ $EXIT_CODE -eq 1 && "$(cat "$work/err")" == "$expected" ]] ||
+      fail "a missing resource: exit code $EXIT_CODE, [$(cat "$work/err")], not 1, [$expected]"
+    echo "texdump.exe in \"$(basename "$folder")\": цвет.jpg from the file and through --embed; $expected"
+    start_program "$folder" "$folder/envmap.exe"
+    id=$(main_window)
+    wait_for_frame "$work/first.png"
+    [[ -z $(box_texts) ]] || fail "message boxes: $(box_texts)"
+    send_and_expect_exit "$id" Escape
+    ;;
   window)
     start_xvfb 1024x768x24 || fail "Xvfb"
     start_program "$(dirname "$1")" "$1"
@@ -231,21 +272,26 @@ case "$case_name" in
     send_and_expect_exit "$id" alt+F4
     ;;
   elsewhere)
-    mkdir "$work/empty"
+    # The program where it was built, then a copy with its images in a folder named in Cyrillic
+    # and Japanese (its own path through the manifest's UTF-8 code page).
+    mkdir "$work/empty" "$work/Папка 日本"
+    cp "$1" "$(dirname "$1")/Reflect.jpg" "$(dirname "$1")/BG.jpg" "$work/Папка 日本/" || fail "cannot copy the program"
     start_xvfb 1024x768x24 || fail "Xvfb"
-    start_program "$work/empty" "$1"
-    # The loader's box for an image it cannot find would come before the window.
-    deadline=$((SECONDS + 60))
-    until xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; do
-      [[ -z $(box_texts) ]] || fail "message boxes: $(box_texts)"
-      ((SECONDS < deadline)) || fail "no window titled \"$title\" within 60 s"
-      sleep 0.2
+    for program in "$1" "$work/Папка 日本/$(basename "$1")"; do
+      start_program "$work/empty" "$program"
+      # The loader's box for an image it cannot find would come before the window.
+      deadline=$((SECONDS + 60))
+      until xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; do
+        [[ -z $(box_texts) ]] || fail "$program: message boxes: $(box_texts)"
+        ((SECONDS < deadline)) || fail "$program: no window titled \"$title\" within 60 s"
+        sleep 0.2
+      done
+      id=$(main_window)
+      wait_for_frame "$work/first.png"
+      [[ -z $(box_texts) ]] || fail "$program: message boxes: $(box_texts)"
+      echo "$program started in an empty folder: the images beside it, no box"
+      send_and_expect_exit "$id" Escape
     done
-    id=$(main_window)
-    wait_for_frame "$work/first.png"
-    [[ -z $(box_texts) ]] || fail "message boxes: $(box_texts)"
-    echo "started in an empty folder: the images beside the program, no box"
-    send_and_expect_exit "$id" Escape
     ;;
   nobg)
     # The folder has the reflection map but no background, and so has the folder of the program
@@ -266,7 +312,7 @@ case "$case_name" in
     expect_exit_code_0 "the box was answered"
     ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|texdump|depth8|window|altf4|elsewhere|nobg|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|window|altf4|elsewhere|nobg|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac
