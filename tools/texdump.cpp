@@ -394,6 +394,10 @@ int RunCopyWithResources(const std::vector<Embed>& Files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: a standard stream texdump was started without is opened on /dev/null, so that
+  // neither the image, nor OUT, nor GL's files take its number.
+  KeepStandardStreamsOpen();
+
   // Arguments.
   bool fromResource = false;
   int screenDepth = 32;
