@@ -43,7 +43,7 @@ test-linux:
 	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
-# mingw-w64 against libjpeg-turbo built for it (once, in the build folder): win32 makes PE32
+# mingw-w64 against libjpeg-turbo, zlib and libpng built for it (once, in the build folder): win32 makes PE32
 # programs for 32-bit Windows in $(WIN32_BUILD)/bin, win64 PE32+ ones in $(WIN64_BUILD)/bin. The
 # tests run them under Wine on private Xvfb servers.
 win32_build = $(WIN32_BUILD)
@@ -54,10 +54,15 @@ win64_triple = x86_64-w64-mingw32
 win32 win64:
 	scripts/install-deps test windows
 	scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
+	scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
 	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON \
 	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
-	  -DJPEG_LIBRARY=$(abspath $($@_build))/libjpeg-turbo/install/lib/libjpeg.a
+	  -DJPEG_LIBRARY=$(abspath $($@_build))/libjpeg-turbo/install/lib/libjpeg.a \
+	  -DPNG_PNG_INCLUDE_DIR=$(abspath $($@_build))/libpng/install/include \
+	  -DPNG_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libpng.a \
+	  -DZLIB_INCLUDE_DIR=$(abspath $($@_build))/libpng/install/include \
+	  -DZLIB_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libz.a
 	cmake --build $($@_build) -j $(JOBS) $(BUILD_FLAGS)
 
 test-win32 test-win64: test-%: %

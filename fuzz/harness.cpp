@@ -23,6 +23,8 @@ const FuzzTarget FuzzTargets[] = {
     {"jpeg_resource", ".jpg", "JPEG", true, 24},
     {"jpeg_file_8bit", ".jpg", "JPEG", false, 8},
     {"jpeg_resource_8bit", ".jpg", "JPEG", true, 8},
+    {"png_file", ".png", "PNG", false, 24},
+    {"png_resource", ".png", "PNG", true, 24},
 };
 const size_t FuzzTargetCount = sizeof(FuzzTargets) / sizeof(FuzzTargets[0]);
 
@@ -79,6 +81,7 @@ bool CaptionAllowed(const FuzzTarget& t, const std::string& caption) {
   if (ext == ".tga")
     return t.FromResource ? IsOneOf(caption, {"TGA File Error", "BMP Unit"})
                           : IsOneOf(caption, {"TGA File Error"});
+  if (ext == ".png") return caption == "PNG Unit";
   return caption == "BMP Unit";  // BMP and JPEG, both branches
 }
 
@@ -112,6 +115,9 @@ std::string CheckContract(const FuzzTarget& t, const FuzzOutcome& o, const Uploa
     if (o.Upload.Format != GL_RGBA) return "JPEG uploaded without four channels";
     if (o.Upload.Width && o.Upload.Height && !o.Upload.OpaqueAlpha)
       return "JPEG uploaded with alpha other than 255";
+  } else if (ext == ".png") {
+    if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA)
+      return "PNG uploaded with format " + std::to_string(o.Upload.Format);
   } else if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA &&
              o.Upload.Format != GL_BGR && o.Upload.Format != GL_BGRA) {
     // BMP and TGA: three or four channels, in either order of the colour bytes.

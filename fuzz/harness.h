@@ -14,8 +14,8 @@
 // that the JPEG component's defaults are chosen for.
 struct FuzzTarget {
   const char* Name;          // also the folder name of its seeds and regression inputs
-  const char* Extension;     // ".tga", ".bmp", ".jpg"
-  const char* ResourceType;  // "TGA", "BMP", "JPEG"
+  const char* Extension;     // ".tga", ".bmp", ".jpg", ".png"
+  const char* ResourceType;  // "TGA", "BMP", "JPEG", "PNG"
   bool FromResource;
   int ScreenDepth;
 };

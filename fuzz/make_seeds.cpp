@@ -1,6 +1,6 @@
-// make_seeds.cpp - writes the fuzzers' seed images: small TGA, BMP and JPEG files of every kind
-// and variant the readers meet, the ones they refuse included.
-// Usage: make_seeds OUTDIR   (creates OUTDIR/tga, OUTDIR/bmp, OUTDIR/jpeg)
+// make_seeds.cpp - writes the fuzzers' seed images: small TGA, BMP, JPEG and PNG files of every
+// kind and variant the readers meet, the ones they refuse included.
+// Usage: make_seeds OUTDIR   (creates OUTDIR/tga, OUTDIR/bmp, OUTDIR/jpeg, OUTDIR/png)
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "TestImages.h"
+#include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -365,6 +367,14 @@ void MakeJpeg() {
   SaveJpeg("optimized_24x16.jpg", Jpeg(24, 16, 3, JpegColour::Rgb, [](auto& c) { c.OptimizeCoding = true; }));
   SaveJpeg("cmyk_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Cmyk; }));
   SaveJpeg("ycck_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Ycck; }));
+  SaveJpeg("cmyk_no_adobe_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) {
+             c.Stored = JpegColour::Cmyk;
+             c.AdobeMarker = false;
+           }));
+  SaveJpeg("prog_cmyk_16x16.jpg", Jpeg(16, 16, 4, JpegColour::Cmyk, [](auto& c) {
+             c.Stored = JpegColour::Cmyk;
+             c.Progressive = true;
+           }));
   SaveJpeg("rgb_no_transform_8x8.jpg", Jpeg(8, 8, 3, JpegColour::Rgb, [](auto& c) { c.Stored = JpegColour::Rgb; }));
   SaveJpeg("two_components_8x8.jpg", Jpeg(8, 8, 2, JpegColour::Unknown, nullptr));
 
@@ -404,6 +414,142 @@ void MakeJpeg() {
   }
 }
 
+// --- PNG ---------------------------------------------------------------------------------------
+struct PngImage {
+  unsigned W, H;
+  int ColourType, Depth;
+  bool Interlaced, Trns;
+};
+
+void AppendPng(png_structp png, png_bytep data, size_t n) {
+  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void NoFlush(png_structp) {}
+
+// libpng's writer over plain data (nothing with a destructor lives across its longjmp); false
+// when it refuses the image.
+bool WritePng(const PngImage* I, png_bytep* Rows, const png_color* Palette, int Colours, Bytes* Out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, Out, AppendPng, NoFlush);
+  png_set_IHDR(png, info, I->W, I->H, I->Depth, I->ColourType,
+               I->Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (I->ColourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, Palette, Colours);
+  if (I->Trns) {
+    static const png_byte alphas[] = {0, 128};
+    png_color_16 colour = {0, 1, 1, 1, 1};
+    if (I->ColourType == PNG_COLOR_TYPE_PALETTE)
+      png_set_tRNS(png, info, alphas, 2, nullptr);
+    else
+      png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  png_write_info(png, info);
+  png_write_image(png, Rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+Bytes Png(unsigned W, unsigned H, int ColourType, int Depth, bool Interlaced, bool Trns) {
+  const int channels = ColourType == PNG_COLOR_TYPE_RGB          ? 3
+                       : ColourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                       : ColourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                 : 1;
+  const size_t rowBytes = (size_t(W) * channels * Depth + 7) / 8;
+  std::vector<Bytes> rows(H, Bytes(rowBytes));
+  std::vector<png_bytep> pointers;
+  for (unsigned y = 0; y < H; ++y) {
+    for (size_t i = 0; i < rowBytes; ++i) rows[y][i] = Sample(unsigned(i), y, 0);
+    // Palette indices stay within the 4 entries below at every depth (2 entries at depth 1).
+    if (ColourType == PNG_COLOR_TYPE_PALETTE && Depth >= 4)
+      for (auto& b : rows[y]) b &= Depth == 4 ? 0x33 : 0x03;
+    pointers.push_back(rows[y].data());
+  }
+  const png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {200, 100, 50}};
+  const int colours = Depth == 1 ? 2 : 4;
+  PngImage image = {W, H, ColourType, Depth, Interlaced, Trns};
+  Bytes out;
+  if (!WritePng(&image, pointers.data(), palette, colours, &out)) out.clear();
+  return out;
+}
+
+void PutBe32(Bytes& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(v >> s));
+}
+
+Bytes PngChunk(const char* Type, const Bytes& Data) {
+  Bytes b;
+  PutBe32(b, uint32_t(Data.size()));
+  b.insert(b.end(), Type, Type + 4);
+  b.insert(b.end(), Data.begin(), Data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(Type), 4);
+  crc = crc32(crc, Data.data(), uInt(Data.size()));
+  PutBe32(b, uint32_t(crc));
+  return b;
+}
+
+void MakePng() {
+  struct Kind {
+    const char* Name;
+    int ColourType;
+    std::vector<int> Depths;
+  };
+  const Kind kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},
+                        {"rgb", PNG_COLOR_TYPE_RGB, {8, 16}},
+                        {"palette", PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
+                        {"greyalpha", PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+                        {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}}};
+  for (const Kind& k : kinds)
+    for (int depth : k.Depths) {
+      const std::string base = std::string(k.Name) + std::to_string(depth);
+      Save("png", base + "_5x3.png", Png(5, 3, k.ColourType, depth, false, false));
+      Save("png", base + "_adam7_9x9.png", Png(9, 9, k.ColourType, depth, true, false));
+      if (!(k.ColourType & PNG_COLOR_MASK_ALPHA))
+        Save("png", base + "_trns_4x4.png", Png(4, 4, k.ColourType, depth, false, true));
+    }
+  Save("png", "rgb8_1x1.png", Png(1, 1, PNG_COLOR_TYPE_RGB, 8, false, false));
+
+  // Files cut or broken after a valid start, and a header beyond the buffer bound.
+  const Bytes good = Png(16, 16, PNG_COLOR_TYPE_RGB, 8, false, false);
+  Save("png", "truncated_idat.png", Bytes(good.begin(), good.begin() + long(good.size() * 2 / 3)));
+  Save("png", "header_only.png", Bytes(good.begin(), good.begin() + 33));
+  Bytes badCrc = good;
+  badCrc[good.size() - 13] ^= 1;  // the last byte of IDAT's CRC (IEND takes the last 12)
+  Save("png", "bad_idat_crc.png", badCrc);
+  Bytes ihdr;
+  PutBe32(ihdr, 65535);
+  PutBe32(ihdr, 65535);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  Bytes huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const Bytes& c : {PngChunk("IHDR", ihdr), Bytes(good.begin() + 33, good.end())})
+    huge.insert(huge.end(), c.begin(), c.end());
+  Save("png", "huge_65535x65535.png", huge);
+
+  // An APNG: acTL and fcTL before the default image, a second frame (fcTL, fdAT) after it.
+  Bytes fctl;
+  for (uint32_t v : {0u, 16u, 16u, 0u, 0u}) PutBe32(fctl, v);
+  fctl.insert(fctl.end(), {0, 1, 0, 10, 0, 0});
+  Bytes actl;
+  PutBe32(actl, 2);
+  PutBe32(actl, 0);
+  Bytes apng(good.begin(), good.begin() + 33);
+  for (const Bytes& c : {PngChunk("acTL", actl), PngChunk("fcTL", fctl)}) apng.insert(apng.end(), c.begin(), c.end());
+  apng.insert(apng.end(), good.begin() + 33, good.end() - 12);
+  fctl[3] = 1;
+  Bytes fdat;
+  PutBe32(fdat, 2);
+  fdat.insert(fdat.end(), good.begin() + 41, good.end() - 16);  // IDAT's data
+  for (const Bytes& c : {PngChunk("fcTL", fctl), PngChunk("fdAT", fdat), PngChunk("IEND", {})})
+    apng.insert(apng.end(), c.begin(), c.end());
+  Save("png", "apng_two_frames.png", apng);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,6 +562,7 @@ int main(int argc, char** argv) {
   MakeTga();
   MakeBmp();
   MakeJpeg();
+  MakePng();
   std::printf("make_seeds: %d files in %s\n", Written, OutDir.c_str());
   return 0;
 }

@@ -210,13 +210,19 @@ class TBitmap {
 // Holds a copy of the compressed data and the header's full-scale size; decodes only when
 // drawn. Decode settings: scale 1/1, accurate integer IDCT (JDCT_ISLOW), fancy upsampling and
 // block smoothing on, progressive images in one run (no buffered-image mode), RGB output for
-// three-component images. One-component images go through libjpeg's one-pass quantiser to 236
-// gray levels with Floyd-Steinberg dithering; with the jf8Bit pixel format colour images go
-// through its two-pass quantiser (236 colours, Floyd-Steinberg). Warnings (corrupt data, data
-// ending early) never stop a decode; data that ends early is completed as libjpeg's memory
-// source completes it (an end-of-image marker and a warning).
+// three-component images. Four-component images (CMYK, and YCCK, which libjpeg turns into CMYK)
+// are decoded as CMYK and each row converted to RGB without a colour profile (jpeg_image.cpp,
+// CmykRowToRgb): samples inverted when the file has Adobe's APP14 marker (Adobe's programs
+// store 255 for no ink), then R = (C' x K' + 127) / 255, G = (M' x K' + 127) / 255,
+// B = (Y' x K' + 127) / 255 with C', M', Y', K' the inverted values (255 = no ink).
+// One-component images go through libjpeg's one-pass quantiser to 236
+// gray levels with Floyd-Steinberg dithering; with the jf8Bit pixel format three-component
+// colour images go through its two-pass quantiser (236 colours, Floyd-Steinberg); CMYK images
+// are not quantised (libjpeg's quantiser would work on the CMYK samples). Warnings (corrupt
+// data, data ending early) never stop a decode; data that ends early is completed as libjpeg's
+// memory source completes it (an end-of-image marker and a warning).
 // Refused as a decoding error (EJPEG) when drawn: zero bytes of data, images with other than
-// one (gray) or three (YCbCr or RGB) components, CMYK and YCCK included, and files with more
+// one (gray), three (YCbCr or RGB) or four (CMYK or YCCK) components, and files with more
 // than MaxJPEGScans scans (a hostile progressive file could otherwise repeat scans without end).
 // libjpeg's own working memory (its whole-image buffers) is bounded by twice BufferBound(), and
 // at least MaxImageBufferBytes; beyond it the draw throws EOutOfMemory. The header read on load

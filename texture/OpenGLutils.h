@@ -1,4 +1,4 @@
-// OpenGLutils.h - texture loading: BMP, JPEG and TGA images, from a file or from the
+// OpenGLutils.h - texture loading: BMP, JPEG, PNG and TGA images, from a file or from the
 // executable's resources, uploaded as mipmapped OpenGL textures.
 //
 //   GLuint tex = 0;
@@ -31,12 +31,13 @@
 // GL_TEXTURE_ENV_MODE set to GL_MODULATE.
 // JPEG textures are GL_RGBA with alpha 255; BMP and TGA textures internal format 3 (RGB), or
 // GL_RGBA where the file has alpha (below). Grey and palette images give R = G = B or the
-// palette's colours.
+// palette's colours. PNG textures are GL_RGBA with an alpha channel or tRNS, 3 otherwise.
 //
 // Failures: a failure a reader detects raises one message (by default a message box, no owner,
 // MB_OK; see SetTextureMessageHandler) and gives false; any other failure (input/output,
 // memory, a JPEG decoding error, mipmap levels that GLU or OpenGL could not build) gives false
-// with no message. On false the caller's Texture keeps its value. The texts and captions are the
+// with no message; a PNG that libpng refuses anywhere in its data counts as detected (message
+// below). On false the caller's Texture keeps its value. The texts and captions are the
 // readers' own (below). Resources: names and types match regardless of ASCII case (a to z
 // against A to Z), as FindResource matches them on Windows; the empty name matches none. No
 // single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated, but for a JPEG
@@ -57,9 +58,9 @@
 #include <string>
 
 // The reader is chosen by the last four characters of FileName with a to z upper-cased (no other
-// byte changes): ".BMP", ".JPG" or ".TGA". Any other name (".jpeg", ".png", a trailing space, a
-// name shorter than four characters) gives false without a message. With FromResource the
-// reader opens the resource ResourceNameOf(FileName) of type "BMP", "JPEG" or "TGA"; messages
+// byte changes): ".BMP", ".JPG", ".PNG" or ".TGA". Any other name (".jpeg", ".gif", a trailing
+// space, a name shorter than four characters) gives false without a message. With FromResource
+// the reader opens the resource ResourceNameOf(FileName) of type "BMP", "JPEG", "PNG" or "TGA"; messages
 // always show FileName as passed. On success the new texture's name is stored in Texture and
 // the result is true. Nothing propagates: every failure that escapes a reader becomes false.
 bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
@@ -157,20 +158,24 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // MaxImageBufferBytes are not allocated: EOutOfMemory (file: false, no message).
 bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
-// ReadJpegTexture takes baseline and progressive JPEGs with one (gray) or three (YCbCr or RGB)
-// components, through the JPEG image component of Vcl.h (libjpeg: accurate integer IDCT, fancy
-// upsampling, block smoothing). Gray images go through libjpeg's one-pass quantiser (236 levels,
-// Floyd-Steinberg), so R = G = B takes only those levels; when the screen had 8 bits or less at
-// start-up (InitJPEGDefaults), colour images go through its two-pass quantiser (236 colours).
+// ReadJpegTexture takes baseline and progressive JPEGs with one (gray), three (YCbCr or RGB) or
+// four (CMYK or YCCK) components, through the JPEG image component of Vcl.h (libjpeg: accurate
+// integer IDCT, fancy upsampling, block smoothing). Gray images go through libjpeg's one-pass
+// quantiser (236 levels, Floyd-Steinberg), so R = G = B takes only those levels; when the
+// screen had 8 bits or less at start-up (InitJPEGDefaults), three-component colour images go
+// through its two-pass quantiser (236 colours). CMYK and YCCK images give the picture a browser
+// shows without a colour profile: libjpeg's CMYK samples (YCCK converted by libjpeg), inverted
+// when the file has Adobe's APP14 marker (Adobe's programs store 255 for no ink), then with
+// C', M', Y', K' the values where 255 means no ink: R = (C' x K' + 127) / 255,
+// G = (M' x K' + 127) / 255, B = (Y' x K' + 127) / 255 (rounded to nearest); never quantised.
 // The texture is GL_RGBA, each texel R, G, B, 255. Corrupt data and data that ends early decode
 // as libjpeg decodes them (warnings ignored, an end-of-image supplied), with result true.
 // Messages: "Couldn't load JPG - \"" + FileName + "\"" ("BMP Unit") when the file cannot be
 // opened or has no valid JPEG header; from a resource "File not found in resource - " +
 // FileName ("JPG Texture") or "Couldn't load JPG Resource - \"" + FileName + "\"" ("BMP Unit").
 // The picture is decoded straight into the upload's buffer (no bitmap between).
-// Refused without a message (result false): zero bytes of data, four-component images (CMYK,
-// YCCK) and other component counts (a choice: the decode path yields RGB or gray only, and a
-// wrong-coloured picture would be worse than none), pictures whose buffer would pass
+// Refused without a message (result false): zero bytes of data, component counts other than
+// 1, 3 and 4 (or a colour space that does not fit them), pictures whose buffer would pass
 // MaxImageBufferBytes (256 MiB) unless the data justifies more (at least one byte for every
 // 512 pixels, as every Huffman-coded JPEG holds: then up to MaxLargeImageBufferBytes, 1 GiB, a
 // 16384 x 16384 picture; Vcl.h), libjpeg working memory beyond the same bound (twice it for a
@@ -178,6 +183,26 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // than MaxJPEGScans (500) scans. A 600-byte header declaring 65500 x 65500 ends at once.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
+// ReadPngTexture takes every PNG colour type and bit depth (grey 1 to 16 bits, grey + alpha,
+// RGB, RGBA, palettes of 1 to 8 bits), interlaced (Adam7) or not, through libpng. Images with
+// an alpha channel or a tRNS chunk (one libpng accepts: a malformed tRNS is dropped) give
+// GL_RGBA (tRNS: alpha 0 where a pixel matches it, or the palette entry's alpha; 255
+// elsewhere); the others three channels, rows at the upload's stride. Grey comes out R = G = B,
+// palettes as their colours (an index past the palette: black), grey under 8 bits as
+// v x 255 / (2^bits - 1), 16-bit samples as (v x 255 + 32767) / 65535 (rounded to nearest).
+// Sample values as stored: gAMA, cHRM, sRGB and iCCP are not applied. An APNG gives its
+// default image (the one in IDAT; its other frames are skipped). Nothing after the image data
+// is read (a missing IEND does not matter); ancillary chunks other than tRNS are skipped unread.
+// Sides up to 65535; a pixel buffer beyond MaxImageBufferBytes is not allocated (false, no
+// message), and no buffer of libpng's above 8 MiB.
+// Messages, caption "PNG Unit" for each: "Couldn't load PNG - \"" + FileName + "\"" when the
+// file cannot be opened, is not a PNG, or libpng finds a fault anywhere in it (a bad CRC in a
+// critical chunk, a broken zlib stream, data that ends before the last row, a side above
+// 65535): a picture that cannot be had whole is reported, not shown in part. From a resource
+// "File not found in resource - " + FileName, or for the same faults "Couldn't load PNG
+// Resource - \"" + FileName + "\"". A file above MaxImageBufferBytes gives false, no message.
+bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
+                    GLenum MinFilter, bool FromResource);
 // ReadTgaTexture reads true-colour images (types 2 and 10: 15, 16, 24 and 32 bits),
 // colour-mapped ones (types 1 and 9: 8-bit indices into a map of 15, 16, 24 or 32-bit entries;
 // index i is map entry i - the first entry index, and an index the map does not hold is opaque

@@ -27,13 +27,15 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
                       GLenum MinFilter, bool FromResource) {
   bool result = false;
   try {
-    // All three tests run, each on its own fresh copy; four characters match at most one.
+    // All four tests run, each on its own fresh copy; four characters match at most one.
     if (LastFourUpperCased(FileName) == ".BMP")
       result = ReadBmpTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
     if (LastFourUpperCased(FileName) == ".JPG")
       result = ReadJpegTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
     if (LastFourUpperCased(FileName) == ".TGA")
       result = ReadTgaTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+    if (LastFourUpperCased(FileName) == ".PNG")
+      result = ReadPngTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
   } catch (...) {
     result = false;  // the reader released what it held; the caller sees false, no message
   }

@@ -302,7 +302,8 @@ bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, s
 
 // The front end's rule: the last four characters, upper-cased, name the reader.
 bool HasReader(const std::string& Name) {
-  return EndsWithNoCase(Name, ".bmp") || EndsWithNoCase(Name, ".jpg") || EndsWithNoCase(Name, ".tga");
+  return EndsWithNoCase(Name, ".bmp") || EndsWithNoCase(Name, ".jpg") || EndsWithNoCase(Name, ".png") ||
+         EndsWithNoCase(Name, ".tga");
 }
 
 // A file for --embed: the resource (Name, Type) with the bytes of the file at Path.
@@ -476,7 +477,7 @@ int main(int argc, char** argv) {
   if (!loaded) {
     if (!HasReader(image))
       std::fprintf(stderr,
-                   "texdump: no reader for %s: the module reads names ending in .bmp, .jpg or .tga (any case)\n",
+                   "texdump: no reader for %s: the module reads names ending in .bmp, .jpg, .png or .tga (any case)\n",
                    image.c_str());
     return 1;
   }

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the hand-made inputs of the regression corpus: one file per class of bad input
 (docs/ROBUSTNESS.md), named class-*, into the folder of its reader (every target of that reader
-replays it). JPEG inputs are cut from
+replays it). JPEG and some PNG inputs are cut from
 the seed images of fuzz/make_seeds.cpp.
 Usage: fuzz/regressions/make_classes.py SEEDS_DIR   (SEEDS_DIR: what `make_seeds SEEDS_DIR` wrote)
 """
 import os
 import struct
+import zlib
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -222,3 +223,60 @@ put(JPG, 'class-progressive-truncated.jpg', seed('prog_420_32x24.jpg')[:500])
 put(JPG, 'class-png-data.jpg', b'\x89PNG\r\n\x1a\n' + bytes(40))
 put(JPG, 'class-bmp-data.jpg', bmp(2, 2) + pixels(16, 1))
 put(JPG, 'class-text-data.jpg', b'This is not an image, only a line of text.\n')
+
+
+# --- PNG ---------------------------------------------------------------------------------------
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+
+def png(w, h, depth=8, colour=2, interlace=0, extra=b'', idat=None, ihdr_crc=None, tail=None):
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(colour, 3)
+    row = (w * channels * depth + 7) // 8
+    if idat is None:
+        idat = zlib.compress(b''.join(b'\x00' + pixels(row, 1) for _ in range(h)))
+    head = chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, colour, 0, 0, interlace))
+    if ihdr_crc is not None:
+        head = head[:-4] + struct.pack('>I', ihdr_crc)
+    end = chunk(b'IEND', b'') if tail is None else tail
+    return b'\x89PNG\r\n\x1a\n' + head + extra + chunk(b'IDAT', idat) + end
+
+
+PNG = ['png']
+good = png(4, 4)
+idat_at = good.index(b'IDAT') - 4
+put(PNG, 'class-truncated-signature.png', good[:5])
+put(PNG, 'class-truncated-in-ihdr.png', good[:20])
+put(PNG, 'class-truncated-before-idat.png', good[:idat_at])
+put(PNG, 'class-truncated-in-idat.png', good[:idat_at + 14])
+put(PNG, 'class-bad-ihdr-crc.png', png(4, 4, ihdr_crc=0x12345678))
+bad_idat = bytearray(good)
+bad_idat[-13] ^= 1
+put(PNG, 'class-bad-idat-crc.png', bytes(bad_idat))
+put(PNG, 'class-broken-zlib-stream.png', png(4, 4, idat=b'\x78\x9c' + bytes(range(40))))
+put(PNG, 'class-idat-short-of-rows.png', png(4, 4, idat=zlib.compress(b'\x00' + pixels(12, 1))))
+put(PNG, 'class-zero-width.png', png(0, 4))
+put(PNG, 'class-width-65536.png', png(65536, 1, idat=zlib.compress(b'\x00' * 10)))
+put(PNG, 'class-bit-depth-3.png', png(4, 4, depth=3, colour=0))
+put(PNG, 'class-colour-type-5.png', png(4, 4, colour=5))
+put(PNG, 'class-palette-missing.png', png(4, 4, colour=3))
+put(PNG, 'class-palette-index-past-table.png',
+    png(4, 4, colour=3, extra=chunk(b'PLTE', bytes([255, 0, 0, 0, 255, 0])),
+        idat=zlib.compress(b''.join(b'\x00' + bytes([0, 1, 2, 200]) for _ in range(4)))))
+put(PNG, 'class-trns-longer-than-palette.png',
+    png(2, 2, colour=3, extra=chunk(b'PLTE', bytes(6)) + chunk(b'tRNS', bytes(9)),
+        idat=zlib.compress(b'\x00\x00\x01' * 2)))
+put(PNG, 'class-ancillary-bad-crc.png', png(4, 4, extra=chunk(b'gAMA', struct.pack('>I', 45455))[:-1] + b'\x00'))
+put(PNG, 'class-missing-iend.png', png(4, 4, tail=b''))
+put(PNG, 'class-data-after-iend.png', good + b'trailing bytes')
+put(PNG, 'class-ztxt-beyond-chunk-bound.png',
+    png(4, 4, extra=chunk(b'zTXt', b'Comment\x00\x00' + zlib.compress(bytes(20 << 20), 9))))
+put(PNG, 'class-adam7-16bit-grey-alpha.png', png(3, 5, depth=16, colour=4, interlace=1,
+    idat=zlib.compress(bytes(2 * 4 + 1 * 3 + 2 * 5 + 3 * 5 + 3 * 10 + 5 * 7 + 3 * 14))))
+put(PNG, 'class-jpeg-data.png', seed('base_420_16x16.jpg'))
+put(PNG, 'class-text-data.png', b'This is not an image, only a line of text.\n')
+put(PNG, 'oversized-65535x65535-rgba.png', png(65535, 65535, colour=6, idat=zlib.compress(b'\x00' * 64)))
+# An iTXt header claiming 2 GB (a fuzz finding: libpng only warns about the length, then
+# allocates it) followed by the end of the data; the whole length in a tEXt of 9 MiB, which is
+# skipped.
+put(PNG, 'oversized-itxt-length-2gb.png', good[:idat_at] + struct.pack('>I', 2003082145) + b'iTXt' + bytes(60))

@@ -107,8 +107,29 @@ void ClearRows(const DrawTarget* Target, long From) {
     for (size_t i = 3; i < rows * rowBytes; i += 4) first[i] = 0xFF;
 }
 
-// One row as libjpeg gives it (colormap indices, gray levels or R, G, B) into the target's
-// words, clipped to the target.
+// Turns a row of CMYK samples into R, G, B triples in place (each triple written at or before
+// the samples it comes from). With Adobe's APP14 marker the samples are stored inverted, 255
+// meaning no ink, as Adobe's programs write them; otherwise 255 is full ink. With C', M', Y', K'
+// the inverted values (no ink = 255), the conversion is the naive one a browser without a
+// colour profile shows: R = (C' x K' + 127) / 255, G = (M' x K' + 127) / 255,
+// B = (Y' x K' + 127) / 255, each rounded to nearest.
+void CmykRowToRgb(JSAMPLE* Row, JDIMENSION Width, bool Inverted) {
+  const unsigned flip = Inverted ? 0u : 255u;
+  for (JDIMENSION c = 0; c < Width; ++c) {
+    const JSAMPLE* in = Row + static_cast<size_t>(c) * 4;
+    const unsigned k = in[3] ^ flip;
+    const unsigned red = ((in[0] ^ flip) * k + 127) / 255;
+    const unsigned green = ((in[1] ^ flip) * k + 127) / 255;
+    const unsigned blue = ((in[2] ^ flip) * k + 127) / 255;
+    JSAMPLE* out = Row + static_cast<size_t>(c) * 3;
+    out[0] = static_cast<JSAMPLE>(red);
+    out[1] = static_cast<JSAMPLE>(green);
+    out[2] = static_cast<JSAMPLE>(blue);
+  }
+}
+
+// One row as libjpeg gives it (colormap indices, gray levels or R, G, B; CMYK rows converted to
+// R, G, B first) into the target's words, clipped to the target.
 void PutRow(const jpeg_decompress_struct* Info, const JSAMPLE* Row, int PictureRow,
             const DrawTarget* Target) {
   long y = static_cast<long>(Target->Y) + PictureRow;
@@ -218,11 +239,16 @@ int Decode(JPEGDecoder* D, uint64_t MemoryBound, const DrawTarget* Target) {
   bool gray = info->num_components == 1 && info->jpeg_color_space == JCS_GRAYSCALE;
   bool colour = info->num_components == 3 &&
                 (info->jpeg_color_space == JCS_YCbCr || info->jpeg_color_space == JCS_RGB);
-  if (!gray && !colour) {
+  // libjpeg turns YCCK into CMYK itself.
+  bool cmyk = info->num_components == 4 &&
+              (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK);
+  if (!gray && !colour && !cmyk) {
     jpeg_abort_decompress(info);
     return CodeUnsupportedComponents;
   }
-  info->out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  bool inverted = info->saw_Adobe_marker;
+  info->out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK
+                                                      : JCS_RGB;
   info->scale_num = 1;
   info->scale_denom = 1;
   info->dct_method = JDCT_ISLOW;
@@ -230,7 +256,7 @@ int Decode(JPEGDecoder* D, uint64_t MemoryBound, const DrawTarget* Target) {
   info->do_block_smoothing = TRUE;
   info->buffered_image = FALSE;
   info->quantize_colors = FALSE;
-  if (gray || Target->QuantiseColour) {
+  if (gray || (Target->QuantiseColour && !cmyk)) {
     info->quantize_colors = TRUE;
     info->desired_number_of_colors = QuantisedColours;
     info->two_pass_quantize = gray ? FALSE : TRUE;
@@ -239,7 +265,7 @@ int Decode(JPEGDecoder* D, uint64_t MemoryBound, const DrawTarget* Target) {
 #ifdef JCS_EXTENSIONS
   // libjpeg-turbo converts to the target's words itself (B, G, R, X for the bitmap, R, G, B, X
   // for the upload buffer; X is 0xFF), several rows a call, with no scratch row in between.
-  bool direct = Target->Covers && !info->quantize_colors && !gray;
+  bool direct = Target->Covers && !info->quantize_colors && !gray && !cmyk;
   if (direct) info->out_color_space = Target->BottomUpRgba ? JCS_EXT_RGBX : JCS_EXT_BGRX;
 #else
   bool direct = false;
@@ -256,12 +282,14 @@ int Decode(JPEGDecoder* D, uint64_t MemoryBound, const DrawTarget* Target) {
       if (jpeg_read_scanlines(info, rows, count) == 0) break;
     }
   } else {
-    // Rows that need converting (quantised colours, gray levels) pass through one scratch row.
+    // Rows that need converting (quantised colours, gray levels, CMYK) pass through one scratch
+    // row.
     JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
                                                 info->output_width * info->output_components, 1);
     while (info->output_scanline < info->output_height) {
       int pictureRow = static_cast<int>(info->output_scanline);
       if (jpeg_read_scanlines(info, row, 1) != 1) break;
+      if (cmyk) CmykRowToRgb(row[0], info->output_width, inverted);
       PutRow(info, row[0], pictureRow, Target);
     }
   }

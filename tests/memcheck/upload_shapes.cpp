@@ -1,6 +1,6 @@
 // upload_shapes - loads a table of image shapes through every reader and the real upload (GL and
-// GLU): each width and height 1 to 9 and some larger ones, as 24-bit BMP, 24- and 32-bit TGA and
-// JPEG, from memory and from a file. Made to run under valgrind (scripts/memcheck/
+// GLU): each width and height 1 to 9 and some larger ones, as 24-bit BMP, 24- and 32-bit TGA,
+// JPEG and RGB and RGBA PNG, from memory and from a file. Made to run under valgrind (scripts/memcheck/
 // run-upload-memcheck), which sees what GLU and GL read of the module's buffers; the program
 // itself fails (exit 1) when a load does not give a texture of the picture's size class.
 // Win32.h before GL/gl.h: gl.h keeps an APIENTRY that is already defined.
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "EncodePng.h"
 #include "OpenGLutils.h"
 #include "TestImages.h"
 
@@ -146,9 +147,11 @@ int main() {
     failed += !Load(Tga(w, h, 24), shape + "-24.tga", dir, w, h);
     failed += !Load(Tga(w, h, 32), shape + "-32.tga", dir, w, h);
     failed += !Load(Jpeg(w, h, Picture(w, h, 3)), shape + ".jpg", dir, w, h);
+    failed += !Load(EncodePng(w, h, 3, Picture(w, h, 3)), shape + "-24.png", dir, w, h);
+    failed += !Load(EncodePng(w, h, 4, Picture(w, h, 4)), shape + "-32.png", dir, w, h);
   }
   rmdir(dir);
-  std::printf("upload_shapes: %zu shapes x 4 readers x 2 branches, %d failed\n", shapes.size(), failed);
+  std::printf("upload_shapes: %zu shapes x 6 image kinds x 2 branches, %d failed\n", shapes.size(), failed);
   DestroyHiddenGLContext();
   return failed ? 1 : 0;
 }

@@ -34,3 +34,18 @@ bool WriteFlatProgressiveJpeg(const std::string& Path, int Width, int Height, co
   for (size_t I = 0; I < Samples.size(); ++I) Samples[I] = Rgb[I % 3];
   return WriteImageFile(Path, EncodeJpeg(Request, Samples.data()));
 }
+
+bool WriteCmykJpeg(const std::string& Path, int Width, int Height, const std::vector<unsigned char>& Samples,
+                   bool Ycck, bool AdobeMarker) {
+  if (Samples.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4) return false;
+  JpegRequest Request;
+  Request.Width = Width;
+  Request.Height = Height;
+  Request.Components = 4;
+  Request.Input = JpegColour::Cmyk;
+  Request.Stored = Ycck ? JpegColour::Ycck : JpegColour::Cmyk;
+  Request.Quality = 100;
+  Request.Sampling = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};
+  Request.AdobeMarker = AdobeMarker || Ycck;
+  return WriteImageFile(Path, EncodeJpeg(Request, Samples.data()));
+}

@@ -23,6 +23,7 @@ const Reader Readers[] = {
     {".bmp", "Error opening ", "", "BMP Unit"},
     {".jpg", "Couldn't load JPG - \"", "\"", "BMP Unit"},
     {".tga", "", "", ""},
+    {".png", "Couldn't load PNG - \"", "\"", "PNG Unit"},
 };
 
 class FifosAndDevices : public GLTextureTest {

@@ -279,8 +279,6 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
   bmp[0] = 'B';
   bmp[1] = 'M';
   std::vector<uint8_t> cutHeader = Head(jpeg, FindMarker(jpeg, 0xC4) + 30);  // inside the tables
-  ASSERT_TRUE(WriteRawJpeg(Dir.Path("cmyk.raw"), 8, 8, RawJpegKind::Cmyk));
-  ASSERT_TRUE(WriteRawJpeg(Dir.Path("ycck.raw"), 8, 8, RawJpegKind::Ycck));
   ASSERT_TRUE(WriteRawJpeg(Dir.Path("two.raw"), 8, 8, RawJpegKind::TwoComponents));
   std::vector<uint8_t> huge = ClaimHugeSize(grayJpeg);
   ASSERT_LT(FindMarker(huge, 0xDA), 180u);
@@ -294,8 +292,6 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
       {"BMP data", "bmp.JPG", false, bmp, true, "", "BMP Unit"},
       {"header cut in its tables", "cut.jpg", false, cutHeader, true, "", "BMP Unit"},
       {"zero bytes", "empty.jpg", false, {}, true, nullptr, nullptr},
-      {"CMYK", "cmyk.jpg", false, ReadBytes(Dir.Path("cmyk.raw")), true, nullptr, nullptr},
-      {"YCCK", "ycck.jpg", false, ReadBytes(Dir.Path("ycck.raw")), true, nullptr, nullptr},
       {"two components", "two.jpg", false, ReadBytes(Dir.Path("two.raw")), true, nullptr, nullptr},
       {"65500 x 65500 in 200 bytes", "huge.jpg", false, huge, true, nullptr, nullptr},
       {"missing resource", "Missing.jpg", true, {}, false, "File not found in resource - Missing.jpg", "JPG Texture"},
@@ -304,7 +300,6 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
       {"BMP resource", "BmpRes.jpg", true, bmp, true, "", "BMP Unit"},
       {"resource header cut", "CutRes.jpg", true, cutHeader, true, "", "BMP Unit"},
       {"zero-byte resource", "EmptyRes.jpg", true, {}, true, nullptr, nullptr},
-      {"CMYK resource", "CmykRes.jpg", true, ReadBytes(Dir.Path("cmyk.raw")), true, nullptr, nullptr},
       {"65500 x 65500 resource", "HugeRes.jpg", true, huge, true, nullptr, nullptr},
   };
   ASSERT_EQ(huge.size(), 200u);

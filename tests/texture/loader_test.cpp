@@ -35,9 +35,9 @@ TEST_F(LoaderTest, TheLastFourCharactersUpperCasedChooseTheReader) {
       {"archive.bmp.tga", "TGA Texture"}, {".bmp", "BMP Texture"},  {"..\\BG.jpg", "JPG Texture"},
       {"x.jpg.bmp", "BMP Texture"},  {"photo.jpeg", nullptr},       {"photo.JPEG", nullptr},
       {"photo.jpg ", nullptr},       {"bmp", nullptr},              {"a.b", nullptr},
-      {"", nullptr},                 {"photo.png", nullptr},        {"photo.gif", nullptr},
+      {"", nullptr},                 {"photo.png", "PNG Unit"},     {"photo.gif", nullptr},
       {"wall_bmp", nullptr},         {"wall.bm", nullptr},          {"photo.jp\xC7", nullptr},
-      {"\xE9.JPG", "JPG Texture"},
+      {"\xE9.JPG", "JPG Texture"},  {"Photo.PnG", "PNG Unit"},     {"photo.png ", nullptr},
   };
   // clang-format on
   for (const Case& c : cases) {

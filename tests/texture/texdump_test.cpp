@@ -171,13 +171,15 @@ TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
       // FIFOs nobody writes to: the readers' answers for a file that cannot be opened, at once.
       {ShellQuote(Dir.Path("fifo.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("fifo.jpg") + "\"\n"},
       {ShellQuote(Dir.Path("fifo.tga")), ""},
+      {ShellQuote(Dir.Path("fifo.png")), "PNG Unit: Couldn't load PNG - \"" + Dir.Path("fifo.png") + "\"\n"},
       // No reader: false, and the module says nothing; texdump says what it would take.
       {ShellQuote(Dir.Path("picture.jpeg")),
        "texdump: no reader for " + Dir.Path("picture.jpeg") +
-           ": the module reads names ending in .bmp, .jpg or .tga (any case)\n"},
+           ": the module reads names ending in .bmp, .jpg, .png or .tga (any case)\n"},
   };
   ASSERT_EQ(mkfifo(Dir.Path("fifo.jpg").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(Dir.Path("fifo.tga").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Dir.Path("fifo.png").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments);
     ToolRun run = Texdump(Dir, c.Arguments);

@@ -74,6 +74,9 @@ Bytes TgaStoredPixels(const Picture& P, uint8_t Descriptor);
 // The picture with its pixels rearranged into that stored order (the same Width and Height).
 Picture InStoredOrder(const Picture& P, uint8_t Descriptor);
 Bytes BmpBlock(const Picture& P, uint8_t PadByte, bool TopDown = false);
+// P as an 8-bit RGB or RGBA PNG (by its channels), written by libpng, rows top first as PNG
+// keeps them; empty when libpng refuses.
+Bytes PngFile(const Picture& P);
 
 // The other stored forms. An index picture is a Picture of Channels 1 holding palette indices.
 // BMP rows of Stored (Bits 1, 2, 4, 8: one index per pixel, packed high bits first; 16, 24, 32:

@@ -79,6 +79,9 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
       {"build", "5x3-grey.tga", GreyTgaOf(5, 3)},
       {"build", "4x6-palette.bmp", PaletteBmpOf(4, 6)},
       {"level", "7x5-palette.bmp", PaletteBmpOf(7, 5)},
+      {"build", "6x5.png", PngFile(NoisePicture(6, 5, 3, 65))},
+      {"scale", "5x4-rgba.png", PngFile(NoisePicture(5, 4, 4, 54))},
+      {"level", "8x6.png", PngFile(NoisePicture(8, 6, 3, 86))},
   };
   MessageBoxRecorder boxes;
   GLuint host = 0;  // what the host had bound

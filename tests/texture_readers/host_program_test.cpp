@@ -58,6 +58,8 @@ const std::vector<HostImage>& HostImages() {
       {"1x5.tga", TgaOf(1, 5, 24)},
       {"5x5.jpg", JpegOf(5, 5)},
       {"9x7.jpg", JpegOf(9, 7)},
+      {"7x3.png", PngFile(NoisePicture(7, 3, 3, 73))},
+      {"5x2-rgba.png", PngFile(NoisePicture(5, 2, 4, 52))},
   };
   return images;
 }
@@ -206,9 +208,11 @@ TEST_F(HostProgramTest, AnImageInMemoryLoadsAsItsFileAndFailsWithTheResourceBran
     EXPECT_EQ(kept, UntouchedName);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const bool jpeg = image.Name.find(".jpg") != std::string::npos;
-    EXPECT_EQ(boxes.Boxes()[0].Text, jpeg ? "Couldn't load JPG Resource - \"" + image.Name + "\""
-                                          : "Unable to read from resource - " + image.Name);
-    EXPECT_EQ(boxes.Boxes()[0].Caption, "BMP Unit");
+    const bool png = image.Name.find(".png") != std::string::npos;
+    EXPECT_EQ(boxes.Boxes()[0].Text, jpeg  ? "Couldn't load JPG Resource - \"" + image.Name + "\""
+                                     : png ? "Couldn't load PNG Resource - \"" + image.Name + "\""
+                                           : "Unable to read from resource - " + image.Name);
+    EXPECT_EQ(boxes.Boxes()[0].Caption, png ? "PNG Unit" : "BMP Unit");
   }
   // No resource is looked up: a name whose resource name is empty loads as well.
   const HostImage& tga = HostImages()[0];
@@ -265,6 +269,8 @@ TEST_F(HostProgramTest, EveryReadersMessageGoesToTheHostsHandlerUntilItIsTakenAw
       {"Absent.bmp", true, "BMP Texture", "File not found in resource - Absent.bmp"},
       {"Absent.jpg", true, "JPG Texture", "File not found in resource - Absent.jpg"},
       {"Absent.tga", true, "TGA Texture", "File not found in resource - Absent.tga"},
+      {dir.Path("missing.png"), false, "PNG Unit", "Couldn't load PNG - \"" + dir.Path("missing.png") + "\""},
+      {"Absent.png", true, "PNG Unit", "File not found in resource - Absent.png"},
   };
   Routed routed;
   SetTextureMessageHandler(&Collect, &routed);

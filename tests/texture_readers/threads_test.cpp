@@ -123,12 +123,16 @@ TEST(Threads, LoadsOnSeveralThreadsEachWithItsOwnContextGiveTheSingleThreadedTex
       {"Noise16x16.bmp", BmpOf(16, 16)},
       {"Noise9x7.jpg", JpegOf(dir, 9, 7)},
       {"Noise32x20.jpg", JpegOf(dir, 32, 20)},
+      {"Noise9x5.png", PngFile(NoisePicture(9, 5, 3, 95))},
+      {"Noise6x4.png", PngFile(NoisePicture(6, 4, 4, 64))},
   };
   for (const Image& i : images) {
     WriteBytes(dir.Path(i.Name), i.File);
-    RegisterResourceCopy(ResourceNameOf(i.Name), i.Name.substr(i.Name.size() - 3) == "jpg" ? "JPEG" : i.Name.substr(i.Name.size() - 3) == "bmp" ? "BMP"
-                                                                                                                                                : "TGA",
-                         i.File);
+    const std::string extension = i.Name.substr(i.Name.size() - 3);
+    const char* type = extension == "jpg" ? "JPEG" : extension == "bmp" ? "BMP"
+                                                 : extension == "png"   ? "PNG"
+                                                                        : "TGA";
+    RegisterResourceCopy(ResourceNameOf(i.Name), type, i.File);
   }
   SetTextureMessageHandler(&CountMessage, &MessagesSeen);
   // What one thread makes of each image.

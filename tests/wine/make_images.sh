@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make_images.sh OUTDIR - writes the small images and broken files that the Win32 texture test
 # reads from files and from its resources, byte by byte, plus a JPEG made by cjpeg and djpeg's
-# decode of it (the reference the JPEG texture is compared with).
+# decode of it (the reference the JPEG texture is compared with), two PNGs made by netpbm and a
+# CMYK JPEG made by ImageMagick.
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -48,6 +49,22 @@ head -c 10 rgb.tga >tiny.tga       # ends inside the header
   bytes '\x10\x20\x30\x00\xff\x00\x00\x00'
   bytes '\x01\x00\x01\x01\x00\x00\x02\x01\x00\x00\x00\x01'
 } >rle8.bmp
+
+# rgb.png: 2 x 2 RGB from a PPM (pnmtopng); alpha.png: 4 x 2 RGBA from a PAM (pamtopng). Rows
+# top first: rgb (10,20,30) (40,50,60) / (70,80,90) (100,110,120); alpha's 32 samples 7, 14, .. 224.
+{ printf 'P6\n2 2\n255\n'; bytes '\x0a\x14\x1e\x28\x32\x3c\x46\x50\x5a\x64\x6e\x78'; } >rgb-source.ppm
+pnmtopng rgb-source.ppm >rgb.png
+{
+  printf 'P7\nWIDTH 4\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n'
+  for ((i = 1; i <= 32; i++)); do bytes "$(printf '\\x%02x' $((i * 7)))"; done
+} >alpha-source.pam
+pamtopng alpha-source.pam >alpha.png
+bytes 'this is no PNG' >notpng.png
+# cmyk.jpg: 32 x 8, four flat 8 x 8 blocks of CMYK ink (ImageMagick writes Adobe's inverted
+# samples and marker), quality 100 without subsampling so that each block decodes flat: red,
+# half black, no ink (white), and 64/128/192/32, which come out (167, 111, 55).
+convert -size 8x8 'xc:cmyk(0,255,255,0)' 'xc:cmyk(0,0,0,128)' 'xc:cmyk(0,0,0,0)' 'xc:cmyk(64,128,192,32)' \
+  +append -quality 100 -sampling-factor 1x1 cmyk.jpg
 
 bytes 'this is no JPEG' >notjpeg.jpg
 : >empty.jpg

@@ -329,6 +329,17 @@ void LoaderSuite() {
   for (int i = 0; i < 3; ++i) rleTexels.insert(rleTexels.end(), {0x30, 0x20, 0x10, 0x40});
   rleTexels.insert(rleTexels.end(), {0x31, 0x21, 0x11, 0x41, 0x32, 0x22, 0x12, 0x42});
   for (int i = 0; i < 3; ++i) rleTexels.insert(rleTexels.end(), {0x33, 0x23, 0x13, 0x43});
+  const Bytes pngRgbTexels = {70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60};
+  Bytes pngAlphaTexels;  // the file's rows top first, samples 7, 14, .. 224
+  for (int row : {1, 0})
+    for (int k = 0; k < 16; ++k) pngAlphaTexels.push_back(static_cast<unsigned char>((row * 16 + k + 1) * 7));
+  Bytes cmykTexels;  // R = C' x K' / 255 rounded, C' the stored (inverted) sample, and so on
+  for (int row = 0; row < 8; ++row)
+    for (int block = 0; block < 4; ++block) {
+      static const unsigned char colours[4][3] = {{255, 0, 0}, {127, 127, 127}, {255, 255, 255}, {167, 111, 55}};
+      for (int k = 0; k < 8; ++k)
+        cmykTexels.insert(cmykTexels.end(), {colours[block][0], colours[block][1], colours[block][2], 255});
+    }
 
   const GoodCase good[] = {
       {"wall.bmp", false, GL_RGB, 3, 2, 2, wallTexels},
@@ -345,6 +356,12 @@ void LoaderSuite() {
       {"colour.jpg", false, GL_RGBA, GL_RGBA, width, height, jpegTexels},
       {"colour.jpg", true, GL_RGBA, GL_RGBA, width, height, jpegTexels},
       {"data\\colour.jpg", true, GL_RGBA, GL_RGBA, width, height, jpegTexels},  // resource data\colour
+      {"rgb.png", false, GL_RGB, 3, 2, 2, pngRgbTexels},
+      {"rgb.png", true, GL_RGB, 3, 2, 2, pngRgbTexels},
+      {"alpha.png", false, GL_RGBA, GL_RGBA, 4, 2, pngAlphaTexels},
+      {"alpha.png", true, GL_RGBA, GL_RGBA, 4, 2, pngAlphaTexels},
+      {"cmyk.jpg", false, GL_RGBA, GL_RGBA, 32, 8, cmykTexels},
+      {"cmyk.jpg", true, GL_RGBA, GL_RGBA, 32, 8, cmykTexels},
   };
   for (const GoodCase& c : good) CheckGoodLoad(c);
 
@@ -361,6 +378,10 @@ void LoaderSuite() {
       {"missing.jpg", true, "JPG Texture", "File not found in resource - missing.jpg"},
       {"wall.jpg", true, "JPG Texture", "File not found in resource - wall.jpg"},  // WALL is a BMP
       {"notjpeg.jpg", true, "BMP Unit", "Couldn't load JPG Resource - \"notjpeg.jpg\""},
+      {"missing.png", false, "PNG Unit", "Couldn't load PNG - \"missing.png\""},
+      {"notpng.png", false, "PNG Unit", "Couldn't load PNG - \"notpng.png\""},
+      {"missing.png", true, "PNG Unit", "File not found in resource - missing.png"},
+      {"notpng.png", true, "PNG Unit", "Couldn't load PNG Resource - \"notpng.png\""},
       {"missing.tga", false, "TGA Texture", "File not found  - missing.tga"},
       {"dir.tga", false, "TGA Texture", "File not found  - dir.tga"},
       {"tiny.tga", false, nullptr, ""},
