@@ -1,0 +1,18 @@
+// Writers.h - the picture files texdump writes: PNG (png_writer.cpp through libpng, or
+// png_writer_stored.cpp where the build has no libpng) and PAM (pam_writer.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "System.h"
+
+// Width x Height pixels of Channels bytes, 3 (R, G, B) or 4 (R, G, B, A), rows packed, top row first.
+struct Picture {
+  int Width = 0, Height = 0, Channels = 3;
+  std::vector<uint8_t> Rows;
+};
+
+// Each writes the whole file into Sink; false when Sink refused bytes or the encoder failed.
+bool WritePng(const Picture& Image, const ByteSink& Sink);
+bool WritePam(const Picture& Image, const ByteSink& Sink);
