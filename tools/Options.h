@@ -13,13 +13,13 @@ struct Embed {
 
 struct Options {
   bool FromResource = false;
-  int ScreenDepth = 32;              // the screen the JPEG component is told of
-  unsigned MagFilter = 0x2601;       // GL_LINEAR
+  int ScreenDepth = 32;         // the screen the JPEG component is told of
+  unsigned MagFilter = 0x2601;  // GL_LINEAR
   unsigned MinFilter = 0x2601;
   std::vector<Embed> Embeds;
   std::string Image;
-  std::string Out;                   // empty: nothing written
-  bool OutIsPng = false;             // else PAM
+  std::string Out;        // empty: nothing written
+  bool OutIsPng = false;  // else PAM
 };
 
 enum class Request {

@@ -23,8 +23,10 @@ TEST(PrintableText, EscapesControlBytesAndKeepsTheRest) {
       {"a\nb\rc\td", "a\\nb\\rc\\td"},
       {"\x1b[2J\x07\x7f\x01", "\\x1b[2J\\x07\\x7f\\x01"},
       {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // UTF-8 letters unchanged
-      {"\xc2\x9b" "31m \xc2\x85", "\\xc2\\x9b31m \\xc2\\x85"},    // C1 controls in UTF-8
-      {"\xc2\xa0\xc2", "\xc2\xa0\xc2"},                          // no-break space; a lone lead byte
+      {"\xc2\x9b"
+       "31m \xc2\x85",
+       "\\xc2\\x9b31m \\xc2\\x85"},      // C1 controls in UTF-8
+      {"\xc2\xa0\xc2", "\xc2\xa0\xc2"},  // no-break space; a lone lead byte
   };
   for (const Case& c : cases) EXPECT_EQ(PrintableText(c.Text), c.Printed) << c.Printed;
   EXPECT_EQ(PrintableText(static_cast<const char*>(nullptr)), "");
