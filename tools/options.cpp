@@ -12,6 +12,7 @@
 const char Usage[] =
     "usage: texdump [--from-resource] [--embed NAME TYPE PATH]... [--screen-depth BITS]\n"
     "               [--mag F] [--min F] [--] IMAGE [OUT.png|OUT.pam]\n"
+    "       texdump -h | --help | --version\n"
     "  F: GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,\n"
     "     GL_NEAREST_MIPMAP_LINEAR or GL_LINEAR_MIPMAP_LINEAR (default GL_LINEAR)\n";
 

@@ -23,8 +23,7 @@ extern "C" void IgnoreWarning(png_structp, png_const_charp) {}
 
 bool WritePng(const Picture& Image, const ByteSink& Sink) {
   std::vector<png_bytep> rows(static_cast<size_t>(Image.Height));
-  size_t rowBytes = size_t(Image.Width) * Image.Channels;
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(Image.Rows.data() + y * rowBytes);
+  for (int y = 0; y < Image.Height; ++y) rows[static_cast<size_t>(y)] = const_cast<png_bytep>(Image.Row(y));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, EndQuietly, IgnoreWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);

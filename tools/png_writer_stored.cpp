@@ -38,12 +38,10 @@ void PutChunk(std::vector<uint8_t>& Out, const char* Type, const std::vector<uin
 
 bool WritePng(const Picture& Image, const ByteSink& Sink) {
   std::vector<uint8_t> raw;  // each row: filter byte 0, then the samples
-  size_t rowBytes = size_t(Image.Width) * Image.Channels;
-  raw.reserve((rowBytes + 1) * Image.Height);
+  raw.reserve((Image.RowBytes() + 1) * Image.Height);
   for (int y = 0; y < Image.Height; ++y) {
     raw.push_back(0);
-    raw.insert(raw.end(), Image.Rows.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
-               Image.Rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+    raw.insert(raw.end(), Image.Row(y), Image.Row(y) + Image.RowBytes());
   }
   std::vector<uint8_t> zlib = {0x78, 0x01};
   uint32_t a = 1, b = 0;  // Adler-32

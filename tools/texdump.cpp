@@ -79,20 +79,15 @@ TextureInfo DescribeTexture(GLuint Texture) {
   return t;
 }
 
-// Level 0 of the bound texture as GL gives it back, turned top row first.
+// Level 0 of the bound texture as GL gives it back.
 Picture ReadLevelZero(const TextureInfo& Info) {
   Picture p;
   p.Width = Info.Width;
   p.Height = Info.Height;
   p.Channels = Info.AlphaBits > 0 ? 4 : 3;
-  size_t rowBytes = size_t(p.Width) * p.Channels;
-  std::vector<uint8_t> texels(rowBytes * p.Height);
+  p.Texels.resize(p.RowBytes() * p.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, p.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-  p.Rows.reserve(texels.size());
-  for (GLint y = p.Height - 1; y >= 0; --y)
-    p.Rows.insert(p.Rows.end(), texels.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
-                  texels.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+  glGetTexImage(GL_TEXTURE_2D, 0, p.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, p.Texels.data());
   return p;
 }
 
