@@ -342,8 +342,9 @@ TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
   std::string out = folder + "/picture.png";
   WriteBytes(out, {'o', 'l', 'd'});
   std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+  std::string preloaded = getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "";
   // The preloaded library comes before the sanitizer's run-time in a sanitized build.
-  std::string preload = std::string("LD_PRELOAD=") + SLOW_FSYNC_LIBRARY;
+  std::string preload = std::string("LD_PRELOAD=") + SLOW_FSYNC_LIBRARY + (preloaded.empty() ? "" : ":") + preloaded;
   std::string asanOptions = "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0";
   std::vector<char*> env;
   for (char** e = environ; *e; ++e)
