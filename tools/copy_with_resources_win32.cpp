@@ -100,6 +100,10 @@ bool MakeCopy(const std::string& Copy, const std::vector<Embed>& Files) {
   return error == 0;
 }
 
+// While the copy runs, Ctrl+C and Ctrl+Break are the copy's to answer (it shares the console):
+// this process waits for it and then deletes it.
+BOOL WINAPI LeaveCtrlCToTheCopy(DWORD Event) { return Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT; }
+
 // Runs the copy with this process's command line and standard handles: its exit code, or 2.
 int RunCopy(const std::string& Copy) {
   SetEnvironmentVariableA(EmbeddedCopyVariable, "1");
@@ -112,6 +116,7 @@ int RunCopy(const std::string& Copy) {
   PROCESS_INFORMATION process = {};
   std::fflush(stdout);
   std::fflush(stderr);
+  SetConsoleCtrlHandler(LeaveCtrlCToTheCopy, TRUE);
   if (!CreateProcessA(Copy.c_str(), GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &process)) {
     std::fprintf(stderr, "texdump: cannot start %s: %s\n", PrintableText(Copy).c_str(),

@@ -1,7 +1,7 @@
 // system_win32.cpp - texdump's files through kernel32, to the rules of System.h: Windows has
-// no file modes to give, and only MoveFileExA replaces an existing file. Ending by Ctrl+C or a
-// closed console while the temporary file is open is not caught here; the file is named after
-// the process (PATH.PID.tmp), so that it says whose it was.
+// no file modes to give, and only MoveFileExA replaces an existing file. The temporary file is
+// PATH.PID.tmp; Ctrl+C, Ctrl+Break or a closed console during the write delete it (a console
+// control handler, the counterpart of the POSIX signals) before the process ends.
 #include "Platform.h"
 
 #include <algorithm>
@@ -9,6 +9,32 @@
 #include "Resources.h"
 #include "System.h"
 #include "SystemErrorText.h"
+
+namespace {
+
+// The temporary file of the write under way, for the console control handler, which runs on a
+// thread of its own: PendingLock guards Pending and the steps that make and rename the file.
+CRITICAL_SECTION PendingLock;
+std::string Pending;
+
+// Deletes the pending file (opened with FILE_SHARE_DELETE, so this works while the writing
+// thread holds it) and keeps the lock, so that no rename follows; FALSE lets the next handler,
+// the system's, end the process.
+BOOL WINAPI RemovePendingFile(DWORD) {
+  EnterCriticalSection(&PendingLock);
+  if (!Pending.empty()) DeleteFileA(Pending.c_str());
+  return FALSE;
+}
+
+struct ConsoleHandler {
+  ConsoleHandler() {
+    InitializeCriticalSection(&PendingLock);
+    SetConsoleCtrlHandler(RemovePendingFile, TRUE);
+  }
+  ~ConsoleHandler() { SetConsoleCtrlHandler(RemovePendingFile, FALSE); }
+};
+
+}  // namespace
 
 std::string SystemErrorText(DWORD Error) {
   char text[256] = {0};
@@ -19,13 +45,18 @@ std::string SystemErrorText(DWORD Error) {
 }
 
 bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write, std::string& Why) {
+  static ConsoleHandler handler;
   std::string temporary = Path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    Why = SystemErrorText(GetLastError());
+  EnterCriticalSection(&PendingLock);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (error == 0) Pending = temporary;
+  LeaveCriticalSection(&PendingLock);
+  if (error != 0) {
+    Why = SystemErrorText(error);
     return false;
   }
-  DWORD error = 0;
   ByteSink sink = [&](const uint8_t* Bytes, size_t Count) {
     for (size_t done = 0; error == 0 && done < Count;) {
       DWORD n = 0;
@@ -42,12 +73,13 @@ bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)
   if (written && !FlushFileBuffers(file)) error = GetLastError();
   if (!CloseHandle(file) && error == 0) error = GetLastError();
   if (!written && error == 0) error = ERROR_WRITE_FAULT;
+  EnterCriticalSection(&PendingLock);
   if (error == 0 && !MoveFileExA(temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = GetLastError();
-  if (error != 0) {
-    DeleteFileA(temporary.c_str());
-    Why = SystemErrorText(error);
-  }
+  if (error != 0) DeleteFileA(temporary.c_str());
+  Pending.clear();
+  LeaveCriticalSection(&PendingLock);
+  if (error != 0) Why = SystemErrorText(error);
   return error == 0;
 }
 

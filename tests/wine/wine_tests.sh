@@ -8,7 +8,8 @@
 #                          djpeg decodes the JPEG; a missing resource: its box on stderr, exit 1;
 #                          /?, --help, --version; the no-texture line, an escaped name, the
 #                          reason for an OUT not written; a run killed while its copy with
-#                          resources runs, whose copy the next run removes
+#                          resources runs, whose copy the next run removes; Ctrl+C during the
+#                          write of OUT, which leaves neither OUT nor a file beside it
 #   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
 #   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
 #                          larger screen, frames presented; Space and L each change the
@@ -248,6 +249,32 @@ case "$case_name" in
     leftovers=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
     [[ -z "$leftovers" ]] || fail "the next run left the killed run's files: $leftovers"
     echo "killed with its copy running: $(echo $left | xargs -n1 basename | tr '\n' ' ')left; the next run removed them"
+    # Ctrl+C (Wine turns SIGINT into the console's CTRL_C_EVENT, sent here to the process group)
+    # while OUT's temporary file is written: neither OUT nor its temporary file stays; with
+    # --embed the copy takes it and its starter removes the copy. A 4096 x 4096 picture of noise
+    # takes seconds to compress.
+    { printf 'P6\n4096 4096\n255\n'; head -c $((4096 * 4096 * 3)) /dev/urandom; } >"$work/noise.ppm"
+    cjpeg -quality 75 "$work/noise.ppm" >"$work/noise.jpg" || fail "cjpeg"
+    rm -f "$work/noise.ppm"
+    for embed in "" "--embed Noise JPEG noise.jpg --from-resource"; do
+      end_wine
+      # shellcheck disable=SC2086 # $embed: the options, word by word
+      (cd "$work" && exec setsid "$ENVMAP_WINE" "$texdump" $embed noise.jpg noise.png >"$work/stdout" 2>"$work/stderr") &
+      app_pid=$!
+      deadline=$((SECONDS + 60))
+      until ls "$work" | grep -q '^noise\.png\..*\.tmp$'; do
+        ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null || fail "${embed:+--embed: }no temporary file beside noise.png"
+        sleep 0.05
+      done
+      kill -INT -- -"$app_pid"
+      wait_exit "$app_pid" 30 || fail "${embed:+--embed: }still running 30 s after Ctrl+C"
+      app_pid=""
+      left=$(ls "$work" | grep '^noise\.png')
+      [[ -z "$left" ]] || fail "${embed:+--embed: }Ctrl+C during the write left $left"
+      copies=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
+      [[ -z "$copies" ]] || fail "${embed:+--embed: }Ctrl+C left $copies"
+    done
+    echo "Ctrl+C during the write, with and without --embed: no OUT, no temporary file, no copy left"
     ;;
   window)
     start_xvfb 1024x768x24 || fail "Xvfb"
