@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "MessageBoxes.h"
@@ -32,13 +33,15 @@ TEST(PrintableText, EscapesControlBytesAndKeepsTheRest) {
   EXPECT_EQ(PrintableText(static_cast<const char*>(nullptr)), "");
 }
 
-// The test runs without a display (DISPLAY and WAYLAND_DISPLAY empty): the box becomes a line.
+// Without a display (the child has no DISPLAY or WAYLAND_DISPLAY) the box becomes a line.
 TEST(SystemMessageBox, WithoutADisplayTheBoxIsOneEscapedLineOnStderr) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     dup2(pipeEnds[1], 2);
     close(pipeEnds[0]);
     SetMessageBoxHandler(nullptr, nullptr);
