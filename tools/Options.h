@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "GLHeaders.h"
+
 // A file for --embed: the resource (Name, Type) with the bytes of the file at Path (read later,
 // where the system's resources are made).
 struct Embed {

@@ -20,20 +20,18 @@ namespace {
 
 struct Filter {
   const char* Name;
-  unsigned Value;
+  GLenum Value;
 };
-// clang-format off
 const Filter Filters[] = {
-    {"GL_NEAREST",                0x2600},
-    {"GL_LINEAR",                 0x2601},
-    {"GL_NEAREST_MIPMAP_NEAREST", 0x2700},
-    {"GL_LINEAR_MIPMAP_NEAREST",  0x2701},
-    {"GL_NEAREST_MIPMAP_LINEAR",  0x2702},
-    {"GL_LINEAR_MIPMAP_LINEAR",   0x2703},
+    {"GL_NEAREST", GL_NEAREST},
+    {"GL_LINEAR", GL_LINEAR},
+    {"GL_NEAREST_MIPMAP_NEAREST", GL_NEAREST_MIPMAP_NEAREST},
+    {"GL_LINEAR_MIPMAP_NEAREST", GL_LINEAR_MIPMAP_NEAREST},
+    {"GL_NEAREST_MIPMAP_LINEAR", GL_NEAREST_MIPMAP_LINEAR},
+    {"GL_LINEAR_MIPMAP_LINEAR", GL_LINEAR_MIPMAP_LINEAR},
 };
-// clang-format on
 
-bool ParseFilter(const char* Text, unsigned& Value) {
+bool ParseFilter(const char* Text, GLenum& Value) {
   for (const Filter& f : Filters)
     if (std::strcmp(Text, f.Name) == 0) {
       Value = f.Value;
