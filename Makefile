@@ -56,9 +56,9 @@ win32 win64:
 test-win32 test-win64: test-%: %
 	cd $($*_build) && ctest $(CTEST_FLAGS) -j $(JOBS)
 
-# The packages, from the last commit: dist/envmap-win32.zip (the 32-bit Windows program, its
-# images, readme and licence notices) and dist/envmap-linux-x86_64.tar.gz (cmake --install's
-# prefix). The same commit gives the same bytes.
+# The packages, from the last commit: dist/envmap-VERSION-win32.zip and -win64.zip (the Windows
+# programs, their images, readme and licences) and dist/envmap-VERSION-linux-x86_64.tar.gz
+# (cmake --install's prefix), VERSION from project(). The same commit gives the same bytes.
 dist:
 	scripts/install-deps windows
 	scripts/make-dist dist

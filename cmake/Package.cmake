@@ -40,3 +40,5 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OpenGLutils.pc DESTINATION ${CMAKE_INS
 install(TARGETS envmap texdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/Reflect.jpg ${PROJECT_SOURCE_DIR}/data/BG.jpg
         DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The licence, where a prefix keeps its documentation (share/doc/envmap).
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -52,3 +52,26 @@ function(envmap_embed_resources target)
   set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${files}")
   target_sources(${target} PRIVATE ${script})
 endfunction()
+
+# envmap_program_resources(target DESCRIPTION) - a program's own resources, from the one version
+# in project(): its version information (FileDescription DESCRIPTION, OriginalFilename
+# target.exe), the icon data/envmap.ico (16, 32, 48 and 256 pixels, painted by
+# data/make_scene_images) and an application manifest (asInvoker, per-monitor DPI awareness,
+# Windows 7 to 11, the UTF-8 code page for the ANSI calls), from cmake/win32/.
+set(ENVMAP_PROGRAM_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/win32)
+function(envmap_program_resources target description)
+  set(ENVMAP_TARGET ${target})
+  set(ENVMAP_DESCRIPTION "${description}")
+  set(ENVMAP_ICON ${PROJECT_SOURCE_DIR}/data/envmap.ico)
+  set(ENVMAP_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${ENVMAP_PROGRAM_RESOURCE_DIR}/program.manifest.in ${ENVMAP_MANIFEST} @ONLY)
+  file(TO_CMAKE_PATH "${ENVMAP_ICON}" ENVMAP_ICON)  # forward slashes, as in the script above
+  file(TO_CMAKE_PATH "${ENVMAP_MANIFEST}" ENVMAP_MANIFEST)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_program.rc)
+  configure_file(${ENVMAP_PROGRAM_RESOURCE_DIR}/program.rc.in ${script} @ONLY)
+  set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${ENVMAP_ICON};${ENVMAP_MANIFEST}")
+  target_sources(${target} PRIVATE ${script})
+  if(MSVC)
+    target_link_options(${target} PRIVATE /MANIFEST:NO)  # the script's manifest is the only one
+  endif()
+endfunction()

@@ -1,6 +1,10 @@
-// make_scene_images.cpp - paints the demo's two pictures from one made-up world (sky, sun,
-// clouds, a mountain range, a tiled floor): Reflect.jpg, the world as a chrome ball mirrors it
-// (a sphere map), and BG.jpg, the same world seen straight ahead. Usage: make_scene_images DIR
+// make_scene_images.cpp - paints the demo's pictures from one made-up world (sky, sun, clouds,
+// a mountain range, a tiled floor): Reflect.jpg, the world as a chrome ball mirrors it (a sphere
+// map), BG.jpg, the same world seen straight ahead, and envmap.ico, the Windows programs' icon:
+// the chrome ball before the background, at 16, 32, 48 and 256 pixels.
+// Usage: make_scene_images DIR          all three into DIR
+//        make_scene_images --icon FILE  the icon alone
+// The same bytes on every run.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+#include <zlib.h>
 
 namespace {
 
@@ -241,9 +246,186 @@ bool WriteJpeg(const std::string& Path, int Width, int Height, const std::vector
   return ok;
 }
 
+// --- The icon -----------------------------------------------------------------------------------
+
+// One RGBA picture of Size x Size, top row first, alpha not premultiplied.
+struct Picture {
+  int Size;
+  std::vector<uint8_t> Rgba;
+};
+
+uint8_t Channel(double v) { return static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(v), 0.9))); }
+
+// The chrome ball before the background on a tile with rounded corners, box-filtered over a
+// Grid x Grid pattern inside each pixel. Coordinates u, v run from -1 to 1 across the tile, v up.
+Picture PaintIcon(int Size, int Grid) {
+  const double half = std::tan(22.5 * M_PI / 180.0);
+  const double corner = 0.36, radius = 0.70, ballX = 0.0, ballY = 0.06;
+  Picture pic{Size, std::vector<uint8_t>(static_cast<size_t>(Size) * Size * 4)};
+  for (int j = 0; j < Size; ++j) {
+    for (int i = 0; i < Size; ++i) {
+      Vec sum = {0, 0, 0};
+      int covered = 0;
+      for (int sj = 0; sj < Grid; ++sj) {
+        for (int si = 0; si < Grid; ++si) {
+          double u = 2.0 * (i + (si + 0.5) / Grid) / Size - 1.0;
+          double v = 1.0 - 2.0 * (j + (sj + 0.5) / Grid) / Size;
+          // Inside the tile: the square less its rounded corners.
+          double cu = std::max(0.0, std::fabs(u) - (1.0 - corner));
+          double cv = std::max(0.0, std::fabs(v) - (1.0 - corner));
+          if (cu * cu + cv * cv > corner * corner) continue;
+          ++covered;
+          double x = (u - ballX) / radius, y = (v - ballY) / radius, rr = x * x + y * y;
+          Vec c;
+          if (rr < 1.0) {
+            // The ball mirrors the world (the sphere map's direction); a little darker at the
+            // rim, where chrome turns away, so that its edge reads even at 16 pixels.
+            double nz = std::sqrt(1.0 - rr);
+            c = Environment({2.0 * nz * x, 2.0 * nz * y, 2.0 * nz * nz - 1.0}) *
+                (0.72 + 0.28 * SmoothStep(0.0, 0.35, nz));
+          } else {
+            // The background straight ahead, the horizon a little below the middle, and the
+            // ball's soft shadow on the floor.
+            c = Environment({u * half, (v + 0.25) * half, -1.0});
+            double sx = (u - ballX) / (radius * 1.05), sy = (v - (ballY - radius * 0.98)) / (radius * 0.22);
+            c = c * (1.0 - 0.55 * (1.0 - SmoothStep(0.4, 1.0, std::sqrt(sx * sx + sy * sy))));
+          }
+          sum = sum + c;
+        }
+      }
+      uint8_t* p = &pic.Rgba[(static_cast<size_t>(j) * Size + i) * 4];
+      if (covered == 0) continue;  // transparent black
+      sum = sum * (1.0 / covered);
+      p[0] = Channel(sum.x);
+      p[1] = Channel(sum.y);
+      p[2] = Channel(sum.z);
+      p[3] = static_cast<uint8_t>(std::lround(255.0 * covered / (Grid * Grid)));
+    }
+  }
+  return pic;
+}
+
+void Put16(std::vector<uint8_t>& Out, uint32_t V) {
+  Out.push_back(static_cast<uint8_t>(V));
+  Out.push_back(static_cast<uint8_t>(V >> 8));
+}
+void Put32(std::vector<uint8_t>& Out, uint32_t V) {
+  Put16(Out, V & 0xFFFF);
+  Put16(Out, V >> 16);
+}
+void Put32BigEndian(std::vector<uint8_t>& Out, uint32_t V) {
+  for (int shift = 24; shift >= 0; shift -= 8) Out.push_back(static_cast<uint8_t>(V >> shift));
+}
+
+// An icon image as Windows stores it: a BITMAPINFOHEADER of twice the height, the B, G, R, A rows
+// bottom row first, then the AND mask (1 bit a pixel, rows of whole 32-bit words; set where the
+// picture is transparent) for programs that draw without alpha.
+std::vector<uint8_t> IconBitmap(const Picture& Pic) {
+  const int n = Pic.Size;
+  const int maskStride = (n + 31) / 32 * 4;
+  std::vector<uint8_t> out;
+  Put32(out, 40);
+  Put32(out, static_cast<uint32_t>(n));
+  Put32(out, static_cast<uint32_t>(2 * n));
+  Put16(out, 1);   // planes
+  Put16(out, 32);  // bits per pixel
+  Put32(out, 0);   // BI_RGB
+  Put32(out, static_cast<uint32_t>(n * n * 4 + maskStride * n));
+  for (int k = 0; k < 4; ++k) Put32(out, 0);  // resolution, colours used and important
+  for (int j = n - 1; j >= 0; --j)
+    for (int i = 0; i < n; ++i) {
+      const uint8_t* p = &Pic.Rgba[(static_cast<size_t>(j) * n + i) * 4];
+      out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+    }
+  for (int j = n - 1; j >= 0; --j) {
+    std::vector<uint8_t> row(static_cast<size_t>(maskStride), 0);
+    for (int i = 0; i < n; ++i)
+      if (Pic.Rgba[(static_cast<size_t>(j) * n + i) * 4 + 3] == 0) row[i / 8] |= 0x80 >> (i % 8);
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+void PutChunk(std::vector<uint8_t>& Out, const char* Type, const std::vector<uint8_t>& Data) {
+  Put32BigEndian(Out, static_cast<uint32_t>(Data.size()));
+  std::vector<uint8_t> body(Type, Type + 4);
+  body.insert(body.end(), Data.begin(), Data.end());
+  Out.insert(Out.end(), body.begin(), body.end());
+  Put32BigEndian(Out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// The large image as a PNG (8-bit RGBA, no ancillary chunks), as Windows Vista and later take it
+// inside an icon; each row with the Sub filter, which suits smooth pictures.
+bool IconPng(const Picture& Pic, std::vector<uint8_t>& Out) {
+  const int n = Pic.Size;
+  std::vector<uint8_t> raw;
+  for (int j = 0; j < n; ++j) {
+    raw.push_back(1);  // Sub
+    const uint8_t* row = &Pic.Rgba[static_cast<size_t>(j) * n * 4];
+    for (int k = 0; k < n * 4; ++k) raw.push_back(static_cast<uint8_t>(row[k] - (k >= 4 ? row[k - 4] : 0)));
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return false;
+  packed.resize(packedSize);
+  Out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  Put32BigEndian(header, static_cast<uint32_t>(n));
+  Put32BigEndian(header, static_cast<uint32_t>(n));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
+  PutChunk(Out, "IHDR", header);
+  PutChunk(Out, "IDAT", packed);
+  PutChunk(Out, "IEND", {});
+  return true;
+}
+
+// The .ico file: its header, one directory entry per image (a width or height of 256 is
+// written as 0), then the images in the same order.
+bool WriteIcon(const std::string& Path) {
+  struct Size {
+    int Pixels, Grid;
+  };
+  const Size sizes[] = {{16, 8}, {32, 6}, {48, 5}, {256, 3}};
+  std::vector<std::vector<uint8_t>> images;
+  for (const Size& s : sizes) {
+    Picture pic = PaintIcon(s.Pixels, s.Grid);
+    std::vector<uint8_t> image;
+    if (s.Pixels < 256)
+      image = IconBitmap(pic);
+    else if (!IconPng(pic, image))
+      return false;
+    images.push_back(image);
+  }
+  std::vector<uint8_t> out;
+  Put16(out, 0);
+  Put16(out, 1);  // an icon, not a cursor
+  Put16(out, static_cast<uint32_t>(images.size()));
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+  for (size_t k = 0; k < images.size(); ++k) {
+    uint8_t side = static_cast<uint8_t>(sizes[k].Pixels % 256);
+    out.insert(out.end(), {side, side, 0, 0});  // width, height, no palette, reserved
+    Put16(out, 1);                              // planes
+    Put16(out, 32);                             // bits per pixel
+    Put32(out, static_cast<uint32_t>(images[k].size()));
+    Put32(out, offset);
+    offset += static_cast<uint32_t>(images[k].size());
+  }
+  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+  FILE* f = std::fopen(Path.c_str(), "wb");
+  if (!f) {
+    std::perror(Path.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) std::printf("wrote %s (16, 32, 48 and 256 pixels)\n", Path.c_str());
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
   std::string dir = argc > 1 ? argv[1] : ".";
   const int mapSize = 512, bgWidth = 1024, bgHeight = 512;
   auto map =
@@ -252,5 +434,6 @@ int main(int argc, char** argv) {
                   [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
   bool ok = WriteJpeg(dir + "/Reflect.jpg", mapSize, mapSize, map);
   ok = WriteJpeg(dir + "/BG.jpg", bgWidth, bgHeight, bg) && ok;
+  ok = WriteIcon(dir + "/envmap.ico") && ok;
   return ok ? 0 : 1;
 }

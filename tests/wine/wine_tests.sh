@@ -10,6 +10,12 @@
 #                          reason for an OUT not written; a run killed while its copy with
 #                          resources runs, whose copy the next run removes; Ctrl+C during the
 #                          write of OUT, which leaves neither OUT nor a file beside it
+#   nonascii TEXDUMP ENVMAP IMAGES
+#                          both programs copied into a folder named in Cyrillic and Japanese:
+#                          texdump.exe loads a file of a Cyrillic name, from the file and through
+#                          --embed's copy of itself, whose message names the missing resource as
+#                          given (the manifest's UTF-8 code page, kept in the copy); envmap.exe
+#                          started there draws its textured frames and ends with Escape
 #   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
 #   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
 #                          larger screen, frames presented; Space and L each change the
@@ -276,6 +282,40 @@ case "$case_name" in
     done
     echo "Ctrl+C during the write, with and without --embed: no OUT, no temporary file, no copy left"
     ;;
+  nonascii)
+    texdump=$1 envmap=$2
+    folder="$work/Папка 日本"
+    mkdir -p "$folder" || fail "mkdir"
+    cp "$texdump" "$envmap" "$(dirname "$envmap")/Reflect.jpg" "$(dirname "$envmap")/BG.jpg" "$folder/" ||
+      fail "cannot copy the programs"
+    cp "$3/colour.jpg" "$folder/цвет.jpg" || fail "no images in $3"
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    # texdump_here ARGS...: texdump.exe in the folder; its stdout and stderr as in texdump.
+    texdump_here() {
+      start_program "$folder" "$folder/texdump.exe" "$@"
+      wait_exit "$app_pid" 60 || fail "texdump $* still runs after 60 s"
+      app_pid=""
+      tr -d '\r' <"$work/stdout" >"$work/out"
+      grep -v ':trace:' "$work/stderr" | tr -d '\r' >"$work/err"
+    }
+    line='texture 1 16x8 internal=0x1908 levels=5'
+    texdump_here цвет.jpg вывод.png
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" && -s "$folder/вывод.png" ]] ||
+      fail "цвет.jpg to вывод.png: exit code $EXIT_CODE, [$(cat "$work/out")] [$(cat "$work/err")]"
+    texdump_here --embed Bild JPEG цвет.jpg --from-resource bild.jpg
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" ]] ||
+      fail "--embed цвет.jpg: exit code $EXIT_CODE, [$(cat "$work/out")] [$(cat "$work/err")]"
+    texdump_here --embed Bild JPEG цвет.jpg --from-resource пропал.jpg
+    expected='JPG Texture: File not found in resource - пропал.jpg'
+    [[ $EXIT_CODE -eq 1 && "$(cat "$work/err")" == "$expected" ]] ||
+      fail "a missing resource: exit code $EXIT_CODE, [$(cat "$work/err")], not 1, [$expected]"
+    echo "texdump.exe in \"$(basename "$folder")\": цвет.jpg from the file and through --embed; $expected"
+    start_program "$folder" "$folder/envmap.exe"
+    id=$(main_window)
+    wait_for_frame "$work/first.png"
+    [[ -z $(box_texts) ]] || fail "message boxes: $(box_texts)"
+    send_and_expect_exit "$id" Escape
+    ;;
   window)
     start_xvfb 1024x768x24 || fail "Xvfb"
     start_program "$(dirname "$1")" "$1"
@@ -321,7 +361,7 @@ case "$case_name" in
     expect_exit_code_0 "the box was answered"
     ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|texdump|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac
