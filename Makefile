@@ -17,7 +17,7 @@ else
   CTEST_FLAGS := --output-on-failure
 endif
 
-.PHONY: run test test-sanitize test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
+.PHONY: run test test-sanitize test-tsan test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
 
 build:
 	scripts/install-deps run
@@ -77,6 +77,14 @@ test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS) $(BUILD_FLAGS)
 	scripts/sanitized-ctest build-asan -j $(JOBS)
+
+# Loads on several threads, each with its own context, built with ThreadSanitizer: the threads
+# test alone (and what it links), so it stays cheap; any report fails.
+test-tsan:
+	scripts/install-deps test
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target threads_test $(BUILD_FLAGS)
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" build-tsan/bin/threads_test
 
 # The whole tree with link-time optimisation, where GCC compares the types of every translation
 # unit linked together (-Wodr); a type defined twice, differently, fails the build.

@@ -26,25 +26,51 @@ class EJPEG : public Exception { using Exception::Exception; };         // a JPE
 
 // --- Resources of the running executable ----------------------------------------------------
 // A table of named blobs linked into the program (see envmap_embed_resources in CMake), found
-// by (name, type). Names are matched exactly, with regard to case; the empty name matches none.
-// RegisterResource keeps a pointer: Data must stay valid for the rest of the run (the embedded
-// arrays are static). RegisterResourceCopy keeps its own copy (tools and tests). Registering
-// a (name, type) again replaces the earlier blob for every stream opened afterwards; a stream
-// already open keeps reading the bytes it was opened on. Types are matched exactly too.
+// by (name, type). Names and types match regardless of ASCII case (a to z against A to Z, no
+// other byte folded), as FindResource matches them on Windows: "bg" of type "jpeg" finds
+// "BG" of type "JPEG". The empty name matches none. RegisterResource keeps a pointer: Data must
+// stay valid for the rest of the run (the embedded arrays are static). RegisterResourceCopy keeps
+// its own copy (tools and tests). Registering a (name, type) again, in any case, replaces the
+// earlier blob for every stream opened afterwards; a stream already open keeps reading the bytes
+// it was opened on. The table may be used from several threads at once (a lock guards it).
 // On Windows the resources are the executable's real ones, compiled from a resource script by
-// the same envmap_embed_resources; names and types match there without regard to case, and
-// there is nothing to register at run time.
+// the same envmap_embed_resources; names and types match there the same way, and there is
+// nothing to register at run time.
 #ifndef _WIN32
 void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size);
 void RegisterResourceCopy(const std::string& Name, const std::string& Type,
                           std::vector<unsigned char> Bytes);
 #endif
 
+// --- Images already in memory ----------------------------------------------------------------
+// While a TMemoryResource lives, the next TResourceStream opened on the same thread, whatever
+// module, name and type it asks for, reads the Size bytes at Data instead of a resource; streams
+// opened after that one, and on other threads, find resources as usual. So every reader's
+// resource branch loads from memory as it is. The bytes are not copied: they must stay valid
+// while the stream reads them. Nested ones hand out the innermost first.
+class TMemoryResource {
+ public:
+  TMemoryResource(const void* Data, size_t Size);
+  ~TMemoryResource();  // withdraws the bytes when no stream took them
+  TMemoryResource(const TMemoryResource&) = delete;
+  TMemoryResource& operator=(const TMemoryResource&) = delete;
+
+ private:
+  friend bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length);
+  const unsigned char* Bytes;
+  size_t Length;
+  TMemoryResource* Outer;
+};
+// For the resource stream's constructor: takes the bytes pending on this thread (true), or
+// finds none (false).
+bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length);
+
 // --- JPEG image component defaults -----------------------------------------------------------
 // The component's default pixel format is chosen once, at start-up, from the screen's colour
 // depth (bits per pixel times planes): 8 or less makes colour images quantised to 236 colours.
 // PlatformStartup calls it with the real depth; texdump with the depth it is told. Calling it
-// again (tests, fuzzing) changes the default for JPEG image objects created afterwards.
+// again (tests, fuzzing) changes the default for JPEG image objects created afterwards, on any
+// thread (the default is one atomic value).
 void InitJPEGDefaults(int ScreenBitsPerPixel);
 
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
@@ -62,7 +88,8 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 extern void* HInstance;
 
 // --- Resource stream -------------------------------------------------------------------------
-// A read-only stream over one resource of the running executable. The constructor throws
+// A read-only stream over one resource of the running executable, or over the bytes of a
+// TMemoryResource pending on the calling thread (above), which come first. The constructor throws
 // EResNotFound ("Resource NAME not found") when there is no resource of that name and type.
 // Module is the executable's instance handle; only the running executable's own resources
 // exist here, so any value (nullptr included) selects them.

@@ -8,7 +8,22 @@
 //   // resources: envmap_embed_resources(exe BG JPEG BG.jpg) in CMake, or RegisterResourceCopy
 //
 // Needs a current OpenGL context on the calling thread. Keeps no state between calls; every
-// call makes a new texture (the module never deletes one) and releases everything else it used.
+// call makes a new texture (the module never deletes one it hands out) and releases everything
+// else it used.
+//
+// Inside a host program: the upload sets the pixel-store state it depends on to GL's initial
+// values for its own length and puts the host's back on return, on every path (every
+// GL_UNPACK_* and GL_PACK_* parameter GLU and GL use, and a buffer bound to
+// GL_PIXEL_UNPACK_BUFFER or GL_PIXEL_PACK_BUFFER where the context has them), so a host's
+// glPixelStorei(GL_UNPACK_ALIGNMENT, 1) or bound buffer changes nothing. Not saved: the new
+// texture stays bound to GL_TEXTURE_2D of the active unit, that unit's GL_TEXTURE_ENV_MODE is
+// GL_MODULATE, and the pixel-transfer state (glPixelTransfer, glPixelMap), which applies to
+// every upload, is the host's to leave at its defaults.
+//
+// Threads: loads may run on several threads at once, each with its own current context. The
+// module's process-wide state (the open-file table, the resource table, the JPEG component's
+// default, the message route) is guarded; a message box or handler call runs on the thread
+// whose load raised it.
 //
 // What comes out: a texture whose level 0 is the picture upright and unmirrored (its bottom
 // row at t = 0, whatever corner the file starts at), scaled to powers of two where a side is
@@ -17,15 +32,18 @@
 // JPEG textures are GL_RGBA with alpha 255; BMP textures internal format 3 (RGB); TGA 3 or
 // GL_RGBA by the file's depth.
 //
-// Failures: a failure a reader detects shows one message box (no owner, MB_OK) and gives false;
-// any other failure (input/output, memory, a JPEG decoding error) gives false with no message.
-// On false the caller's Texture keeps its value. The texts and captions are the readers' own
-// (below). Resources: names and types match exactly, with regard to case; the empty name
-// matches none. No single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
+// Failures: a failure a reader detects raises one message (by default a message box, no owner,
+// MB_OK; see SetTextureMessageHandler) and gives false; any other failure (input/output,
+// memory, a JPEG decoding error, mipmap levels that GLU or OpenGL could not build) gives false
+// with no message. On false the caller's Texture keeps its value. The texts and captions are the
+// readers' own (below). Resources: names and types match regardless of ASCII case (a to z
+// against A to Z), as FindResource matches them on Windows; the empty name matches none. No
+// single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
 #pragma once
 
 #include "GLHeaders.h"
 
+#include <cstddef>
 #include <string>
 
 // The reader is chosen by the last four characters of FileName with a to z upper-cased (no other
@@ -37,13 +55,35 @@
 bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                       GLenum MinFilter, bool FromResource);
 
+// An image already in memory: the Size bytes at Data, read as the resource branch reads a
+// resource (the same reader, checks and messages, "Unable to read from resource - " + FileName
+// and its kin included), but without any resource lookup, so FileName serves only to pick the
+// reader by its last four characters and to appear in messages ("photo.jpg", ".bmp" and
+// "data\wall.tga" all do). The bytes are only read, never kept after the call. Data may be null
+// only with Size 0. Everything else as LoadTextureImage(FileName, ..., true).
+bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string& FileName,
+                                GLuint& Texture, GLenum MagFilter, GLenum MinFilter);
+
+// Where the readers' messages go. By default each is a message box (no owner, MB_OK) that
+// blocks the loading thread until it is closed. With a handler set, every message any reader
+// raises, on any thread, calls Handler(Caption, Text, User) on the loading thread instead, with
+// the caption and text the box would show; nothing is shown. nullptr restores the box. The
+// handler may call this function or load textures itself; it is called with no lock held.
+using TextureMessageHandler = void (*)(const char* Caption, const char* Text, void* User);
+void SetTextureMessageHandler(TextureMessageHandler Handler, void* User);
+
 // Creates a texture from a pixel buffer (rows bottom first, R,G,B or R,G,B,A bytes, rows
 // starting at multiples of 4 bytes: stride Width x 4, or Width x 3 rounded up to 4), builds all
 // mipmap levels with gluBuild2DMipmaps and leaves it bound. Format GL_RGBA selects four channels
 // (internal format GL_RGBA); any other value three (internal format 3). The filters are set
-// before the levels are built; GLU's result is not examined, so a size of 0 gives a named
-// texture without image. The only OpenGL code of the module; Pixels is only read, and the pack
-// and unpack alignments are as they were on return.
+// before the levels are built. The only OpenGL code of the module; Pixels is only read, and
+// nothing outside the buffer's rows is read. For the length of the call every pixel-store
+// parameter GLU and GL use holds GL's initial value, and no buffer is bound to
+// GL_PIXEL_UNPACK_BUFFER or GL_PIXEL_PACK_BUFFER; the host's values are back on return.
+// Returns the new name, or 0 when the levels could not be built (GLU or gluScaleImage failed, a
+// level is missing because OpenGL ran out of memory, a buffer the build needs cannot be had),
+// having then deleted the texture and bound again what GL_TEXTURE_2D held before. A size of 0
+// (GLU builds nothing) gives a named texture without image, not 0.
 // Level 0 has the size gluBuild2DMipmaps picks (each side to the nearer power of two, 6 -> 8,
 // 5 -> 4, then both halved until a proxy texture fits). Where GLU's own build gets it wrong,
 // the module helps it, and GLU still builds every level below:
@@ -51,9 +91,13 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
 //    level 0's top row black, so level 0 is gluScaleImage's scaling of the buffer to that size;
 //  - three channels where a level GLU makes itself is 1 or 2 texels wide and more than one high
 //    (level 0 of 1 x 5 or 2 x 3, level 1 of 4 x 4 or 2 x 8): GLU hands it to OpenGL sheared, so
-//    it is given the rows packed, and builds the same levels as it does for four channels.
+//    it is given the rows packed, and builds the same levels as it does for four channels;
+//  - a width that GLU keeps or divides by a whole number while it scales (1 x 5, 2 x 3, 4 x 5,
+//    8 x 9): its filter reads one pixel past the end of each row, weighted 0, so past the end
+//    of the last row, the buffer's; it is given the rows packed with 4 zero bytes after them,
+//    and builds the very levels it builds from the buffer itself.
 // Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them. Beyond
-// MaxImageBufferBytes, or should memory or gluScaleImage fail, the image goes to GLU as it is.
+// MaxImageBufferBytes the first repair is left out and the image goes to GLU as it is.
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 

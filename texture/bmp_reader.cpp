@@ -195,8 +195,11 @@ bool Finish(std::unique_ptr<uint8_t[]> Block, const BmpInfo& Info, GLuint& Textu
             GLenum MagFilter, GLenum MinFilter) {
   PutBottomRowFirst(Block.get(), Info);
   SwapChannels(Block.get(), Info);
-  Texture = UploadTexture(static_cast<GLushort>(Info.Width), static_cast<GLushort>(Info.Height),
-                          GL_RGB, Block.get(), MagFilter, MinFilter);
+  const GLuint name = UploadTexture(static_cast<GLushort>(Info.Width),
+                                    static_cast<GLushort>(Info.Height), GL_RGB, Block.get(),
+                                    MagFilter, MinFilter);
+  if (name == 0) return false;  // the levels could not be built: no message
+  Texture = name;
   return true;
 }
 

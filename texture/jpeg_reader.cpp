@@ -59,8 +59,10 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
   jpeg.reset();
 
   // libjpeg's largest side (65500) fits the upload's 16-bit sizes.
-  Texture = UploadTexture(static_cast<GLushort>(width), static_cast<GLushort>(height), GL_RGBA,
-                          pixels.get(), MagFilter, MinFilter);
+  const GLuint name = UploadTexture(static_cast<GLushort>(width), static_cast<GLushort>(height),
+                                    GL_RGBA, pixels.get(), MagFilter, MinFilter);
+  if (name == 0) return result;  // the levels could not be built: false, no message
+  Texture = name;
   result = true;
   return result;
 }

@@ -1,6 +1,9 @@
 // loader.cpp - LoadTextureImage, the module's entry: picks the reader by the name's last four
-// characters and turns every failure that escapes a reader into false. Also ResourceNameOf.
+// characters and turns every failure that escapes a reader into false. Also ResourceNameOf and
+// LoadTextureImageFromMemory, the resource branch over bytes in memory.
 #include "OpenGLutils.h"
+
+#include "Vcl.h"
 
 namespace {
 
@@ -41,4 +44,13 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
     result = false;  // the reader released what it held; the caller sees false, no message
   }
   return result;
+}
+
+bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string& FileName,
+                                GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+  if (!Data && Size != 0) return false;
+  // The resource stream the reader opens reads these bytes; a name no reader takes opens none,
+  // and the bytes are withdrawn unread.
+  TMemoryResource memory(Data, Size);
+  return LoadTextureImage(FileName, Texture, MagFilter, MinFilter, true);
 }

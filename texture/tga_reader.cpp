@@ -274,7 +274,9 @@ bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFi
     ShowBox("Unable to read from resource - " + FileName, "BMP Unit");
     return false;
   }
-  Texture = Upload(in, MagFilter, MinFilter);
+  const GLuint name = Upload(in, MagFilter, MinFilter);
+  if (name == 0) return false;  // the levels could not be built: no message
+  Texture = name;
   return true;
 }
 
@@ -326,7 +328,9 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     ShowBox(shortRead, "TGA File Error");
     return false;
   }
-  Texture = Upload(in, MagFilter, MinFilter);
+  const GLuint name = Upload(in, MagFilter, MinFilter);
+  if (name == 0) return false;  // the levels could not be built: no message
+  Texture = name;
   return true;
 }
 

@@ -1,10 +1,15 @@
 // upload.cpp - UploadTexture: a pixel buffer becomes a new mipmapped texture object. The only
 // OpenGL code of the module; everything else turns bytes into pixel buffers.
+// glBindBuffer (OpenGL 1.5) from glext.h's prototypes; the Windows build asks WGL for it.
+#ifndef _WIN32
+#define GL_GLEXT_PROTOTYPES 1
+#endif
 #include "OpenGLutils.h"
 
 #include <GL/glu.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -79,7 +84,116 @@ GluRepair RepairFor(unsigned Width, unsigned Height, bool FourChannels, GLint Le
   return madeHeight > 1 && (madeWidth * 3) % 4 != 0 ? GluRepair::PackRows : GluRepair::None;
 }
 
-// The caller's unpack (or pack) alignment for the length of one call, then put back.
+// Pixel-store names of OpenGL 1.2 and of pixel buffer objects (2.1, ARB/EXT_pixel_buffer_object),
+// which an OpenGL 1.1 gl.h (Windows) does not define.
+#ifndef GL_PACK_SKIP_IMAGES
+#define GL_PACK_SKIP_IMAGES 0x806B
+#define GL_UNPACK_SKIP_IMAGES 0x806D
+#define GL_UNPACK_IMAGE_HEIGHT 0x806E
+#endif
+#ifndef GL_PIXEL_PACK_BUFFER
+#define GL_PIXEL_PACK_BUFFER 0x88EB
+#define GL_PIXEL_UNPACK_BUFFER 0x88EC
+#define GL_PIXEL_PACK_BUFFER_BINDING 0x88ED
+#define GL_PIXEL_UNPACK_BUFFER_BINDING 0x88EF
+#endif
+
+// Whether the current context's GL_EXTENSIONS lists Name as a whole word.
+bool HasExtension(const char* Name) {
+  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const size_t length = std::strlen(Name);
+  for (const char* at = list; at && (at = std::strstr(at, Name)) != nullptr; at += length)
+    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+  return false;
+}
+
+// The current context's version as major * 10 + minor ("4.5 (Compatibility Profile) ..." 45).
+int ContextVersion() {
+  const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!text) return 0;
+  char* end = nullptr;
+  const long major = std::strtol(text, &end, 10);
+  const long minor = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
+  return static_cast<int>(major * 10 + (minor > 9 ? 9 : minor));
+}
+
+using BindBufferProc = void(APIENTRY*)(GLenum Target, GLuint Buffer);
+
+// glBindBuffer of the current context, or nullptr. opengl32.dll exports OpenGL 1.1 only, so the
+// Windows build asks WGL (which answers per context, and some drivers with 1, 2, 3 or -1 for
+// "none"); elsewhere the GL library exports it and dispatches to the current context.
+BindBufferProc BindBufferEntry() {
+#ifdef _WIN32
+  for (const char* name : {"glBindBuffer", "glBindBufferARB"}) {
+    PROC proc = wglGetProcAddress(name);
+    const intptr_t value = reinterpret_cast<intptr_t>(proc);
+    if (proc && value != 1 && value != 2 && value != 3 && value != -1)
+      return reinterpret_cast<BindBufferProc>(reinterpret_cast<void (*)()>(proc));
+  }
+  return nullptr;
+#else
+  return &glBindBuffer;
+#endif
+}
+
+// The pixel-store state that GLU and GL read while the levels are built, as the host left it:
+// every unpack parameter (the image height and skipped images where the context has OpenGL 1.2),
+// the pack parameters that gluScaleImage writes by, and the buffer objects bound to
+// GL_PIXEL_UNPACK_BUFFER and GL_PIXEL_PACK_BUFFER where the context has them (a bound buffer
+// would turn the module's pointers into offsets). For the guard's life each holds GL's initial
+// value, which is the layout of the module's buffers; the destructor puts back what differed.
+class PixelStoreGuard {
+ public:
+  PixelStoreGuard() {
+    static const Parameter parameters[] = {
+        {GL_UNPACK_SWAP_BYTES, 0, 0}, {GL_UNPACK_LSB_FIRST, 0, 0}, {GL_UNPACK_ROW_LENGTH, 0, 0}, {GL_UNPACK_SKIP_ROWS, 0, 0}, {GL_UNPACK_SKIP_PIXELS, 0, 0}, {GL_UNPACK_ALIGNMENT, 4, 0}, {GL_PACK_SWAP_BYTES, 0, 0}, {GL_PACK_LSB_FIRST, 0, 0}, {GL_PACK_ROW_LENGTH, 0, 0}, {GL_PACK_SKIP_ROWS, 0, 0}, {GL_PACK_SKIP_PIXELS, 0, 0}, {GL_PACK_ALIGNMENT, 4, 0}, {GL_UNPACK_IMAGE_HEIGHT, 0, 12}, {GL_UNPACK_SKIP_IMAGES, 0, 12}};
+    const int version = ContextVersion();
+    const bool images = version >= 12 || HasExtension("GL_EXT_texture3D");
+    for (const Parameter& p : parameters) {
+      if (p.Since && !images) continue;
+      GLint value = p.Initial;
+      glGetIntegerv(p.Name, &value);
+      if (value == p.Initial) continue;
+      glPixelStorei(p.Name, p.Initial);
+      Changed[ChangedCount++] = {p.Name, value};
+    }
+    if (version >= 21 || HasExtension("GL_ARB_pixel_buffer_object") ||
+        HasExtension("GL_EXT_pixel_buffer_object")) {
+      BindBuffer = BindBufferEntry();
+      if (BindBuffer) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &UnpackBuffer);
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &PackBuffer);
+        if (UnpackBuffer) BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        if (PackBuffer) BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+      }
+    }
+  }
+  ~PixelStoreGuard() {
+    for (int i = 0; i < ChangedCount; ++i) glPixelStorei(Changed[i].Name, Changed[i].Value);
+    if (UnpackBuffer) BindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(UnpackBuffer));
+    if (PackBuffer) BindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(PackBuffer));
+  }
+  PixelStoreGuard(const PixelStoreGuard&) = delete;
+  PixelStoreGuard& operator=(const PixelStoreGuard&) = delete;
+
+ private:
+  struct Parameter {
+    GLenum Name;
+    GLint Initial;
+    int Since;  // the OpenGL version (x 10) that has it, 0 for 1.1
+  };
+  struct Saved {
+    GLenum Name;
+    GLint Value;
+  };
+  Saved Changed[14] = {};
+  int ChangedCount = 0;
+  BindBufferProc BindBuffer = nullptr;
+  GLint UnpackBuffer = 0;
+  GLint PackBuffer = 0;
+};
+
+// An unpack (or pack) alignment for the length of one call, then the one before put back.
 class AlignmentOf {
  public:
   AlignmentOf(GLenum Name, GLint Value) : Name_(Name) {
@@ -99,22 +213,38 @@ uint64_t TightBytes(uint64_t Width, uint64_t Height, unsigned Channels) {
   return Width * Height * Channels;
 }
 
-// Room for tightly packed rows of Width x Height pixels; null when the module's bound or the
-// heap says no, and the image then goes to GLU as it is.
-std::unique_ptr<uint8_t[]> TightBuffer(uint64_t Width, uint64_t Height, unsigned Channels) {
-  const uint64_t size = TightBytes(Width, Height, Channels);
+// GLU's box filter reads, for the last column of each row it makes, the pixel just past the
+// source row too, weighted 0: it does so where the width ratio is a whole number (a width that
+// stays, 1 x 5, 2 x 3, 4 x 5, 8 x 9, or one halved while the height is not). Within the buffer
+// that is the next row's first bytes; after the last row it is past the buffer's end. The
+// weight is exactly 0 (the ratio is a power-of-two fraction, so GLU's float sums are exact), so
+// what those bytes hold never reaches a texel: given SlackBytes more of the module's own after
+// the rows, GLU builds the same levels without reading outside them.
+constexpr unsigned SlackBytes = 4;
+
+bool GluReadsPastRows(unsigned Width, unsigned Height, GLint LevelZeroWidth, GLint LevelZeroHeight) {
+  const bool scaled = GLint(Width) != LevelZeroWidth || GLint(Height) != LevelZeroHeight;
+  return scaled && Width % unsigned(LevelZeroWidth) == 0;
+}
+
+// Room for tightly packed rows of Width x Height pixels and Slack bytes after them; null when
+// the module's bound or the heap says no.
+std::unique_ptr<uint8_t[]> TightBuffer(uint64_t Width, uint64_t Height, unsigned Channels,
+                                       unsigned Slack = 0) {
+  const uint64_t size = TightBytes(Width, Height, Channels) + Slack;
   if (size > MaxImageBufferBytes) return nullptr;
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
 }
 
 // Builds the levels through GLU from a buffer laid out at the unpack alignment of 4, helping it
-// where it goes wrong; every other image goes to gluBuild2DMipmaps as it is, as before.
-void BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum Format,
-                  unsigned Channels, const void* Pixels) {
-  if (Width == 0 || Height == 0) {  // GLU refuses these itself
-    gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE, Pixels);
-    return;
-  }
+// where it goes wrong; every other image goes to gluBuild2DMipmaps as it is. Returns GLU's
+// status (0 when the levels were built), gluScaleImage's when that fails, or GLU_OUT_OF_MEMORY
+// when a buffer the build needs cannot be had.
+GLint BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum Format,
+                   unsigned Channels, const void* Pixels) {
+  if (Width == 0 || Height == 0)  // GLU refuses these itself
+    return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
+                             Pixels);
   GLint levelWidth = 0;
   GLint levelHeight = 0;
   GluLevelZeroSize(Width, Height, InternalFormat, Format, levelWidth, levelHeight);
@@ -126,40 +256,67 @@ void BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum 
   // input within the module's bound (as every reader's is) keeps those sizes in range.
   if (repair == GluRepair::ScaleWidth && TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
     tight = TightBuffer(uint64_t(levelWidth), uint64_t(levelHeight), Channels);
-    // gluScaleImage reads the rows at the unpack alignment (4, the buffer's) and writes them
-    // at the pack alignment: 1, packed, like the rows of the other repair.
-    AlignmentOf pack(GL_PACK_ALIGNMENT, 1);
-    if (tight && gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, levelWidth,
-                               levelHeight, GL_UNSIGNED_BYTE, tight.get()) == 0) {
+    if (!tight && TightBytes(uint64_t(levelWidth), uint64_t(levelHeight), Channels) <= MaxImageBufferBytes)
+      return GLU_OUT_OF_MEMORY;
+    if (tight) {
+      // gluScaleImage reads the rows at the unpack alignment (4, the buffer's) and writes them
+      // at the pack alignment: 1, packed, like the rows of the other repair.
+      AlignmentOf pack(GL_PACK_ALIGNMENT, 1);
+      const GLint scaled = gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, levelWidth,
+                                         levelHeight, GL_UNSIGNED_BYTE, tight.get());
+      if (scaled != 0) return scaled;
       tightWidth = levelWidth;
       tightHeight = levelHeight;
-    } else {
-      tight.reset();
-    }
-  } else if (repair == GluRepair::PackRows) {
-    tight = TightBuffer(Width, Height, Channels);
-    if (tight) {
-      const size_t row = size_t(Width) * Channels;
-      const size_t stride = (row + 3) & ~size_t(3);
-      for (size_t r = 0; r < Height; ++r)
-        std::memcpy(tight.get() + r * row, static_cast<const uint8_t*>(Pixels) + r * stride, row);
     }
   }
-  if (!tight) {
-    gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE, Pixels);
-    return;
+  if (!tight && (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight))) {
+    // Packed rows (for PackRows; the others' rows are packed already) and the slack GLU reads.
+    tight = TightBuffer(Width, Height, Channels, SlackBytes);
+    if (!tight) return GLU_OUT_OF_MEMORY;
+    const size_t row = size_t(Width) * Channels;
+    const size_t stride = (row + 3) & ~size_t(3);
+    for (size_t r = 0; r < Height; ++r)
+      std::memcpy(tight.get() + r * row, static_cast<const uint8_t*>(Pixels) + r * stride, row);
+    std::memset(tight.get() + size_t(Height) * row, 0, SlackBytes);
   }
+  if (!tight)
+    return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
+                             Pixels);
   // Packed rows at an alignment of 1: GLU takes every level it makes, and OpenGL every level it
   // is given, at the right stride.
   AlignmentOf unpack(GL_UNPACK_ALIGNMENT, 1);
-  gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, tightWidth, tightHeight, Format,
-                    GL_UNSIGNED_BYTE, tight.get());
+  return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, tightWidth, tightHeight, Format,
+                           GL_UNSIGNED_BYTE, tight.get());
+}
+
+// Whether every level of the bound texture is there at its size, level 0 down to 1 x 1: OpenGL
+// leaves out a level it has no memory for (GL_OUT_OF_MEMORY) while GLU goes on and reports
+// success. Read from the texture's own state, so the host's pending GL errors stay pending.
+bool LevelsComplete() {
+  GLint width = 0;
+  GLint height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (width <= 0 || height <= 0) return false;
+  for (GLint level = 1; width > 1 || height > 1; ++level) {
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+    GLint got = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &got);
+    if (got != width) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter) {
+  // The module's buffers have one layout: GLU and GL see exactly that for the whole upload,
+  // whatever pixel-store state the host has set, and the host gets its own back on return.
+  PixelStoreGuard pixelStore;
+  GLint previous = 0;  // put back should the build fail
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -167,12 +324,17 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(MagFilter));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter));
-  // GLU scales sides that are not powers of two; its status is not examined, so a failed build
-  // leaves a named texture without image data. The buffer's rows are at the unpack alignment
-  // of 4, GL's initial value, which nothing in the module changes for longer than one call.
-  if (Format == GL_RGBA)
-    BuildMipmaps(Width, Height, GL_RGBA, GL_RGBA, 4, Pixels);
-  else
-    BuildMipmaps(Width, Height, 3, GL_RGB, 3, Pixels);
+  // GLU scales sides that are not powers of two. The buffer's rows are at the unpack alignment
+  // of 4, GL's initial value, which the guard above holds for the whole upload.
+  const GLint status = Format == GL_RGBA ? BuildMipmaps(Width, Height, GL_RGBA, GL_RGBA, 4, Pixels)
+                                         : BuildMipmaps(Width, Height, 3, GL_RGB, 3, Pixels);
+  // An empty image makes a texture without levels, which GLU refuses to build: that is its
+  // texture, not a failure.
+  if (Width == 0 || Height == 0) return name;
+  if (status != 0 || !LevelsComplete()) {
+    glDeleteTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return 0;
+  }
   return name;
 }

@@ -6,17 +6,21 @@
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "OpenRegularFile.h"
 #include "Win32.h"
 
 namespace {
 // Handle value -> descriptor. Values count up from 1 and are never handed out twice (2^64
-// opens would be needed to wrap); one thread, as the program has.
+// opens would be needed to wrap). Files are opened, read and closed on several threads at once
+// (texture loads, each on its own thread): the lock guards the table, never a read itself.
 std::map<uintptr_t, int> OpenFiles;
 uintptr_t LastHandle = 0;
+std::mutex OpenFilesLock;
 
 int DescriptorOf(HANDLE Handle) {
+  std::lock_guard<std::mutex> Hold(OpenFilesLock);
   auto It = OpenFiles.find(reinterpret_cast<uintptr_t>(Handle));
   return It == OpenFiles.end() ? -1 : It->second;
 }
@@ -41,6 +45,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*
   // it, and a FIFO or device the same way.
   int Descriptor = OpenRegularFile(lpFileName, Flags, 0666);
   if (Descriptor < 0) return INVALID_HANDLE_VALUE;
+  std::lock_guard<std::mutex> Hold(OpenFilesLock);
   uintptr_t Handle = ++LastHandle;
   OpenFiles.emplace(Handle, Descriptor);
   return reinterpret_cast<HANDLE>(Handle);
@@ -69,9 +74,14 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-  auto It = OpenFiles.find(reinterpret_cast<uintptr_t>(hObject));
-  if (It == OpenFiles.end()) return FALSE;
-  close(It->second);
-  OpenFiles.erase(It);
+  int Descriptor = -1;
+  {
+    std::lock_guard<std::mutex> Hold(OpenFilesLock);
+    auto It = OpenFiles.find(reinterpret_cast<uintptr_t>(hObject));
+    if (It == OpenFiles.end()) return FALSE;
+    Descriptor = It->second;
+    OpenFiles.erase(It);
+  }
+  close(Descriptor);
   return TRUE;
 }

@@ -1,6 +1,7 @@
 // jpeg_image.cpp - the JPEG image component over libjpeg and the 32-bit bitmap it draws into.
 // libjpeg reports fatal errors through error_exit, which must not return: it longjmps back into
 // the one small function that called libjpeg, where no C++ object with a destructor is alive.
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,8 @@
 namespace {
 
 // Colour images are quantised to 236 colours when the screen had 8 bits or less at start-up.
-TJPEGPixelFormat DefaultPixelFormat = jf24Bit;
+// Atomic: image objects may be made on several threads while a tool or test sets it.
+std::atomic<TJPEGPixelFormat> DefaultPixelFormat{jf24Bit};
 
 constexpr int QuantisedColours = 236;
 
@@ -273,7 +275,7 @@ void TCanvas::Draw(int X, int Y, const TJPEGImage& Graphic) { Graphic.DrawOn(Bit
 
 // --- TJPEGImage --------------------------------------------------------------------------------
 
-TJPEGImage::TJPEGImage() : PixelFormatValue(DefaultPixelFormat) {}
+TJPEGImage::TJPEGImage() : PixelFormatValue(DefaultPixelFormat.load()) {}
 
 void TJPEGImage::LoadFromStream(TResourceStream& Stream) {
   uint64_t remaining = static_cast<uint64_t>(Stream.Size() - Stream.Position());

@@ -2,6 +2,7 @@
 // files that envmap_embed_resources linked in and at run time by RegisterResourceCopy.
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "Vcl.h"
@@ -16,11 +17,36 @@ struct ResourceEntry {
 
 using ResourceKey = std::pair<std::string, std::string>;
 
+// Names and types compare as FindResource compares them: a to z equal A to Z, every other byte
+// as it is.
+char FoldCase(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+
+bool LessIgnoringCase(const std::string& A, const std::string& B) {
+  return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(),
+                                      [](char X, char Y) { return FoldCase(X) < FoldCase(Y); });
+}
+
+struct KeyLess {
+  bool operator()(const ResourceKey& A, const ResourceKey& B) const {
+    if (LessIgnoringCase(A.first, B.first)) return true;
+    if (LessIgnoringCase(B.first, A.first)) return false;
+    return LessIgnoringCase(A.second, B.second);
+  }
+};
+
+using Table = std::map<ResourceKey, ResourceEntry, KeyLess>;
+
 // Built on first use: the embedded blobs register themselves from static constructors in
-// other translation units, whose order against this one is unknown.
-std::map<ResourceKey, ResourceEntry>& ResourceTable() {
-  static std::map<ResourceKey, ResourceEntry> table;
+// other translation units, whose order against this one is unknown. The lock guards it against
+// loads and registrations on other threads.
+Table& ResourceTable() {
+  static Table table;
   return table;
+}
+
+std::mutex& TableLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 }  // namespace
@@ -28,6 +54,7 @@ std::map<ResourceKey, ResourceEntry>& ResourceTable() {
 void* HInstance = nullptr;
 
 void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size) {
+  std::lock_guard<std::mutex> hold(TableLock());
   ResourceEntry& entry = ResourceTable()[ResourceKey(Name, Type)];
   entry.Bytes = Data;
   entry.Length = Size;
@@ -37,6 +64,7 @@ void RegisterResource(const char* Name, const char* Type, const unsigned char* D
 void RegisterResourceCopy(const std::string& Name, const std::string& Type,
                           std::vector<unsigned char> Bytes) {
   auto copy = std::make_shared<const std::vector<unsigned char>>(std::move(Bytes));
+  std::lock_guard<std::mutex> hold(TableLock());
   ResourceEntry& entry = ResourceTable()[ResourceKey(Name, Type)];
   entry.Bytes = copy->data();
   entry.Length = copy->size();
@@ -45,7 +73,9 @@ void RegisterResourceCopy(const std::string& Name, const std::string& Type,
 
 TResourceStream::TResourceStream(void*, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
-  const std::map<ResourceKey, ResourceEntry>& table = ResourceTable();
+  if (TakeMemoryResource(Bytes, Length)) return;
+  std::lock_guard<std::mutex> hold(TableLock());
+  const Table& table = ResourceTable();
   auto found = Name.empty() || !Type ? table.end() : table.find(ResourceKey(Name, Type));
   if (found == table.end()) throw EResNotFound("Resource " + Name + " not found");
   Bytes = found->second.Bytes;

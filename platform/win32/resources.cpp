@@ -1,6 +1,7 @@
 // resources.cpp (Win32) - the resource stream over the executable's real resources:
 // FindResourceA, LoadResource, SizeofResource and LockResource. The bytes stay mapped with the
-// module, so the stream only reads them; nothing is given back when it goes.
+// module, so the stream only reads them; nothing is given back when it goes. Bytes a
+// TMemoryResource holds for this thread come first.
 #include <algorithm>
 
 #include "Vcl.h"
@@ -10,6 +11,7 @@ void* HInstance = nullptr;  // set by PlatformStartup; nullptr also means the ex
 
 TResourceStream::TResourceStream(void* Module, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
+  if (TakeMemoryResource(Bytes, Length)) return;
   HMODULE module = Module ? static_cast<HMODULE>(Module) : GetModuleHandleA(nullptr);
   // "" would not reach FindResourceA's string compare as a name, so it is refused here.
   HRSRC found = Name.empty() || !Type || !*Type ? nullptr : FindResourceA(module, Name.c_str(), Type);

@@ -24,27 +24,32 @@ TEST(Resources, FilesEmbeddedAtBuildTimeAreFoundByNameAndType) {
   EXPECT_THROW(TResourceStream(HInstance, "data\\Embedded", "BMP"), EResNotFound);
 }
 
-TEST(Resources, LookupIsByExactNameAndTypeAndTheEmptyNameMatchesNothing) {
+// As FindResource on Windows: a to z match A to Z in names and types, no other byte is folded.
+TEST(Resources, LookupIgnoresAsciiCaseAndTheEmptyNameMatchesNothing) {
   RegisterResourceCopy("Wall", "BMP", {1, 2, 3});
   RegisterResourceCopy("", "BMP", {4});
+  RegisterResourceCopy("\xC4rger", "TGA", {5});  // Latin-1 capital A umlaut
   struct Case {
     const char* Name;
     const char* Type;
     bool Found;
   } cases[] = {
       {"Wall", "BMP", true},
+      {"wall", "BMP", true},
+      {"WALL", "bmp", true},
+      {"wALL", "Bmp", true},
       {"Wall", "TGA", false},
-      {"wall", "BMP", false},
-      {"WALL", "BMP", false},
-      {"Wall", "bmp", false},
       {"Wal", "BMP", false},
       {"", "BMP", false},
       {"Wall ", "BMP", false},
+      {"W@ll", "BMP", false},
+      {"\xC4RGER", "tga", true},
+      {"\xE4rger", "TGA", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + "/" + c.Type);
     if (c.Found) {
-      EXPECT_EQ(StreamBytes(c.Name, c.Type), (std::vector<uint8_t>{1, 2, 3}));
+      EXPECT_FALSE(StreamBytes(c.Name, c.Type).empty());
     } else {
       try {
         TResourceStream stream(HInstance, c.Name, c.Type);
@@ -54,6 +59,9 @@ TEST(Resources, LookupIsByExactNameAndTypeAndTheEmptyNameMatchesNothing) {
       }
     }
   }
+  // The same name in another case is the same resource: registering it replaces the blob.
+  RegisterResourceCopy("WALL", "bmp", {9});
+  EXPECT_EQ(StreamBytes("Wall", "BMP"), (std::vector<uint8_t>{9}));
 }
 
 TEST(Resources, ReadExactlyFailsOnAShortReadWithoutMoving) {
@@ -148,6 +156,10 @@ TEST_F(EmbeddedJpegTest, AJpegEmbeddedAtBuildTimeLoadsAsATexture) {
   GLuint texture = 0;
   ASSERT_TRUE(LoadTextureImage("data\\Embedded.jpg", texture, GL_NEAREST, GL_NEAREST, true));
   EXPECT_TRUE(boxes.Boxes().empty());
+  // A name in other letters finds the same resource, as FindResource does.
+  GLuint other = 0;
+  EXPECT_TRUE(LoadTextureImage("DATA\\embedded.JPG", other, GL_NEAREST, GL_NEAREST, true));
+  EXPECT_EQ(ReadTexture(other).Rgba, ReadTexture(texture).Rgba);
   TexelImage got = ReadTexture(texture);
   ASSERT_EQ(got.Width, 16);
   ASSERT_EQ(got.Height, 8);

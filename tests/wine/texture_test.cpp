@@ -403,6 +403,67 @@ void LoaderSuite() {
   }
 }
 
+// OpenGLutils inside a host program: the host's pixel-store state and a bound unpack buffer
+// (through WGL's entry points, as the module gets them), images from memory, the message route.
+void ForHostPrograms(const char*, const char*, void* User) { ++*static_cast<int*>(User); }
+
+void HostProgramSuite() {
+  const Bytes wallTexels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0x30, 0x20, 0x10};
+  const Bytes rgbTexels = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+  using GenBuffers = void(APIENTRY*)(GLsizei, GLuint*);
+  using BindBuffer = void(APIENTRY*)(GLenum, GLuint);
+  using BufferData = void(APIENTRY*)(GLenum, ptrdiff_t, const void*, GLenum);
+  auto entry = [](const char* Name) { return reinterpret_cast<void (*)()>(wglGetProcAddress(Name)); };
+  const auto genBuffers = reinterpret_cast<GenBuffers>(entry("glGenBuffers"));
+  const auto bindBuffer = reinterpret_cast<BindBuffer>(entry("glBindBuffer"));
+  const auto bufferData = reinterpret_cast<BufferData>(entry("glBufferData"));
+  const GLenum unpackBuffer = 0x88EC, unpackBinding = 0x88EF;  // GL_PIXEL_UNPACK_BUFFER(_BINDING)
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool pixelBuffers = version && (version[0] > '2' || (version[0] == '2' && version[2] >= '1'));
+  Expect(!pixelBuffers || (genBuffers && bindBuffer && bufferData), "host: WGL gives the buffer calls");
+  GLuint buffer = 0;
+  if (pixelBuffers && genBuffers && bindBuffer && bufferData) {
+    genBuffers(1, &buffer);
+    bindBuffer(unpackBuffer, buffer);
+    Bytes junk(4096, 0x77);
+    bufferData(unpackBuffer, static_cast<ptrdiff_t>(junk.size()), junk.data(), 0x88E0 /* STREAM_DRAW */);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 1);
+  CheckGoodLoad({"wall.bmp", false, GL_RGB, 3, 2, 2, wallTexels});
+  GLint alignment = 0, rowLength = 0, skip = 0, bound = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+  glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skip);
+  Expect(alignment == 1 && rowLength == 7 && skip == 1, "host: its pixel-store state kept");
+  if (buffer) {
+    glGetIntegerv(unpackBinding, &bound);
+    Expect(static_cast<GLuint>(bound) == buffer, "host: its unpack buffer still bound");
+    bindBuffer(unpackBuffer, 0);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+
+  Bytes rgb = ReadWholeFile("rgb.tga");
+  GLuint texture = 0;
+  Boxes.clear();
+  Expect(LoadTextureImageFromMemory(rgb.data(), rgb.size(), "in memory.tga", texture, GL_NEAREST, GL_NEAREST),
+         "memory: rgb.tga loads");
+  Expect(ReadBound(GL_RGB).Texels == rgbTexels, "memory: texels as from the file");
+  CheckFailedLoad({"missing.tga", false, "TGA Texture", "File not found  - missing.tga"});
+  int routed = 0;
+  Boxes.clear();
+  SetTextureMessageHandler(ForHostPrograms, &routed);
+  Expect(!LoadTextureImageFromMemory(rgb.data(), 20, "cut.tga", texture, GL_NEAREST, GL_NEAREST),
+         "memory: a cut image fails");
+  Expect(!LoadTextureImage("missing.bmp", texture, GL_NEAREST, GL_NEAREST, false), "route: missing.bmp fails");
+  SetTextureMessageHandler(nullptr, nullptr);
+  Expect(routed == 2 && Boxes.empty(), "route: two messages to the host's handler, no box (" +
+                                           std::to_string(routed) + " routed)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -427,6 +488,7 @@ int main(int argc, char** argv) {
       SetMessageBoxHandler(RecordBox, nullptr);
       RunSuite("message boxes", MessageBoxSuite);
       RunSuite("loader", LoaderSuite);
+      RunSuite("host program", HostProgramSuite);
       SetMessageBoxHandler(nullptr, nullptr);
       DestroyHiddenGLContext();
     } else {

@@ -1,0 +1,120 @@
+// glu_failure_test.cpp - when GLU (or OpenGL underneath it) cannot build the levels: the load
+// gives false without a message, the caller's variable keeps its value, the texture made for it
+// is gone and texdump exits 1. GLU fails on demand through glu_on_demand.cpp, linked ahead of it.
+#include "Platform.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "OpenGLutils.h"
+#include "ReaderTestSupport.h"
+
+extern "C" GLuint GluOnDemandTexture;
+
+namespace {
+
+class GluFailureTest : public GLTextureTest {
+ protected:
+  void TearDown() override { unsetenv("ENVMAP_GLU_FAIL"); }
+};
+
+Bytes TgaOf(int W, int H, int Depth) {
+  TgaFields f;
+  f.Width = uint16_t(W);
+  f.Height = uint16_t(H);
+  f.Depth = uint8_t(Depth);
+  return TgaFile(f, TgaPixels(NoisePicture(W, H, Depth / 8, 7)));
+}
+
+Bytes BmpOf(int W, int H) {
+  BmpFields f;
+  f.Width = W;
+  f.Height = H;
+  return BmpFile(f, {}, BmpBlock(NoisePicture(W, H, 3, 9), 0));
+}
+
+Bytes JpegOf(const TempDir& Dir, int W, int H) {
+  WritePnm(Dir.Path("in.ppm"), MakeTestPicture(W, H, 3));
+  EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Dir.Path("in.jpg")) + " " +
+                       ShellQuote(Dir.Path("in.ppm"))),
+            0);
+  return ReadBytes(Dir.Path("in.jpg"));
+}
+
+TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
+  TempDir dir;
+  const struct {
+    const char* Fail;  // ENVMAP_GLU_FAIL
+    std::string Name;
+    Bytes File;
+  } cases[] = {
+      {"build", "4x4.bmp", BmpOf(4, 4)},
+      {"build", "5x3.tga", TgaOf(5, 3, 24)},
+      {"build", "6x6-32.tga", TgaOf(6, 6, 32)},
+      {"build", "9x7.jpg", JpegOf(dir, 9, 7)},
+      {"scale", "5x4.tga", TgaOf(5, 4, 24)},  // level 0 by gluScaleImage
+      {"scale", "3x8.bmp", BmpOf(3, 8)},
+      {"level", "8x8.tga", TgaOf(8, 8, 32)},
+      {"level", "7x5.bmp", BmpOf(7, 5)},
+      {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
+  };
+  MessageBoxRecorder boxes;
+  GLuint host = 0;  // what the host had bound
+  glGenTextures(1, &host);
+  for (const auto& c : cases) {
+    for (bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.Fail) + " " + c.Name + (fromFile ? " from a file" : " from memory"));
+      glBindTexture(GL_TEXTURE_2D, host);
+      setenv("ENVMAP_GLU_FAIL", c.Fail, 1);
+      GluOnDemandTexture = 0;
+      GLuint texture = UntouchedName;
+      bool loaded = false;
+      if (fromFile) {
+        WriteBytes(dir.Path(c.Name), c.File);
+        loaded = LoadTextureImage(dir.Path(c.Name), texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+      } else {
+        loaded = LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture, GL_LINEAR,
+                                            GL_LINEAR_MIPMAP_LINEAR);
+      }
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(texture, UntouchedName) << "the caller's variable was written";
+      EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().Text;
+      if (std::string(c.Fail) != "scale") {
+        ASSERT_NE(GluOnDemandTexture, 0u) << "GLU on demand was not called";
+        EXPECT_FALSE(glIsTexture(GluOnDemandTexture)) << "the failed texture is still there";
+      }
+      EXPECT_EQ(BoundTexture2D(), host) << "the host's binding is not back";
+      // The same load with GLU working.
+      unsetenv("ENVMAP_GLU_FAIL");
+      EXPECT_TRUE(LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture, GL_LINEAR,
+                                             GL_LINEAR_MIPMAP_LINEAR));
+      EXPECT_NE(texture, UntouchedName);
+      glDeleteTextures(1, &texture);
+    }
+  }
+  glDeleteTextures(1, &host);
+  // UploadTexture itself: 0, with the new texture deleted.
+  setenv("ENVMAP_GLU_FAIL", "build", 1);
+  uint8_t pixels[4 * 4 * 4] = {};
+  EXPECT_EQ(UploadTexture(4, 4, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
+  EXPECT_FALSE(glIsTexture(GluOnDemandTexture));
+  // An empty image is still a texture without image: GLU refuses it whatever.
+  EXPECT_NE(UploadTexture(0, 4, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
+}
+
+TEST_F(GluFailureTest, TexdumpExitsOneWhenGluFails) {
+  TempDir dir;
+  WriteBytes(dir.Path("a.tga"), TgaOf(5, 3, 24));
+  const char* preload = std::getenv("LD_PRELOAD");
+  const std::string command = "LD_PRELOAD=" + ShellQuote(std::string(GLU_ON_DEMAND_LIBRARY) + (preload && *preload ? std::string(":") + preload : "")) +
+                              " " + TEXDUMP_PROGRAM + " " + ShellQuote(dir.Path("a.tga")) + " >" +
+                              ShellQuote(dir.Path("out.txt")) + " 2>&1";
+  setenv("ENVMAP_GLU_FAIL", "build", 1);
+  EXPECT_EQ(RunCommand(command), 1);
+  const std::vector<uint8_t> out = ReadBytes(dir.Path("out.txt"));
+  EXPECT_EQ(std::string(out.begin(), out.end()).find("texture "), std::string::npos);
+  unsetenv("ENVMAP_GLU_FAIL");
+  EXPECT_EQ(RunCommand(command), 0);
+}
+
+}  // namespace
