@@ -18,7 +18,7 @@ volatile unsigned Seen;
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum, GLenum) {
   const uint64_t w = Width, h = Height;
-  const bool rgba = Format == GL_RGBA;
+  const bool rgba = Format == GL_RGBA || Format == GL_BGRA;
   // The unpack alignment stays 4: three-channel rows start at multiples of 4 bytes.
   const uint64_t stride = rgba ? w * 4 : (w * 3 + 3) & ~uint64_t(3);
   const uint64_t row = w * (rgba ? 4 : 3);

@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
     for (const MessageRecord& m : o.Messages) std::printf("\t[%s] %s", m.Caption.c_str(), m.Text.c_str());
     if (o.Uploads > 0)
       std::printf("\tupload %ux%u %s", o.Upload.Width, o.Upload.Height,
-                  o.Upload.Format == GL_RGBA ? "GL_RGBA" : "GL_RGB");
+                  o.Upload.Format == GL_RGBA   ? "GL_RGBA"
+                  : o.Upload.Format == GL_BGRA ? "GL_BGRA"
+                  : o.Upload.Format == GL_BGR  ? "GL_BGR"
+                                               : "GL_RGB");
     if (!o.Violation.empty()) {
       std::printf("\tCONTRACT BROKEN: %s", o.Violation.c_str());
       ++broken;

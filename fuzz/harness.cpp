@@ -112,10 +112,11 @@ std::string CheckContract(const FuzzTarget& t, const FuzzOutcome& o, const Uploa
     if (o.Upload.Format != GL_RGBA) return "JPEG uploaded without four channels";
     if (o.Upload.Width && o.Upload.Height && !o.Upload.OpaqueAlpha)
       return "JPEG uploaded with alpha other than 255";
-  } else if (ext == ".bmp") {
-    if (o.Upload.Format != GL_RGB) return "BMP uploaded without three channels";
-  } else if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA) {
-    return "TGA uploaded with format " + std::to_string(o.Upload.Format);
+  } else if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA &&
+             o.Upload.Format != GL_BGR && o.Upload.Format != GL_BGRA) {
+    // BMP and TGA: three or four channels, in either order of the colour bytes.
+    return (ext == ".bmp" ? "BMP" : "TGA") + std::string(" uploaded with format ") +
+           std::to_string(o.Upload.Format);
   }
   return "";
 }

@@ -65,6 +65,22 @@ Bytes TgaHeader(unsigned idLen, unsigned cmapType, unsigned type, unsigned w, un
   return b;
 }
 
+// A colour-mapped header: Length entries of EntryBits starting at index First; 8-bit indices.
+Bytes TgaMapHeader(unsigned type, unsigned w, unsigned h, unsigned first, unsigned length,
+                   unsigned entryBits, unsigned desc) {
+  Bytes b = {0, 1, static_cast<unsigned char>(type)};
+  Put16(b, first);
+  Put16(b, length);
+  b.push_back(static_cast<unsigned char>(entryBits));
+  Put16(b, 0);
+  Put16(b, 0);
+  Put16(b, w);
+  Put16(b, h);
+  b.push_back(8);
+  b.push_back(static_cast<unsigned char>(desc));
+  return b;
+}
+
 Bytes TgaPixels(unsigned w, unsigned h, unsigned bpp) {
   Bytes p;
   for (unsigned y = 0; y < h; ++y)
@@ -128,6 +144,22 @@ void MakeTga() {
   px.resize(px.size() - 9);
   Save("tga", "t2_32_truncated.tga", Cat(TgaHeader(0, 0, 2, 8, 8, 32, 0), px));
   Save("tga", "t10_24_run_past_end.tga", Cat(TgaHeader(0, 0, 10, 3, 2, 24, 0), Bytes{0x87, 1, 2, 3}));
+  // Colour-mapped (map entries of 15, 16, 24, 32 bits, a first entry index), grey and grey +
+  // alpha, 15/16-bit true colour; raw and run-length, from other corners.
+  Save("tga", "t1_map32_first4_5x3.tga",
+       Cat(Cat(TgaMapHeader(1, 5, 3, 4, 12, 32, 0), TgaPixels(12, 1, 4)), TgaPixels(5, 3, 1)));
+  Save("tga", "t1_map16_alpha_topright_4x4.tga",
+       Cat(Cat(TgaMapHeader(1, 4, 4, 0, 20, 16, 0x31), TgaPixels(20, 1, 2)), TgaPixels(4, 4, 1)));
+  Save("tga", "t9_map24_rle_7x5.tga",
+       Cat(Cat(TgaMapHeader(9, 7, 5, 0, 256, 24, 0), TgaPixels(256, 1, 3)), TgaRle(7, 5, 1)));
+  Save("tga", "t9_map15_rle_topleft_6x4.tga",
+       Cat(Cat(TgaMapHeader(9, 6, 4, 2, 30, 15, 0x20), TgaPixels(30, 1, 2)), TgaRle(6, 4, 1)));
+  Save("tga", "t11_gray_rle_7x5.tga", Cat(TgaHeader(0, 0, 11, 7, 5, 8, 0), TgaRle(7, 5, 1)));
+  Save("tga", "t3_gray16_alpha_5x3.tga", Cat(TgaHeader(0, 0, 3, 5, 3, 16, 8), TgaPixels(5, 3, 2)));
+  Save("tga", "t11_gray16_rle_6x4.tga", Cat(TgaHeader(0, 0, 11, 6, 4, 16, 0x18), TgaRle(6, 4, 2)));
+  Save("tga", "t2_15bit_5x3.tga", Cat(TgaHeader(0, 0, 2, 5, 3, 15, 0), TgaPixels(5, 3, 2)));
+  Save("tga", "t10_16bit_alpha_rle_7x5.tga", Cat(TgaHeader(0, 0, 10, 7, 5, 16, 1), TgaRle(7, 5, 2)));
+  Save("tga", "t1_map24_short_map.tga", Cat(TgaMapHeader(1, 4, 4, 0, 256, 24, 0), Bytes(100, 7)));
 }
 
 // --- BMP ---------------------------------------------------------------------------------------
@@ -173,7 +205,79 @@ Bytes WithLongerHeader(Bytes b, uint32_t biSize, size_t Gap, size_t PixelBytes) 
   return b;
 }
 
+// Bit fields after a 40-byte header (bfOffBits moved past them), or in place of a longer
+// header's first masks.
+Bytes WithMasks(Bytes b, const std::vector<uint32_t>& masks, bool inHeader) {
+  Bytes m;
+  for (uint32_t v : masks) Put32(m, v);
+  if (inHeader) {
+    std::copy(m.begin(), m.end(), b.begin() + 54);
+    return b;
+  }
+  b.insert(b.begin() + 54, m.begin(), m.end());
+  const uint32_t offBits = (b[10] | b[11] << 8 | b[12] << 16 | uint32_t(b[13]) << 24) + uint32_t(m.size());
+  for (int i = 0; i < 4; ++i) b[size_t(10 + i)] = static_cast<unsigned char>(offBits >> (8 * i));
+  return b;
+}
+
+// The 12-byte core header, 2^bits 3-byte palette entries, PixelBytes of rows.
+Bytes CoreBmp(unsigned w, unsigned h, unsigned bits, size_t pixelBytes) {
+  const uint32_t table = bits <= 8 ? (1u << bits) * 3 : 0;
+  Bytes b = {'B', 'M'};
+  Put32(b, static_cast<uint32_t>(26 + table + pixelBytes));
+  Put32(b, 0);
+  Put32(b, 26 + table);
+  Put32(b, 12);
+  Put16(b, w);
+  Put16(b, h);
+  Put16(b, 1);
+  Put16(b, bits);
+  for (uint32_t i = 0; i < table; ++i) b.push_back(static_cast<unsigned char>(i * 7));
+  for (size_t i = 0; i < pixelBytes; ++i) b.push_back(Sample(unsigned(i), 1, 2));
+  return b;
+}
+
+// RLE8 (bits 8) or RLE4 (bits 4) data: per row a run, an absolute stretch of 3 and a run to the
+// end; a delta over one row; the end of bitmap.
+Bytes RleStream(unsigned w, unsigned h, unsigned bits) {
+  Bytes s;
+  for (unsigned y = 0; y < h; ++y) {
+    if (y == 1) {
+      s.insert(s.end(), {0, 2, 1, 1});  // delta: one right, one up
+      continue;
+    }
+    s.insert(s.end(), {2, static_cast<unsigned char>(y * 0x11 + 1)});
+    if (bits == 8)
+      s.insert(s.end(), {0, 3, 5, 6, 7, 0});
+    else
+      s.insert(s.end(), {0, 3, 0x56, 0x70});
+    s.insert(s.end(), {static_cast<unsigned char>(w > 5 ? w - 5 : 1), 0x23, 0, 0});
+  }
+  s.insert(s.end(), {0, 1});
+  return s;
+}
+
 void MakeBmp() {
+  // Palettes of 1, 4 and 8 bits (biClrUsed 0 meaning 2^bits), top-down rows; RLE8 and RLE4;
+  // 16-bit 5-5-5 and bit fields; 32-bit alpha in a V5 header and BI_ALPHABITFIELDS; the core
+  // header. (Bmp writes biClrUsed grey entries.)
+  Save("bmp", "b1_9x3_clrused2.bmp", Bmp(9, 3, 1, 0, 12, 2, 12));
+  Save("bmp", "b4_5x-3_topdown.bmp", Bmp(5, -3, 4, 0, 12, 16, 12));
+  Save("bmp", "b8_6x4_clrused0.bmp", Cat(Bmp(6, 4, 8, 0, 0, 0, 0), TgaPixels(8, 4, 1)));
+  Save("bmp", "b8_rle8_delta_9x4.bmp", Cat(Bmp(9, 4, 8, 1, 0, 8, 0), RleStream(9, 4, 8)));
+  Save("bmp", "b4_rle4_delta_9x4.bmp", Cat(Bmp(9, 4, 4, 2, 0, 16, 0), RleStream(9, 4, 4)));
+  Save("bmp", "b16_565_bitfields_5x3.bmp", WithMasks(Bmp(5, 3, 16, 3, 0, 0, 36), {0xF800, 0x7E0, 0x1F}, false));
+  Save("bmp", "b32_abf_3x3.bmp",
+       WithMasks(Bmp(3, 3, 32, 6, 0, 0, 36), {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false));
+  Save("bmp", "b32_v5_alpha_3x-3.bmp",
+       WithMasks(WithLongerHeader(Bmp(3, -3, 32, 3, 0, 0, 36), 124, 0, 36),
+                 {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true));
+  Save("bmp", "b16_v5_4444_4x2.bmp",
+       WithMasks(WithLongerHeader(Bmp(4, 2, 16, 3, 0, 0, 16), 124, 0, 16), {0xF00, 0xF0, 0xF, 0xF000}, true));
+  Save("bmp", "core_b8_5x3.bmp", CoreBmp(5, 3, 8, 24));
+  Save("bmp", "core_b1_9x2.bmp", CoreBmp(9, 2, 1, 8));
+  Save("bmp", "core_b24_3x2.bmp", CoreBmp(3, 2, 24, 24));
+
   Save("bmp", "b24_4x4.bmp", Bmp(4, 4, 24, 0, 48, 0, 48));
   Save("bmp", "b24_5x3_padded.bmp", Bmp(5, 3, 24, 0, 48, 0, 48));
   Save("bmp", "b24_5x3_sizeimage0.bmp", Bmp(5, 3, 24, 0, 0, 0, 48));

@@ -29,8 +29,9 @@
 // row at t = 0, whatever corner the file starts at), scaled to powers of two where a side is
 // not one, with every mipmap level built, the two filters set, the texture left bound and
 // GL_TEXTURE_ENV_MODE set to GL_MODULATE.
-// JPEG textures are GL_RGBA with alpha 255; BMP textures internal format 3 (RGB); TGA 3 or
-// GL_RGBA by the file's depth.
+// JPEG textures are GL_RGBA with alpha 255; BMP and TGA textures internal format 3 (RGB), or
+// GL_RGBA where the file has alpha (below). Grey and palette images give R = G = B or the
+// palette's colours.
 //
 // Failures: a failure a reader detects raises one message (by default a message box, no owner,
 // MB_OK; see SetTextureMessageHandler) and gives false; any other failure (input/output,
@@ -42,6 +43,14 @@
 #pragma once
 
 #include "GLHeaders.h"
+
+// Byte orders of OpenGL 1.2 (EXT_bgra), which the Windows SDK's 1.1 header lacks.
+#ifndef GL_BGR
+#define GL_BGR 0x80E0
+#endif
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
 
 #include <cstddef>
 #include <string>
@@ -72,11 +81,12 @@ bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string
 using TextureMessageHandler = void (*)(const char* Caption, const char* Text, void* User);
 void SetTextureMessageHandler(TextureMessageHandler Handler, void* User);
 
-// Creates a texture from a pixel buffer (rows bottom first, R,G,B or R,G,B,A bytes, rows
-// starting at multiples of 4 bytes: stride Width x 4, or Width x 3 rounded up to 4), builds all
-// mipmap levels with gluBuild2DMipmaps and leaves it bound. Format GL_RGBA selects four channels
-// (internal format GL_RGBA); any other value three (internal format 3). The filters are set
-// before the levels are built. The only OpenGL code of the module; Pixels is only read, and
+// Creates a texture from a pixel buffer (rows bottom first, rows starting at multiples of 4
+// bytes: stride Width x 4, or Width x 3 rounded up to 4), builds all mipmap levels with
+// gluBuild2DMipmaps and leaves it bound. Format is the order of the bytes: GL_RGBA or GL_BGRA
+// select four channels (internal format GL_RGBA), GL_BGR three stored blue first, any other
+// value three as R, G, B (internal format 3); both orders give the same texels. The filters are
+// set before the levels are built. The only OpenGL code of the module; Pixels is only read, and
 // nothing outside the buffer's rows is read. For the length of the call every pixel-store
 // parameter GLU and GL use holds GL's initial value, and no buffer is bound to
 // GL_PIXEL_UNPACK_BUFFER or GL_PIXEL_PACK_BUFFER; the host's values are back on return.
@@ -101,22 +111,44 @@ void SetTextureMessageHandler(TextureMessageHandler Handler, void* User);
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 
-// ReadBmpTexture takes uncompressed 24-bit bitmaps with an information header of 40 bytes or
-// more (every version from BITMAPINFOHEADER to BITMAPV5HEADER), biWidth 0 to 65535 and biHeight
-// -65535 to 65535; rows stored top first (negative biHeight) come out upright. The pixel block
-// starts at bfOffBits when 54 <= bfOffBits <= the file's or resource's size; otherwise right
-// after a colour table of biClrUsed entries at byte 54, as for a 40-byte header. With bfOffBits
-// the colour table is not read on its own (it is never used): the bytes up to bfOffBits are
-// skipped whatever they hold, and "Error reading palette" comes only when the block is looked
-// for after the table. Other files are refused with the branch's read-failure message ("Error
-// reading bitmap data" / "Unable to read from resource - " + FileName, caption "BMP Unit"): a
-// file that ends inside its 54 header bytes, an information header under 40 bytes (the 12-byte
-// core header), a bit count other than 24, any compression, a negative width, a size of 65536
-// or more either way (INT32_MIN included). A pixel block smaller than the rows need,
-// (Height - 1) x stride + Width x 3 bytes (biSizeImage 0 with padded rows, or a biSizeImage too
-// small), is read to the rows' extent instead, so the swap and the upload stay inside it; a file
-// or resource that ends first gets the same message as any short pixel block. Palettes and
-// blocks beyond MaxImageBufferBytes are not allocated: EOutOfMemory (file: false, no message).
+// ReadBmpTexture reads Windows and OS/2 bitmaps with the 12-byte core header or an information
+// header of 40 bytes or more (every version to BITMAPV5HEADER), biWidth 0 to 65535 and
+// biHeight -65535 to 65535:
+//  - 1, 2, 4 and 8-bit palettes: biClrUsed entries (0: 2^bits; the core header always 2^bits,
+//    of 3 bytes each), of which the first 2^bits are used; where bfOffBits lies inside the
+//    table it ends it there. An index past the table gives black.
+//  - RLE8 (8 bits) and RLE4 (4 bits), rows bottom first only: runs, absolute runs, end of line,
+//    deltas, end of bitmap. A run past the row's end is cut there (nothing wraps into the next
+//    row); a delta or end of line past the last row ends the picture; pixels no packet reaches
+//    take palette index 0 (black when the table is empty). A stream that ends before its end of
+//    bitmap (or before its last row is left) is a short read.
+//  - 16 bits: 5-5-5 without bit fields; 16 and 32 bits with BI_BITFIELDS (three masks after a
+//    40-byte header or the header's own, with its alpha mask from 56 bytes on) or
+//    BI_ALPHABITFIELDS (four masks): any contiguous field, of any width, scaled to 8 bits with
+//    rounding (round(v x 255 / (2^width - 1)); an empty field is 0). A non-zero alpha mask
+//    makes the texture GL_RGBA; without bit fields a 32-bit pixel is blue, green, red and a
+//    fourth byte that is ignored (opaque, three channels).
+//  - 24 bits, uploaded as stored (GL_BGR) with a header of 40 bytes or more, from its block.
+//  - Rows stored top first (negative biHeight, any uncompressed depth) come out upright.
+// Uncompressed 24-bit bitmaps with a header of 40 bytes or more: the pixel block starts at
+// bfOffBits when 54 <= bfOffBits <= the file's or resource's size; otherwise right after a
+// colour table of biClrUsed entries at byte 54. With bfOffBits the colour table is not read on
+// its own (it is never used): the bytes up to bfOffBits are skipped whatever they hold, and
+// "Error reading palette" comes only when the block is looked for after the table. A pixel
+// block smaller than the rows need, (Height - 1) x stride + Width x 3 bytes (biSizeImage 0 with
+// padded rows, or a biSizeImage too small), is read to the rows' extent instead, so the upload
+// stays inside it; a file or resource that ends first gets the same message as any short pixel
+// block. Every other kind is read whole (a file up to what its header can use) and decoded:
+// its rows start at bfOffBits when that lies between the header (with its masks) and the end of
+// the data, otherwise after the table; only the rows' extent need be there (biSizeImage is not
+// required); data that ends inside the table (with no usable bfOffBits) is "Error reading
+// palette", inside the masks or the rows "Error reading bitmap data".
+// Refused with the branch's read-failure message ("Error reading bitmap data" / "Unable to
+// read from resource - " + FileName, caption "BMP Unit"): a file that ends inside its headers,
+// other header sizes, other bit counts and compressions (RLE on other depths or top-down rows,
+// bit fields on 24 bits, JPEG, PNG), masks that are not contiguous, a negative width, a size of
+// 65536 or more either way (INT32_MIN included). Palettes, blocks and pixel buffers beyond
+// MaxImageBufferBytes are not allocated: EOutOfMemory (file: false, no message).
 bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 // ReadJpegTexture takes baseline and progressive JPEGs with one (gray) or three (YCbCr or RGB)
@@ -136,19 +168,34 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // same bound, and files of more than MaxJPEGScans (500) scans.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
-// ReadTgaTexture skips the image ID field (ID length bytes after the header) in both image
-// types and honours the descriptor's origin bits: bit 5 (rows stored top first) and bit 4 (each
-// row stored right to left) both come out upright and unmirrored. Its alpha bits are not
-// consulted: the alpha byte passes as stored. The pixel buffer is laid out at the upload's row
-// stride (24-bit rows rounded up to 4 bytes; the padding between rows zero, the last row's left
-// as allocated since GL never reads it), so rows of any width arrive unsheared. A run-length stream that ends before Width x Height pixels fails the load like a
-// short read: "Couldn't read file \"" + FileName + "\"." ("TGA File Error") from a file,
-// "Unable to read from resource - " + FileName ("BMP Unit") from a resource. Buffers beyond
-// MaxImageBufferBytes are refused before anything is allocated: from a file as EOutOfMemory
-// (false, no message), from a resource with "Unable to read from resource - " + FileName. Data
-// that ends inside the ID field, or is too short for the pixels after it (type 2: fewer than
-// W x H x bpp bytes; type 10: fewer than runs of 128 would need), gets the short-read message
-// before the image buffer is allocated.
+// ReadTgaTexture reads true-colour images (types 2 and 10: 15, 16, 24 and 32 bits),
+// colour-mapped ones (types 1 and 9: 8-bit indices into a map of 15, 16, 24 or 32-bit entries;
+// index i is map entry i - the first entry index, and an index the map does not hold is opaque
+// black) and grey ones (types 3 and 11: 8 bits as R = G = B, or 16 bits of grey then alpha as
+// GL_RGBA), raw or run-length (packets run on across rows in every type). 24- and 32-bit
+// pixels go to the upload as stored (GL_BGR / GL_BGRA); the alpha byte of 32-bit pixels and
+// entries passes as stored, whatever the descriptor's alpha bits say. A 16-bit pixel or entry's
+// attribute bit is alpha (255 when set, 0 when clear, GL_RGBA) when the descriptor's alpha bits
+// are not 0, else it is ignored (three channels); 15-bit values never carry alpha; their 5-bit
+// fields are scaled to 8 bits with rounding. It skips the image ID field (ID length bytes after
+// the header) and reads the colour map after it, and honours the descriptor's origin bits: bit
+// 5 (rows stored top first) and bit 4 (each row stored right to left) both come out upright and
+// unmirrored. The pixel buffer is laid out at the upload's row stride (three-channel rows
+// rounded up to 4 bytes; the padding between rows zero, the last row's left as allocated since
+// GL never reads it), so rows of any width arrive unsheared. Refused with "Couldn't load \"" +
+// FileName + "\". ..." ("TGA File Error"): other image types, and whatever of the colour-mapped
+// and grey types is not read (no map or entries of other sizes, indices of other than 8 bits; a
+// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.", as
+// for every such file before); a true-colour image with a colour map ("Colormapped TGA files
+// not supported.") or of another depth ("Only 24 and 32 bit TGA files supported."). A run-length stream that ends
+// before Width x Height pixels fails the load like a short read: "Couldn't read file \"" +
+// FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " + FileName
+// ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before anything
+// is allocated: from a file as EOutOfMemory (false, no message), from a resource with "Unable
+// to read from resource - " + FileName. Data that ends inside the ID field or the colour map,
+// or is too short for the pixels after them (raw: fewer than W x H x bytes per pixel;
+// run-length: fewer than runs of 128 would need), gets the short-read message before the image
+// buffer is allocated.
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 

@@ -1,5 +1,8 @@
-// tga_reader.cpp - ReadTgaTexture: uncompressed (type 2) and run-length (type 10) true-colour
-// TGA images of 24 and 32 bits, from a file or from a "TGA" resource, uploaded as GL_RGB/GL_RGBA.
+// tga_reader.cpp - ReadTgaTexture: true-colour (types 2 and 10: 15, 16, 24 and 32 bits),
+// colour-mapped (types 1 and 9: 8-bit indices into 15, 16, 24 or 32-bit entries) and grey
+// (types 3 and 11: 8 bits, or 16 bits of grey and alpha) TGA images, raw or run-length, from a
+// file or from a "TGA" resource. 24- and 32-bit true-colour pixels go to the upload as stored
+// (GL_BGR / GL_BGRA); every other kind is turned into R, G, B (, A) pixels first.
 // Win32.h first: GL/gl.h keeps an APIENTRY that is already defined.
 #include "Win32.h"
 
@@ -19,9 +22,10 @@
 namespace {
 
 constexpr size_t HeaderSize = 18;
-// Image descriptor bits: where the stored pixels start.
+// Image descriptor bits: where the stored pixels start; the low four bits count alpha bits.
 constexpr uint8_t RightToLeft = 0x10;
 constexpr uint8_t TopFirst = 0x20;
+constexpr uint8_t AlphaBits = 0x0F;
 
 // Every byte of the image and packet buffers is read, decoded or cleared before anything reads
 // it, so they are allocated without the zero fill a std::vector would first do (a whole pass
@@ -29,13 +33,16 @@ constexpr uint8_t TopFirst = 0x20;
 using ByteBuffer = NoFillBytes;
 
 struct TgaHeader {
-  uint8_t IdLength;  // bytes of the image ID field between the header and the pixel data
+  uint8_t IdLength;  // bytes of the image ID field between the header and the colour map
   uint8_t ColourMapType;
   uint8_t ImageType;
+  uint16_t MapFirst;   // the index of the colour map's first entry
+  uint16_t MapLength;  // entries in the colour map
+  uint8_t MapEntrySize;
   uint16_t Width;
   uint16_t Height;
   uint8_t Depth;
-  uint8_t Descriptor;  // RightToLeft, TopFirst; the low four bits count alpha bits
+  uint8_t Descriptor;  // RightToLeft, TopFirst, AlphaBits
 };
 
 TgaHeader ParseHeader(const uint8_t (&raw)[HeaderSize]) {
@@ -43,6 +50,9 @@ TgaHeader ParseHeader(const uint8_t (&raw)[HeaderSize]) {
   h.IdLength = raw[0];
   h.ColourMapType = raw[1];
   h.ImageType = raw[2];
+  h.MapFirst = static_cast<uint16_t>(raw[3] | (raw[4] << 8));
+  h.MapLength = static_cast<uint16_t>(raw[5] | (raw[6] << 8));
+  h.MapEntrySize = raw[7];
   h.Width = static_cast<uint16_t>(raw[12] | (raw[13] << 8));
   h.Height = static_cast<uint16_t>(raw[14] | (raw[15] << 8));
   h.Depth = raw[16];
@@ -50,31 +60,66 @@ TgaHeader ParseHeader(const uint8_t (&raw)[HeaderSize]) {
   return h;
 }
 
-// The three header checks in their order; nullptr when the header is acceptable.
+bool RunLength(const TgaHeader& h) { return h.ImageType >= 9; }
+// 1 colour-mapped, 2 true colour, 3 grey; raw or run-length alike.
+unsigned Kind(const TgaHeader& h) { return h.ImageType & 7u; }
+
+// The header checks in their order; nullptr when the header is acceptable. Unknown types get
+// the first text. True colour: a colour map gets the second, a depth other than 15, 16, 24 or 32
+// the third. The colour-mapped and grey types keep the first text for whatever of theirs is not
+// read (a colour-mapped image without a map, with entries other than 15, 16, 24 or 32 bits or
+// indices other than 8 bits; a grey one with a map or of other than 8 or 16 bits), as every file
+// of those types had it before they were read at all.
 const char* HeaderFault(const TgaHeader& h) {
-  if (h.ImageType != 2 && h.ImageType != 10) return "\". Only 24 and 32bit TGA supported.";
-  if (h.ColourMapType != 0) return "\". Colormapped TGA files not supported.";
-  if (h.Depth != 24 && h.Depth != 32) return "\". Only 24 and 32 bit TGA files supported.";
-  return nullptr;
+  const char* type = "\". Only 24 and 32bit TGA supported.";
+  const uint8_t t = h.ImageType;
+  if (t != 1 && t != 2 && t != 3 && t != 9 && t != 10 && t != 11) return type;
+  const uint8_t d = h.Depth;
+  if (Kind(h) == 2) {
+    if (h.ColourMapType != 0) return "\". Colormapped TGA files not supported.";
+    if (d != 15 && d != 16 && d != 24 && d != 32) return "\". Only 24 and 32 bit TGA files supported.";
+    return nullptr;
+  }
+  const uint8_t e = h.MapEntrySize;
+  const bool read = Kind(h) == 1 ? h.ColourMapType == 1 && d == 8 && (e == 15 || e == 16 || e == 24 || e == 32)
+                                 : h.ColourMapType == 0 && (d == 8 || d == 16);
+  return read ? nullptr : type;
 }
 
-// The image buffer: H rows at the stride the upload reads (W x bpp, rounded up to 4 bytes for
-// three channels). The pixels are first read or decoded tightly packed at its start; Spread
-// then moves each row to its place.
+// 15- and 16-bit values (entries or pixels) hold 5 bits each of red, green and blue and one
+// attribute bit, which is alpha when the descriptor counts alpha bits (16 bits only).
+bool SixteenBitAlpha(unsigned Bits, const TgaHeader& h) {
+  return Bits == 16 && (h.Descriptor & AlphaBits) != 0;
+}
+
+// The image buffer: H rows at the stride the upload reads (W x Channels, rounded up to 4 bytes
+// for three channels). The pixels are first read, decoded or converted tightly packed at its
+// start; Spread then moves each row to its place.
 struct ImageLayout {
-  uint64_t Pixels;    // W x H
-  uint64_t Packed;    // W x H x bpp, the bytes taken from the source for type 2
-  uint64_t RowBytes;  // W x bpp
+  uint64_t Pixels;     // W x H
+  unsigned SourceBpp;  // bytes of one stored pixel (or index)
+  uint64_t Packed;     // W x H x SourceBpp, the bytes taken from the source for a raw image
+  bool AsStored;       // 24 or 32-bit true colour: the stored bytes are the pixel buffer's
+  unsigned Bpp;        // channels of the pixel buffer, 3 or 4
+  uint64_t MapBytes;   // the colour map's bytes after the ID field
+  uint64_t RowBytes;   // W x Bpp
   uint64_t Stride;
   uint64_t Size;  // H x Stride
-  unsigned Bpp;
 };
 
 ImageLayout LayoutOf(const TgaHeader& h) {
   ImageLayout l;
-  l.Bpp = h.Depth / 8u;
+  l.SourceBpp = (h.Depth + 7u) / 8u;
   l.Pixels = uint64_t(h.Width) * h.Height;
-  l.Packed = l.Pixels * l.Bpp;
+  l.Packed = l.Pixels * l.SourceBpp;
+  l.AsStored = Kind(h) == 2 && (h.Depth == 24 || h.Depth == 32);
+  if (Kind(h) == 1)
+    l.Bpp = h.MapEntrySize == 32 || SixteenBitAlpha(h.MapEntrySize, h) ? 4 : 3;
+  else if (Kind(h) == 2)
+    l.Bpp = h.Depth == 32 || SixteenBitAlpha(h.Depth, h) ? 4 : 3;
+  else
+    l.Bpp = h.Depth == 16 ? 4 : 3;
+  l.MapBytes = h.ColourMapType == 1 ? uint64_t(h.MapLength) * ((h.MapEntrySize + 7u) / 8u) : 0;
   l.RowBytes = uint64_t(h.Width) * l.Bpp;
   l.Stride = (l.RowBytes + 3) & ~uint64_t(3);
   l.Size = l.Stride * h.Height;
@@ -87,31 +132,67 @@ ByteBuffer AllocateBuffer(uint64_t Size) {
   return ByteBuffer(static_cast<size_t>(Size));
 }
 
-// A fixed pixel size lets the compiler turn these loops into vector code.
-template <unsigned Bpp>
-void SwapBlueAndRedOf(uint8_t* Pixels, uint64_t Count) {
-  if (Bpp == 4) {
-    for (uint64_t k = 0; k < Count; ++k, Pixels += 4) {
-      uint32_t v;
-      std::memcpy(&v, Pixels, 4);
-      v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-      std::memcpy(Pixels, &v, 4);
+// 5 bits scaled to 8, rounded to the nearest: round(v x 255 / 31).
+uint8_t FiveBits(unsigned v) { return static_cast<uint8_t>((v * 510 + 31) / 62); }
+
+// One stored 15/16, 24 or 32-bit colour (blue first) as R, G, B (, A) bytes; Bpp 3 or 4. A
+// 16-bit value's alpha is 255 or 0 by its attribute bit where that is alpha, else 255.
+void ColourOf(const uint8_t* Stored, unsigned Bits, bool AttributeIsAlpha, unsigned Bpp,
+              uint8_t* Out) {
+  uint8_t a = 255;
+  if (Bits <= 16) {
+    const unsigned v = Stored[0] | Stored[1] << 8;
+    Out[0] = FiveBits(v >> 10 & 31);
+    Out[1] = FiveBits(v >> 5 & 31);
+    Out[2] = FiveBits(v & 31);
+    if (AttributeIsAlpha) a = (v & 0x8000) ? 255 : 0;
+  } else {
+    Out[0] = Stored[2];
+    Out[1] = Stored[1];
+    Out[2] = Stored[0];
+    if (Bits == 32) a = Stored[3];
+  }
+  if (Bpp == 4) Out[3] = a;
+}
+
+// The colour map as 256 R, G, B, A entries, one per 8-bit index: index i is map entry
+// i - MapFirst; an index the map does not hold is opaque black.
+std::vector<uint8_t> PaletteOf(const ByteBuffer& Map, const TgaHeader& h) {
+  std::vector<uint8_t> palette(256 * 4, 0);
+  const unsigned entryBytes = (h.MapEntrySize + 7u) / 8u;
+  const bool alpha = SixteenBitAlpha(h.MapEntrySize, h);
+  for (unsigned i = 0; i < 256; ++i) {
+    uint8_t* out = &palette[i * 4];
+    out[3] = 255;
+    if (i < h.MapFirst || i - h.MapFirst >= h.MapLength) continue;
+    ColourOf(Map.data() + size_t(i - h.MapFirst) * entryBytes, h.MapEntrySize, alpha, 4, out);
+  }
+  return palette;
+}
+
+// Turns Pixels stored pixels (indices, grey or 15/16-bit colours, tightly packed) into R, G,
+// B (, A) pixels of Bpp bytes, tightly packed at Out.
+void Convert(const uint8_t* Source, uint64_t Pixels, const TgaHeader& h, const ByteBuffer& Map,
+             const ImageLayout& l, uint8_t* Out) {
+  const unsigned bpp = l.Bpp;
+  if (Kind(h) == 1) {
+    const std::vector<uint8_t> palette = PaletteOf(Map, h);
+    for (uint64_t k = 0; k < Pixels; ++k, Out += bpp)
+      std::memcpy(Out, &palette[size_t(Source[k]) * 4], bpp);
+  } else if (Kind(h) == 3) {
+    for (uint64_t k = 0; k < Pixels; ++k, Out += bpp, Source += l.SourceBpp) {
+      Out[0] = Out[1] = Out[2] = Source[0];
+      if (bpp == 4) Out[3] = Source[1];
     }
   } else {
-    for (uint64_t k = 0; k < Count; ++k, Pixels += Bpp) std::swap(Pixels[0], Pixels[2]);
+    const bool alpha = SixteenBitAlpha(h.Depth, h);
+    for (uint64_t k = 0; k < Pixels; ++k, Out += bpp, Source += 2)
+      ColourOf(Source, h.Depth, alpha, bpp, Out);
   }
 }
 
-void SwapBlueAndRed(uint8_t* Pixels, uint64_t Count, unsigned Bpp) {
-  if (Bpp == 4)
-    SwapBlueAndRedOf<4>(Pixels, Count);
-  else
-    SwapBlueAndRedOf<3>(Pixels, Count);
-}
-
 // Turns the tightly packed pixels, in stored order, into the picture's order: bottom row first,
-// each row left to right, whichever corner the descriptor says the file starts at. The alpha
-// bits of the descriptor are not consulted.
+// each row left to right, whichever corner the descriptor says the file starts at.
 void Reorient(ByteBuffer& Image, const ImageLayout& l, const TgaHeader& h) {
   uint8_t* pixels = Image.data();
   const size_t row = static_cast<size_t>(l.RowBytes);
@@ -138,9 +219,9 @@ void Spread(ByteBuffer& Image, const ImageLayout& l, unsigned Height) {
   }
 }
 
-// Decodes the packets into Pixels pixels, tightly packed, blue and red exchanged. Packets that
-// run past the last pixel are cut there. Returns false when the buffer ends first. The pixel
-// size is a template argument, so that the per-pixel copies compile to fixed moves.
+// Decodes the packets into Pixels pixels of Bpp bytes, tightly packed, each as stored. Packets
+// that run past the last pixel are cut there. Returns false when the buffer ends first. The
+// pixel size is a template argument, so that the per-pixel copies compile to fixed moves.
 template <unsigned Bpp>
 bool DecodePackets(const ByteBuffer& Packed, uint8_t* Out, uint64_t Pixels) {
   const uint8_t* src = Packed.data();
@@ -153,25 +234,15 @@ bool DecodePackets(const ByteBuffer& Packed, uint8_t* Out, uint64_t Pixels) {
     if (h < 128) {
       const uint64_t n = std::min<uint64_t>(h + 1, Pixels - k);
       if ((length - p) / Bpp < n) return false;
-      if (Bpp == 4) {
-        for (uint64_t i = 0; i < n; ++i, p += 4, Out += 4) {
-          uint32_t v;
-          std::memcpy(&v, src + p, 4);
-          v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-          std::memcpy(Out, &v, 4);
-        }
-      } else {
-        for (uint64_t i = 0; i < n; ++i, p += Bpp, Out += Bpp) {
-          Out[0] = src[p + 2];
-          Out[1] = src[p + 1];
-          Out[2] = src[p];
-        }
-      }
+      std::memcpy(Out, src + p, static_cast<size_t>(n * Bpp));
+      p += static_cast<size_t>(n * Bpp);
+      Out += n * Bpp;
       k += n;
     } else {
       const uint64_t n = std::min<uint64_t>(h - 127, Pixels - k);
       if (length - p < Bpp) return false;
-      const uint8_t value[4] = {src[p + 2], src[p + 1], src[p], Bpp == 4 ? src[p + 3] : uint8_t(0)};
+      uint8_t value[Bpp];
+      std::memcpy(value, src + p, Bpp);
       for (uint64_t i = 0; i < n; ++i, Out += Bpp) std::memcpy(Out, value, Bpp);
       p += Bpp;
       k += n;
@@ -181,7 +252,12 @@ bool DecodePackets(const ByteBuffer& Packed, uint8_t* Out, uint64_t Pixels) {
 }
 
 bool DecodeRunLength(const ByteBuffer& Packed, uint8_t* Out, uint64_t Pixels, unsigned Bpp) {
-  return Bpp == 4 ? DecodePackets<4>(Packed, Out, Pixels) : DecodePackets<3>(Packed, Out, Pixels);
+  switch (Bpp) {
+    case 1: return DecodePackets<1>(Packed, Out, Pixels);
+    case 2: return DecodePackets<2>(Packed, Out, Pixels);
+    case 3: return DecodePackets<3>(Packed, Out, Pixels);
+    default: return DecodePackets<4>(Packed, Out, Pixels);
+  }
 }
 
 // The fewest packet bytes that can make Pixels pixels: runs of 128, a header and one value each.
@@ -203,33 +279,50 @@ uint64_t ReadUpTo(TBinaryFile& File, uint8_t* Buffer, uint64_t Count) {
 struct Loaded {
   TgaHeader Header;
   ImageLayout Layout;
-  ByteBuffer Image;    // type 2: the packed pixels already in place
-  ByteBuffer Packets;  // type 10: every byte after the header and the ID field
+  ByteBuffer Map;      // the colour map's stored entries
+  ByteBuffer Image;    // a raw image stored as the pixel buffer's pixels: already in place
+  ByteBuffer Source;   // a raw image of other pixels: the stored pixels, to be converted
+  ByteBuffer Packets;  // run-length: every byte after the header, the ID field and the map
 };
+
+// Where the stored pixels of a raw image are read to.
+uint8_t* RawTarget(Loaded& In) { return In.Layout.AsStored ? In.Image.data() : In.Source.data(); }
 
 // Produces the pixel buffer; false when a run-length stream ends before every pixel is made.
 bool Finish(Loaded& In) {
   const ImageLayout& l = In.Layout;
-  if (In.Header.ImageType == 2)
-    SwapBlueAndRed(In.Image.data(), l.Pixels, l.Bpp);
-  else if (!DecodeRunLength(In.Packets, In.Image.data(), l.Pixels, l.Bpp))
-    return false;
-  In.Packets = ByteBuffer();
+  if (RunLength(In.Header)) {
+    uint8_t* target = l.AsStored ? In.Image.data() : In.Source.data();
+    if (!DecodeRunLength(In.Packets, target, l.Pixels, l.SourceBpp)) return false;
+    In.Packets = ByteBuffer();
+  }
+  if (!l.AsStored) {
+    Convert(In.Source.data(), l.Pixels, In.Header, In.Map, l, In.Image.data());
+    In.Source = ByteBuffer();
+  }
   Reorient(In.Image, l, In.Header);
   Spread(In.Image, l, In.Header.Height);
   return true;
 }
 
-// The bytes after the header and the ID field without which the pixels cannot all be had.
+// The bytes after the header, the ID field and the map without which the pixels cannot all be
+// had.
 uint64_t NeededBytes(const Loaded& In) {
-  return In.Header.ImageType == 2 ? In.Layout.Packed
-                                  : FewestPacketBytes(In.Layout.Pixels, In.Layout.Bpp);
+  return RunLength(In.Header) ? FewestPacketBytes(In.Layout.Pixels, In.Layout.SourceBpp)
+                              : In.Layout.Packed;
+}
+
+// The image buffer, and for pixels that are converted the stored pixels' buffer.
+void AllocateImage(Loaded& In) {
+  In.Image = AllocateBuffer(std::max<uint64_t>(In.Layout.Size, 1));
+  if (!In.Layout.AsStored) In.Source = AllocateBuffer(std::max<uint64_t>(In.Layout.Packed, 1));
 }
 
 GLuint Upload(const Loaded& In, GLenum MagFilter, GLenum MinFilter) {
-  return UploadTexture(In.Header.Width, In.Header.Height,
-                       In.Layout.Bpp == 4 ? GL_RGBA : GL_RGB, In.Image.data(), MagFilter,
-                       MinFilter);
+  const bool four = In.Layout.Bpp == 4;
+  const GLenum format = In.Layout.AsStored ? (four ? GL_BGRA : GL_BGR) : (four ? GL_RGBA : GL_RGB);
+  return UploadTexture(In.Header.Width, In.Header.Height, static_cast<GLushort>(format),
+                       In.Image.data(), MagFilter, MinFilter);
 }
 
 bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
@@ -247,13 +340,15 @@ bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFi
       if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
       uint8_t id[255];
       stream.ReadBuffer(id, in.Header.IdLength);
+      in.Map = AllocateBuffer(in.Layout.MapBytes);
+      stream.ReadBuffer(in.Map.data(), in.Map.size());
       // A resource too short for the pixels fails its read anyway; fail before allocating.
       const uint64_t available = static_cast<uint64_t>(stream.Size() - stream.Position());
       const uint64_t needed = NeededBytes(in);
       if (available < needed) throw EReadError("Stream read error");
-      in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
-      if (in.Header.ImageType == 2) {
-        stream.ReadBuffer(in.Image.data(), static_cast<size_t>(in.Layout.Packed));
+      AllocateImage(in);
+      if (!RunLength(in.Header)) {
+        stream.ReadBuffer(RawTarget(in), static_cast<size_t>(in.Layout.Packed));
       } else {
         in.Packets = AllocateBuffer(available);
         stream.ReadBuffer(in.Packets.data(), in.Packets.size());
@@ -301,22 +396,24 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     in.Layout = LayoutOf(in.Header);
     if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
     const int64_t size = file.FileSize();
-    const int64_t dataStart = int64_t(HeaderSize) + in.Header.IdLength;
+    const int64_t dataStart = int64_t(HeaderSize) + in.Header.IdLength + int64_t(in.Layout.MapBytes);
     const uint64_t available = size > dataStart ? uint64_t(size - dataStart) : 0;
-    // A file too short for its ID field or its pixels fails a read or the decoding anyway; say
-    // so before allocating.
+    // A file too short for its ID field, its map or its pixels fails a read or the decoding
+    // anyway; say so before allocating.
     uint8_t id[255];
+    in.Map = AllocateBuffer(in.Layout.MapBytes);
     const uint64_t needed = NeededBytes(in);
     if (size < dataStart || available < needed ||
-        ReadUpTo(file, id, in.Header.IdLength) != in.Header.IdLength) {
+        ReadUpTo(file, id, in.Header.IdLength) != in.Header.IdLength ||
+        ReadUpTo(file, in.Map.data(), in.Map.size()) != in.Map.size()) {
       file.Close();
       ShowBox(shortRead, "TGA File Error");
       return false;
     }
-    in.Image = AllocateBuffer(std::max<uint64_t>(in.Layout.Size, 1));
-    if (in.Header.ImageType == 10) in.Packets = AllocateBuffer(available);
-    uint8_t* target = in.Header.ImageType == 2 ? in.Image.data() : in.Packets.data();
-    const uint64_t count = in.Header.ImageType == 2 ? in.Layout.Packed : available;
+    AllocateImage(in);
+    if (RunLength(in.Header)) in.Packets = AllocateBuffer(available);
+    uint8_t* target = RunLength(in.Header) ? in.Packets.data() : RawTarget(in);
+    const uint64_t count = RunLength(in.Header) ? available : in.Layout.Packed;
     if (ReadUpTo(file, target, count) != count) {
       file.Close();
       ShowBox(shortRead, "TGA File Error");

@@ -325,9 +325,13 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(MagFilter));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter));
   // GLU scales sides that are not powers of two. The buffer's rows are at the unpack alignment
-  // of 4, GL's initial value, which the guard above holds for the whole upload.
-  const GLint status = Format == GL_RGBA ? BuildMipmaps(Width, Height, GL_RGBA, GL_RGBA, 4, Pixels)
-                                         : BuildMipmaps(Width, Height, 3, GL_RGB, 3, Pixels);
+  // of 4, GL's initial value, which the guard above holds for the whole upload. GL_BGR and
+  // GL_BGRA name the stored order of the bytes: GL and GLU (scaling and filtering each channel
+  // on its own) take them as they are, giving the same texels as R, G, B rows.
+  const GLint status = Format == GL_RGBA || Format == GL_BGRA
+                           ? BuildMipmaps(Width, Height, GL_RGBA, Format, 4, Pixels)
+                           : BuildMipmaps(Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3,
+                                          Pixels);
   // An empty image makes a texture without levels, which GLU refuses to build: that is its
   // texture, not a failure.
   if (Width == 0 || Height == 0) return name;

@@ -61,6 +61,25 @@ put(TGA, 'class-rle-run-value-cut.tga', tga(10, 4, 1, 32) + bytes([0x83, 1, 2]))
 # image buffer is had.
 put(TGA, 'oversized-1000x1000-32bit-19bytes.tga', tga(2, 1000, 1000, 32) + b'\x00')
 put(TGA, 'oversized-1000x1000-rle-19bytes.tga', tga(10, 1000, 1000, 32) + b'\xff')
+# Colour-mapped, grey and 15/16-bit images, and what they are refused for.
+def tga_map(image_type, w, h, first, length, entry_bits, desc=0, depth=8, cmap_type=1):
+    return bytes([0, cmap_type, image_type]) + struct.pack('<HHBHHHHBB', first, length, entry_bits, 0, 0, w, h, depth, desc)
+
+
+put(TGA, 'class-type-1-map24-first-index.tga', tga_map(1, 3, 2, 5, 4, 24) + pixels(4, 3) + bytes([5, 6, 7, 8, 5, 6]))
+put(TGA, 'class-type-1-index-outside-map.tga', tga_map(1, 3, 1, 2, 1, 16, desc=1) + bytes([0xFF, 0xFF, 0, 2, 255]))
+put(TGA, 'class-type-9-map32-rle-across-rows.tga', tga_map(9, 3, 2, 0, 2, 32, desc=0x28) + pixels(2, 4) + bytes([0x84, 1, 0x00, 0]))
+put(TGA, 'class-type-1-map-cut.tga', tga_map(1, 2, 2, 0, 256, 24) + pixels(100, 3))
+put(TGA, 'class-type-1-no-map.tga', tga_map(1, 2, 2, 0, 0, 0, cmap_type=0) + bytes(4))
+put(TGA, 'class-type-1-map-entry-8.tga', tga_map(1, 2, 2, 0, 4, 8) + bytes(8))
+put(TGA, 'class-type-1-depth-16.tga', tga_map(1, 2, 2, 0, 4, 24, depth=16) + pixels(4, 3) + bytes(8))
+put(TGA, 'class-type-3-with-map.tga', tga_map(3, 2, 2, 0, 4, 24) + pixels(4, 3) + bytes(4))
+put(TGA, 'class-type-3-gray16-alpha.tga', tga(3, 2, 2, 16, desc=8) + pixels(4, 2))
+put(TGA, 'class-type-11-gray-rle-ends-early.tga', tga(11, 4, 4, 8) + bytes([0x83, 9, 0x01, 1]))
+put(TGA, 'class-type-10-16bit-rle.tga', tga(10, 3, 2, 16, desc=1) + bytes([0x82, 0x1F, 0x80, 0x02]) + pixels(3, 2))
+put(TGA, 'class-type-2-15bit-top-right.tga', tga(2, 3, 2, 15, desc=0x30) + pixels(6, 2))
+put(TGA, 'oversized-65535x65535-map-rle-19bytes.tga', tga_map(9, 65535, 65535, 0, 0, 24) + b'\xff')
+put(TGA, 'oversized-1000x1000-gray-rle-19bytes.tga', tga(11, 1000, 1000, 8) + b'\xff')
 put(TGA, 'class-jpeg-data.tga', seed('base_420_16x16.jpg'))
 put(TGA, 'class-text-data.tga', b'This is not an image, only a line of text.\n')
 
@@ -102,6 +121,48 @@ put(BMP, 'class-sizeimage-smaller-than-rows.bmp', bmp(5, 3, size_image=7) + pixe
 put(BMP, 'class-sizeimage0-padded-rows.bmp', bmp(5, 3, size_image=0) + pixels(48, 1))
 put(BMP, 'class-sizeimage-larger-than-file.bmp', bmp(2, 2, size_image=1 << 20) + pixels(16, 1))
 put(BMP, 'class-planes-0-signature-zz.bmp', b'ZZ' + bmp(2, 2, planes=0)[2:] + pixels(16, 1))
+# Palettes, run-length data, bit fields and the core header, and what they are refused for.
+def palette(n, entry=4):
+    return bytes((i * 29 + k * 71) & 0xFF for i in range(n) for k in range(entry))
+
+
+def with_masks(data, masks):
+    m = struct.pack('<%dI' % len(masks), *masks)
+    off = struct.unpack('<I', data[10:14])[0] + len(m)
+    return data[:10] + struct.pack('<I', off) + data[14:54] + m + data[54:]
+
+
+def core(w, h, bits):
+    table = 3 * (1 << bits) if bits <= 8 else 0
+    return b'BM' + struct.pack('<IHHIIHHHH', 0, 0, 0, 26 + table, 12, w, h, 1, bits)
+
+
+put(BMP, 'class-pal1-width-9.bmp', bmp(9, 2, bits=1, clr_used=2) + palette(2) + pixels(8, 1))
+put(BMP, 'class-pal4-top-down.bmp', bmp(5, -3, bits=4) + palette(16) + pixels(12, 1))
+put(BMP, 'class-pal8-index-past-table.bmp', bmp(4, 1, bits=8, clr_used=2) + palette(2) + bytes([0, 1, 2, 255]))
+put(BMP, 'class-pal8-clrused-300.bmp', bmp(4, 1, bits=8, clr_used=300) + palette(300) + bytes([0, 1, 255, 7]))
+put(BMP, 'class-rle8-delta-early-eol.bmp', bmp(6, 4, bits=8, compression=1, size_image=24, clr_used=4) + palette(4) + bytes([6, 1, 0, 0, 2, 2, 0, 2, 2, 1, 2, 3, 0, 0, 0, 6, 3, 1, 2, 0, 1, 2, 0, 1]))
+put(BMP, 'class-rle8-run-past-row-end.bmp', bmp(4, 2, bits=8, compression=1, size_image=6, clr_used=2) + palette(2) + bytes([9, 1, 0, 0, 0, 1]))
+put(BMP, 'class-rle8-delta-past-top.bmp', bmp(4, 2, bits=8, compression=1, size_image=4, clr_used=2) + palette(2) + bytes([0, 2, 0, 9]))
+put(BMP, 'class-rle8-no-end-of-bitmap.bmp', bmp(4, 2, bits=8, compression=1, size_image=4, clr_used=2) + palette(2) + bytes([4, 1, 0, 0]))
+put(BMP, 'class-rle8-absolute-cut.bmp', bmp(4, 2, bits=8, compression=1, size_image=4, clr_used=2) + palette(2) + bytes([0, 4, 1, 1]))
+put(BMP, 'class-rle8-top-down.bmp', bmp(4, -2, bits=8, compression=1, size_image=4, clr_used=2) + palette(2) + bytes([0, 0, 0, 1]))
+put(BMP, 'class-rle4-odd-absolute.bmp', bmp(5, 1, bits=4, compression=2, size_image=8, clr_used=4) + palette(4) + bytes([0, 3, 0x35, 0x10, 2, 0x03, 0, 1]))
+put(BMP, 'class-bitfields-565.bmp', with_masks(bmp(3, 2, bits=16, compression=3), [0xF800, 0x7E0, 0x1F]) + pixels(16, 1))
+put(BMP, 'class-bitfields-not-contiguous.bmp', with_masks(bmp(3, 2, bits=16, compression=3), [0xF00F, 0x7E0, 0x1F]) + pixels(16, 1))
+put(BMP, 'class-bitfields-masks-cut.bmp', bmp(3, 2, bits=32, compression=3) + bytes(6))
+put(BMP, 'class-bitfields-24-bits.bmp', with_masks(bmp(2, 2, bits=24, compression=3), [0xFF, 0xFF00, 0xFF0000]) + pixels(16, 1))
+put(BMP, 'class-alphabitfields-32.bmp', with_masks(bmp(2, 2, bits=32, compression=6), [0xFF0000, 0xFF00, 0xFF, 0xFF000000]) + pixels(16, 1))
+put(BMP, 'class-v5-alpha-32-top-down.bmp', bmp(2, -2, bits=32, compression=3, bi_size=124)[:54] + struct.pack('<4I', 0xFF0000, 0xFF00, 0xFF, 0xFF000000) + bytes(124 - 56) + pixels(16, 1))
+put(BMP, 'class-bits32-rgb-fourth-byte.bmp', bmp(2, 2, bits=32) + pixels(16, 1))
+put(BMP, 'class-bitcount-64.bmp', bmp(2, 2, bits=64) + pixels(32, 1))
+put(BMP, 'class-core-pal8.bmp', core(3, 2, 8) + palette(256, 3) + pixels(8, 1))
+put(BMP, 'class-core-24-bits.bmp', core(3, 2, 24) + pixels(24, 1))
+put(BMP, 'class-core-palette-cut.bmp', core(3, 2, 8) + palette(100, 3))
+put(BMP, 'class-core-header-cut.bmp', core(3, 2, 8)[:22])
+put(BMP, 'oversized-65535x65535-bits16.bmp', bmp(65535, 65535, bits=16, size_image=0) + pixels(16, 1))
+put(BMP, 'oversized-65535x65535-rle8.bmp', bmp(65535, 65535, bits=8, compression=1, size_image=0, clr_used=2) + palette(2) + bytes([0, 1]))
+put(BMP, 'oversized-clrused-0x40000000-pal8.bmp', bmp(2, 2, bits=8, clr_used=0x40000000, off_bits=54) + pixels(16, 1))
 put(BMP, 'class-jpeg-data.bmp', seed('base_420_16x16.jpg'))
 put(BMP, 'class-text-data.bmp', b'This is not an image, only a line of text, long enough for 54.\n')
 

@@ -33,7 +33,7 @@ TEST_F(UploadTest, ThreeChannelFormatsReadRowsAtFourByteStrideWithInternalFormat
   struct Case {
     GLushort Format;
     int Width;
-  } cases[] = {{GL_RGB, 4}, {0, 4}, {GL_BGR, 4}, {GL_LUMINANCE, 4}, {GL_RGB, 5}};
+  } cases[] = {{GL_RGB, 4}, {0, 4}, {GL_LUMINANCE, 4}, {GL_RGB, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE("format " + std::to_string(c.Format) + " width " + std::to_string(c.Width));
     // Mesa's GLU loses the last row when it scales the width alone, so width 5 comes with
@@ -239,6 +239,23 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
           for (size_t i = 0; i < got[l].Rgba.size(); i += 4)
             ASSERT_TRUE(std::equal(&got[l].Rgba[i], &got[l].Rgba[i] + 3, &want[l].Rgba[i]))
                 << "level " << l << " texel " << i / 4;
+      }
+      // The same pixels stored blue first, as GL_BGR / GL_BGRA: the same texels at every level,
+      // through every repair.
+      std::vector<uint8_t> stored = buffer;
+      const size_t stride = (size_t(c.Width) * channels + 3) & ~size_t(3);
+      for (int y = 0; y < c.Height; ++y)
+        for (int x = 0; x < c.Width; ++x) std::swap(stored[y * stride + size_t(x) * channels],
+                                                    stored[y * stride + size_t(x) * channels + 2]);
+      GLuint bgr = UploadTexture(GLushort(c.Width), GLushort(c.Height),
+                                 GLushort(channels == 4 ? GL_BGRA : GL_BGR), stored.data(),
+                                 GL_NEAREST, GL_NEAREST);
+      std::vector<TexelImage> fromBgr = AllLevels(bgr);
+      glDeleteTextures(1, &bgr);
+      ASSERT_EQ(fromBgr.size(), got.size());
+      for (size_t l = 0; l < got.size(); ++l) {
+        EXPECT_EQ(fromBgr[l].InternalFormat, got[l].InternalFormat) << "level " << l;
+        EXPECT_EQ(fromBgr[l].Rgba, got[l].Rgba) << "stored order, level " << l;
       }
       glDeleteTextures(1, &name);
     }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "OpenGLutils.h"
@@ -31,9 +32,9 @@ Bytes TgaFile(const TgaFields& F, const Bytes& Body) {
   b.push_back(F.IdLength);
   b.push_back(F.ColourMapType);
   b.push_back(F.ImageType);
-  Put16(b, 0);  // first colour map entry
-  Put16(b, 0);  // colour map length
-  b.push_back(0);
+  Put16(b, F.MapFirst);
+  Put16(b, F.MapLength);
+  b.push_back(F.MapEntrySize);
   Put16(b, 0);  // X origin
   Put16(b, 0);  // Y origin
   Put16(b, F.Width);
@@ -52,7 +53,10 @@ Bytes TgaFooter() {
 }
 
 Bytes BmpFile(const BmpFields& F, const Bytes& Palette, const Bytes& Block) {
-  const size_t headers = 14 + std::max<size_t>(F.HeaderSize, 40);
+  const bool masksInside = !F.Core && F.HeaderSize >= 52;
+  const size_t headers = F.Core ? 26
+                                : 14 + std::max<size_t>(F.HeaderSize, 40) +
+                                      (masksInside ? 0 : 4 * F.Masks.size());
   const size_t start = headers + Palette.size() + F.Gap.size();
   Bytes b;
   b.push_back(uint8_t(F.Signature[0]));
@@ -61,6 +65,17 @@ Bytes BmpFile(const BmpFields& F, const Bytes& Palette, const Bytes& Block) {
   Put16(b, 0);
   Put16(b, 0);
   Put32(b, F.OffBits < 0 ? uint32_t(start) : uint32_t(F.OffBits));
+  if (F.Core) {
+    Put32(b, 12);
+    Put16(b, uint16_t(F.Width));
+    Put16(b, uint16_t(F.Height));
+    Put16(b, 1);
+    Put16(b, F.BitCount);
+    b.insert(b.end(), Palette.begin(), Palette.end());
+    b.insert(b.end(), F.Gap.begin(), F.Gap.end());
+    b.insert(b.end(), Block.begin(), Block.end());
+    return b;
+  }
   Put32(b, F.HeaderSize);
   Put32(b, uint32_t(F.Width));
   Put32(b, uint32_t(F.Height));
@@ -72,6 +87,7 @@ Bytes BmpFile(const BmpFields& F, const Bytes& Palette, const Bytes& Block) {
   Put32(b, 2835);
   Put32(b, F.ClrUsed);
   Put32(b, 0);
+  for (uint32_t m : F.Masks) Put32(b, m);
   // The later header versions' masks, colour space and profile fields: bytes that would show
   // in the picture if they were taken for pixels.
   for (size_t i = b.size(); i < headers; ++i) b.push_back(uint8_t(0xC3 ^ i));
@@ -178,7 +194,141 @@ ReadOutcome RunReader(ReaderFunction Reader, Branch B, const TempDir& Dir, const
   return out;
 }
 
-void ExpectTextureHolds(GLuint Texture, const Picture& Expected) {
+Bytes BmpRows(const Picture& Stored, int Bits, bool TopDown, uint8_t PadByte) {
+  Bytes b;
+  for (int i = 0; i < Stored.Height; ++i) {
+    const int r = TopDown ? Stored.Height - 1 - i : i;
+    const size_t start = b.size();
+    if (Bits >= 16) {
+      b.insert(b.end(), Stored.At(0, r), Stored.At(0, r) + size_t(Stored.Width) * Stored.Channels);
+    } else {
+      unsigned acc = 0, used = 0;
+      for (int x = 0; x < Stored.Width; ++x) {
+        acc = acc << Bits | (Stored.At(x, r)[0] & ((1u << Bits) - 1));
+        used += unsigned(Bits);
+        if (used == 8) b.push_back(uint8_t(acc)), acc = 0, used = 0;
+      }
+      if (used) b.push_back(uint8_t(acc << (8 - used)));
+    }
+    while ((b.size() - start) % 4) b.push_back(PadByte);
+  }
+  return b;
+}
+
+Bytes BmpRunLength(const Picture& Indices, int Bits) {
+  Bytes b;
+  const int w = Indices.Width;
+  for (int r = 0; r < Indices.Height; ++r) {
+    auto at = [&](int x) { return uint8_t(Indices.At(x, r)[0] & ((1u << Bits) - 1)); };
+    // The pixels a run from x repeats: one value for RLE8, two alternating for RLE4.
+    auto runFrom = [&](int x) {
+      int n = 1;
+      while (x + n < w && n < 255 && at(x + n) == at(x + (Bits == 4 ? n % 2 : 0))) ++n;
+      return n;
+    };
+    int x = 0;
+    while (x < w) {
+      int run = runFrom(x);
+      if (run >= 3 || w - x < 3) {
+        b.push_back(uint8_t(run));
+        b.push_back(Bits == 8 ? at(x) : uint8_t(at(x) << 4 | (run > 1 ? at(x + 1) : 0)));
+        x += run;
+        continue;
+      }
+      int n = 0;  // absolute: up to the next run of 3, at least 3 pixels
+      while (x + n < w && n < 255 && (n < 3 || runFrom(x + n) < 3)) ++n;
+      b.push_back(0);
+      b.push_back(uint8_t(n));
+      const size_t start = b.size();
+      for (int i = 0; i < n; ++i) {
+        if (Bits == 8)
+          b.push_back(at(x + i));
+        else if (i % 2 == 0)
+          b.push_back(uint8_t(at(x + i) << 4));
+        else
+          b.back() = uint8_t(b.back() | at(x + i));
+      }
+      if ((b.size() - start) % 2) b.push_back(0);
+      x += n;
+    }
+    b.push_back(0);
+    b.push_back(0);  // end of line
+  }
+  b.push_back(0);
+  b.push_back(1);  // end of bitmap
+  return b;
+}
+
+Bytes BmpPalette(const std::vector<Bytes>& Colours, int EntryBytes) {
+  Bytes b;
+  for (const Bytes& c : Colours) {
+    b.push_back(c[2]);
+    b.push_back(c[1]);
+    b.push_back(c[0]);
+    if (EntryBytes == 4) b.push_back(0x5A);
+  }
+  return b;
+}
+
+Picture Through(const Picture& Indices, const std::vector<Bytes>& Colours, int Channels,
+                Bytes Missing) {
+  Picture p;
+  p.Width = Indices.Width;
+  p.Height = Indices.Height;
+  p.Channels = Channels;
+  for (uint8_t i : Indices.Pixels) {
+    const Bytes& c = i < Colours.size() ? Colours[i] : Missing;
+    p.Pixels.insert(p.Pixels.end(), c.begin(), c.begin() + Channels);
+  }
+  return p;
+}
+
+std::vector<Bytes> NoiseColours(int Count, int Channels, unsigned Seed) {
+  Picture p = NoisePicture(Count, 1, Channels, Seed);
+  std::vector<Bytes> colours;
+  for (int k = 0; k < Count; ++k) colours.emplace_back(p.At(k, 0), p.At(k, 0) + Channels);
+  return colours;
+}
+
+Bytes TgaRunLength(const Bytes& Stored, int PixelBytes) {
+  const int pixels = int(Stored.size()) / PixelBytes;
+  auto same = [&](int a, int b) {
+    return std::equal(Stored.begin() + long(a) * PixelBytes, Stored.begin() + long(a + 1) * PixelBytes,
+                      Stored.begin() + long(b) * PixelBytes);
+  };
+  auto put = [&](Bytes& out, int k, int n) {
+    out.insert(out.end(), Stored.begin() + long(k) * PixelBytes,
+               Stored.begin() + long(k + n) * PixelBytes);
+  };
+  Bytes out;
+  int k = 0;
+  while (k < pixels) {
+    int run = 1;
+    while (k + run < pixels && run < 128 && same(k, k + run)) ++run;
+    if (run > 1) {
+      out.push_back(uint8_t(0x80 + run - 1));
+      put(out, k, 1);
+      k += run;
+      continue;
+    }
+    int raw = 1;
+    while (k + raw < pixels && raw < 128 && !(k + raw + 1 < pixels && same(k + raw, k + raw + 1)))
+      ++raw;
+    out.push_back(uint8_t(raw - 1));
+    put(out, k, raw);
+    k += raw;
+  }
+  return out;
+}
+
+Bytes StoredBytes(const Picture& P, uint8_t Descriptor) { return InStoredOrder(P, Descriptor).Pixels; }
+
+void ExpectTextureHolds(GLuint Texture, const Picture& Expected, int Tolerance) {
+  auto near = [Tolerance](const uint8_t* a, const uint8_t* b, int n) {
+    for (int k = 0; k < n; ++k)
+      if (std::abs(int(a[k]) - int(b[k])) > Tolerance) return false;
+    return true;
+  };
   ASSERT_NE(Texture, UntouchedName);
   ASSERT_TRUE(glIsTexture(Texture));
   TexelImage got = ReadTexture(Texture);
@@ -194,7 +344,7 @@ void ExpectTextureHolds(GLuint Texture, const Picture& Expected) {
         const uint8_t* t = got.At(x, r);
         const uint8_t* e = Expected.At(x, r);
         uint8_t alpha = Expected.Channels == 4 ? e[3] : 255;
-        ASSERT_TRUE(t[0] == e[0] && t[1] == e[1] && t[2] == e[2] && t[3] == alpha)
+        ASSERT_TRUE(near(t, e, 3) && t[3] == alpha)
             << "texel (" << x << ", row " << r << ") is " << int(t[0]) << "," << int(t[1]) << ","
             << int(t[2]) << "," << int(t[3]) << ", expected " << int(e[0]) << "," << int(e[1])
             << "," << int(e[2]) << "," << int(alpha);
@@ -220,7 +370,7 @@ void ExpectTextureHolds(GLuint Texture, const Picture& Expected) {
     for (int x = 0; x < got.Width; ++x) {
       const uint8_t* t = got.At(x, r);
       const uint8_t* e = want.At(x, r);
-      ASSERT_TRUE(std::equal(t, t + 4, e))
+      ASSERT_TRUE(near(t, e, 4))
           << "scaled texel (" << x << ", row " << r << ") is " << int(t[0]) << "," << int(t[1])
           << "," << int(t[2]) << "," << int(t[3]) << ", the correct picture gives " << int(e[0])
           << "," << int(e[1]) << "," << int(e[2]) << "," << int(e[3]);

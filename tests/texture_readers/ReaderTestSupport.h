@@ -18,6 +18,9 @@ struct TgaFields {
   uint8_t IdLength = 0;
   uint8_t ColourMapType = 0;
   uint8_t ImageType = 2;
+  uint16_t MapFirst = 0;  // the colour map's first entry index, length and entry size
+  uint16_t MapLength = 0;
+  uint8_t MapEntrySize = 0;
   uint16_t Width = 1;
   uint16_t Height = 1;
   uint8_t Depth = 24;
@@ -42,8 +45,11 @@ struct BmpFields {
   uint32_t HeaderSize = 40;  // biSize; the bytes past the first 40 are filler
   Bytes Gap;                 // between the palette and the block
   int64_t OffBits = -1;      // bfOffBits; -1: where the block really starts
+  // Bit fields (red, green, blue, alpha): inside a header of 52 bytes or more, else after it.
+  std::vector<uint32_t> Masks;
+  bool Core = false;  // the 12-byte core header (16-bit sizes) instead of the 40-byte one
 };
-// 14-byte file header, the information header, then Palette, Gap and Block as given.
+// 14-byte file header, the information header (and masks), then Palette, Gap and Block.
 Bytes BmpFile(const BmpFields& Fields, const Bytes& Palette, const Bytes& Block);
 
 // A picture as the pixel buffer should hold it: Height rows of Width pixels, Channels (3 or 4)
@@ -68,6 +74,28 @@ Bytes TgaStoredPixels(const Picture& P, uint8_t Descriptor);
 // The picture with its pixels rearranged into that stored order (the same Width and Height).
 Picture InStoredOrder(const Picture& P, uint8_t Descriptor);
 Bytes BmpBlock(const Picture& P, uint8_t PadByte, bool TopDown = false);
+
+// The other stored forms. An index picture is a Picture of Channels 1 holding palette indices.
+// BMP rows of Stored (Bits 1, 2, 4, 8: one index per pixel, packed high bits first; 16, 24, 32:
+// each pixel's Channels bytes as they are), bottom row first unless TopDown, padded to 4 bytes.
+Bytes BmpRows(const Picture& Stored, int Bits, bool TopDown = false, uint8_t PadByte = 0);
+// An RLE8 (Bits 8) or RLE4 (Bits 4) stream of an index picture: runs and absolute stretches
+// inside each row, an end of line after every row, an end of bitmap last.
+Bytes BmpRunLength(const Picture& Indices, int Bits);
+// Colour table entries for the R, G, B colours: B, G, R and a fourth byte (0x5A) when
+// EntryBytes is 4.
+Bytes BmpPalette(const std::vector<Bytes>& Colours, int EntryBytes = 4);
+// What an index picture shows through Colours (R, G, B or R, G, B, A each, Channels bytes);
+// an index past them gives Missing.
+Picture Through(const Picture& Indices, const std::vector<Bytes>& Colours, int Channels = 3,
+                Bytes Missing = {0, 0, 0, 255});
+// Deterministic colours, Count of them, Channels bytes each.
+std::vector<Bytes> NoiseColours(int Count, int Channels, unsigned Seed);
+// TGA run-length packets over Stored, pixels of PixelBytes each: a run for each stretch of equal
+// pixels, raw packets between, each at most 128 pixels and free to cross rows.
+Bytes TgaRunLength(const Bytes& Stored, int PixelBytes);
+// A picture's stored bytes in the order a TGA with that Descriptor keeps them (any Channels).
+Bytes StoredBytes(const Picture& P, uint8_t Descriptor);
 
 using ReaderFunction = bool (*)(const std::string&, GLuint&, GLenum, GLenum, bool);
 
@@ -103,7 +131,9 @@ int CountOpenFiles();
 // two (GL keeps them unscaled), otherwise against a texture that UploadTexture makes from the
 // expected picture laid out at the upload's stride (GLU scales both the same way). Internal
 // format 3 for three channels, GL_RGBA for four.
-void ExpectTextureHolds(GLuint Texture, const Picture& Expected);
+// Tolerance: how far each channel may be from the expected value (for references that scale
+// fields of under 8 bits differently).
+void ExpectTextureHolds(GLuint Texture, const Picture& Expected, int Tolerance = 0);
 // Width or height 0: a texture name without image data.
 void ExpectTextureWithoutImage(GLuint Texture);
 

@@ -33,6 +33,137 @@ Picture RowColours(int W, const std::vector<Bytes>& Rows) {
   return p;
 }
 
+// One-row pictures of given R, G, B (, A) pixels.
+Picture Row(int Channels, const std::vector<Bytes>& Pixels) {
+  Picture p;
+  p.Width = int(Pixels.size());
+  p.Height = 1;
+  p.Channels = Channels;
+  for (const Bytes& px : Pixels) p.Pixels.insert(p.Pixels.end(), px.begin(), px.end());
+  return p;
+}
+
+BmpFields Kind(int32_t W, int32_t H, uint16_t Bits, uint32_t Compression = 0, uint32_t ClrUsed = 0) {
+  BmpFields f = Fields(W, H, 0, ClrUsed);
+  f.BitCount = Bits;
+  f.Compression = Compression;
+  return f;
+}
+
+Picture IndexRow(const Bytes& Indices) {
+  Picture p;
+  p.Width = int(Indices.size());
+  p.Height = 1;
+  p.Channels = 1;
+  p.Pixels = Indices;
+  return p;
+}
+
+const std::vector<Bytes> Colours = {{200, 10, 20}, {30, 220, 40}, {50, 60, 230}, {90, 100, 110}};
+
+// The variants' choices: indices past the table, runs past the row, pixels never reached, bit
+// fields scaled with rounding, alpha only from a bit-field alpha mask.
+void AddVariantCases(std::vector<DecodeCase>& cases) {
+  {
+    // 2 of 256 entries given (biClrUsed 2): indices 2 and 255 are black.
+    Picture idx = IndexRow({0, 1, 2, 255});
+    cases.push_back({"Pal8IndexPastTheTableIsBlack",
+                     BmpFile(Kind(4, 1, 8, 0, 2), BmpPalette({Colours[0], Colours[1]}), BmpRows(idx, 8)),
+                     Through(idx, {Colours[0], Colours[1]})});
+    Picture two = IndexRow({3, 2, 1, 0, 1});
+    cases.push_back({"Pal2Bit", BmpFile(Kind(5, 1, 2), BmpPalette(Colours), BmpRows(two, 2)),
+                     Through(two, Colours)});
+    // biClrUsed 0 says 256 entries; bfOffBits ends the table after 3.
+    BmpFields f = Kind(4, 1, 8);
+    f.OffBits = 54 + 12;
+    Picture cut = IndexRow({2, 3, 0, 1});
+    cases.push_back({"Pal8TableEndedByOffBits",
+                     BmpFile(f, BmpPalette({Colours[0], Colours[1], Colours[2]}), BmpRows(cut, 8)),
+                     Through(cut, {Colours[0], Colours[1], Colours[2]})});
+    // 300 entries: the first 256 are the table, the pixel block follows all of them.
+    std::vector<Bytes> many = NoiseColours(300, 3, 5);
+    Picture big = IndexRow({255, 0, 7});
+    cases.push_back({"Pal8ClrUsed300", BmpFile(Kind(3, 1, 8, 0, 300), BmpPalette(many), BmpRows(big, 8)),
+                     Through(big, many)});
+  }
+  {
+    // RLE8 on 4 x 3: a run of 6 on row 0 is cut at the row's end (nothing wraps into row 1),
+    // a delta past the top row ends the picture; pixels not reached hold index 0.
+    BmpFields f = Kind(4, 3, 8, 1, 4);
+    Bytes stream = {6, 1, 0, 0, 1, 2, 0, 2, 0, 9};
+    Picture want = Through(IndexRow({1, 1, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0}), Colours);
+    want.Width = 4;
+    want.Height = 3;
+    f.SizeImage = uint32_t(stream.size());
+    cases.push_back({"Rle8RunCutAtRowEndDeltaPastTop", BmpFile(f, BmpPalette(Colours), stream), want});
+    // An end of bitmap before the last rows; an absolute run with its pad byte; the stream
+    // ends after the last row's end of line without an end of bitmap.
+    Bytes early = {0, 3, 3, 2, 1, 0, 0, 1};
+    Picture rest = Through(IndexRow({3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}), Colours);
+    rest.Width = 4;
+    rest.Height = 3;
+    cases.push_back({"Rle8EndOfBitmapEarly", BmpFile(f, BmpPalette(Colours), early), rest});
+    Bytes noEnd = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0};
+    Picture full = Through(IndexRow({1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}), Colours);
+    full.Width = 4;
+    full.Height = 3;
+    cases.push_back({"Rle8WithoutEndOfBitmap", BmpFile(f, BmpPalette(Colours), noEnd), full});
+    // RLE4: a run alternates its two nibbles; an odd absolute run and its pad; index 5 of a
+    // 4-entry table is black.
+    BmpFields g = Kind(5, 1, 4, 2, 4);
+    Bytes nibbles = {5, 0x12, 0, 0, 0, 1};
+    cases.push_back({"Rle4RunAlternates", BmpFile(g, BmpPalette(Colours), nibbles),
+                     Through(IndexRow({1, 2, 1, 2, 1}), Colours)});
+    Bytes absolute = {0, 3, 0x35, 0x10, 2, 0x03, 0, 1};
+    cases.push_back({"Rle4AbsoluteOddAndIndexPastTable", BmpFile(g, BmpPalette(Colours), absolute),
+                     Through(IndexRow({3, 5, 1, 0, 3}), Colours)});
+  }
+  {
+    // Bit fields scaled with rounding: 5 bits 3 -> 25 and 28 -> 230, 6 bits 1 -> 4 and
+    // 62 -> 251, 4 bits x 17, 10 bits 512 -> 128, 2 bits 1 -> 85.
+    BmpFields f = Kind(2, 1, 16, 3);
+    f.Masks = {0xF800, 0x7E0, 0x1F};
+    const uint16_t a = 3 << 11 | 1 << 5 | 28, b = 28 << 11 | 62 << 5 | 3;
+    cases.push_back({"Bits16Fields565Rounded", BmpFile(f, {}, {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)}),
+                     Row(3, {{25, 4, 230}, {230, 251, 25}})});
+    BmpFields v5 = Kind(2, 1, 16, 3);
+    v5.HeaderSize = 124;
+    v5.Masks = {0xF00, 0xF0, 0xF, 0xF000};
+    cases.push_back({"Bits16Fields4444AlphaV5", BmpFile(v5, {}, {0x9F, 0x70, 0x05, 0xA3}),
+                     Row(4, {{0, 153, 255, 119}, {51, 0, 85, 170}})});
+    BmpFields wide = Kind(1, 1, 32, 3);
+    wide.HeaderSize = 124;
+    wide.Masks = {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000};
+    const uint32_t w = 1u << 30 | 512u << 20 | 1023u << 10 | 1;
+    cases.push_back({"Bits32Fields10_10_10_2", BmpFile(wide, {}, {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)}),
+                     Row(4, {{128, 255, 0, 85}})});
+    // BI_ALPHABITFIELDS: four masks after a 40-byte header.
+    BmpFields abf = Kind(2, 1, 32, 6);
+    abf.Masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
+    cases.push_back({"Bits32AlphaBitFields", BmpFile(abf, {}, {1, 2, 3, 4, 5, 6, 7, 8}),
+                     Row(4, {{1, 2, 3, 4}, {5, 6, 7, 8}})});
+    // A V5 header's alpha mask counts only with bit fields: 32-bit BI_RGB stays opaque RGB.
+    BmpFields plain = Kind(2, 1, 32, 0);
+    plain.HeaderSize = 124;
+    plain.Masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    cases.push_back({"Bits32RgbV5AlphaMaskIgnored", BmpFile(plain, {}, {1, 2, 3, 4, 5, 6, 7, 8}),
+                     Row(3, {{3, 2, 1}, {7, 6, 5}})});
+    // An empty field reads 0.
+    BmpFields none = Kind(1, 1, 16, 3);
+    none.Masks = {0, 0x7E0, 0x1F};
+    cases.push_back({"Bits16EmptyRedField", BmpFile(none, {}, {0xFF, 0xFF}), Row(3, {{0, 255, 255}})});
+  }
+  {
+    // The core header: 16-bit sizes, 3-byte palette entries; its 24-bit rows.
+    BmpFields core = Kind(3, 2, 4);
+    core.Core = true;
+    Picture idx = NoisePicture(3, 2, 1, 9);
+    for (uint8_t& i : idx.Pixels) i &= 15;
+    std::vector<Bytes> table = NoiseColours(16, 3, 10);
+    cases.push_back({"Core4Bit", BmpFile(core, BmpPalette(table, 3), BmpRows(idx, 4)), Through(idx, table)});
+  }
+}
+
 std::vector<DecodeCase> DecodeCases() {
   std::vector<DecodeCase> cases;
   {
@@ -139,6 +270,7 @@ std::vector<DecodeCase> DecodeCases() {
     none.Height = 0;
     cases.push_back({"Height0", BmpFile(Fields(3, 0, 0), {}, {}), none});
   }
+  AddVariantCases(cases);
   return cases;
 }
 
@@ -178,6 +310,21 @@ std::vector<FailureCase> FailureCases() {
   cutTable.OffBits = 54 + 64;  // beyond the data: the block follows the table, which ends early
   BmpFields afterOffBits = Fields(2, 2, 16);
   afterOffBits.HeaderSize = 124;
+  BmpFields cutPalette = Kind(2, 2, 8);
+  cutPalette.OffBits = 54 + 1024;  // beyond the data: the rows follow the 256 entries
+  BmpFields corePalette = Kind(2, 2, 8);
+  corePalette.Core = true;
+  corePalette.OffBits = 26 + 768;
+  const Bytes fieldsWhole = [] {  // the masks end at byte 66
+    BmpFields f = Kind(1, 1, 32, 3);
+    f.Masks = {0xFF0000, 0xFF00, 0xFF};
+    return BmpFile(f, {}, Bytes(4, 1));
+  }();
+  const Bytes coreWhole = [] {
+    BmpFields f = Kind(1, 1, 24);
+    f.Core = true;
+    return BmpFile(f, {}, Bytes(4, 1));
+  }();
   std::vector<FailureCase> cases = {
       {"PaletteCutShort", BmpFile(cutTable, Bytes(10, 3), {}), Palette},
       {"BlockAfterOffBitsCutShort", BmpFile(afterOffBits, {}, Bytes(10, 1)), Data},
@@ -189,20 +336,39 @@ std::vector<FailureCase> FailureCases() {
       {"EmptyFile", {}, Data},
       {"EndsInFileHeader", Bytes(whole.begin(), whole.begin() + 10), Data},
       {"EndsInInfoHeader", Bytes(whole.begin(), whole.begin() + 53), Data},
-      // Layouts the upload cannot take as they are.
+      // Kinds the reader does not read.
       // clang-format off
-      {"BitCount32", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.BitCount = 32; }, 16), Data},
-      {"BitCount8", WithField(Fields(4, 2, 8), [](BmpFields& f) { f.BitCount = 8; }, 8), Data},
+      {"BitCount64", WithField(Fields(2, 2, 32), [](BmpFields& f) { f.BitCount = 64; }, 32), Data},
+      {"BitCount3", WithField(Fields(4, 2, 8), [](BmpFields& f) { f.BitCount = 3; }, 8), Data},
       {"Compressed", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.Compression = 1; }, 16), Data},
-      // The 12-byte core header keeps 16-bit sizes where the longer ones keep other fields.
-      {"CoreHeader12", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.HeaderSize = 12; }, 16), Data},
+      {"Rle8On4Bits", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.BitCount = 4; f.Compression = 1; }, 16), Data},
+      {"Rle8TopDown", WithField(Fields(2, -2, 16), [](BmpFields& f) { f.BitCount = 8; f.Compression = 1; }, 16), Data},
+      {"BitFields24Bits", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.Compression = 3; f.Masks = {0xFF, 0xFF00, 0xFF0000}; }, 16), Data},
+      {"BitFieldsNotContiguous", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.BitCount = 16; f.Compression = 3; f.Masks = {0xF00F, 0x7E0, 0x1F}; }, 16), Data},
+      {"BitFieldsCutShort", Bytes(fieldsWhole.begin(), fieldsWhole.begin() + 60), Data},
+      {"JpegCompression", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.BitCount = 8; f.Compression = 4; }, 16), Data},
+      {"CoreBitCount16", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.Core = true; f.BitCount = 16; }, 16), Data},
       {"InfoHeader39", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.HeaderSize = 39; }, 16), Data},
+      {"InfoHeader16", WithField(Fields(2, 2, 16), [](BmpFields& f) { f.HeaderSize = 16; f.BitCount = 8; }, 16), Data},
       {"TopDownHeight65536", WithField(Fields(1, -65536, 16), [](BmpFields&) {}, 16), Data},
       {"TopDownHeightInt32Min", WithField(Fields(1, INT32_MIN, 16), [](BmpFields&) {}, 16), Data},
       {"NegativeWidth", WithField(Fields(-2, 2, 16), [](BmpFields&) {}, 16), Data},
       {"Width65536", WithField(Fields(65536, 1, 16), [](BmpFields&) {}, 16), Data},
       {"Height65536", WithField(Fields(1, 65536, 16), [](BmpFields&) {}, 16), Data},
+      {"Pal8Width65536", WithField(Fields(65536, 1, 16), [](BmpFields& f) { f.BitCount = 8; }, 16), Data},
       // clang-format on
+      // Short data of the decoded kinds: the table (with bfOffBits beyond the data), the rows,
+      // a run-length stream that ends before its end of bitmap, in an absolute run or a delta.
+      {"Pal8TableCutShort", BmpFile(cutPalette, Bytes(100, 3), {}), Palette},
+      {"CorePal8TableCutShort", BmpFile(corePalette, Bytes(100, 3), {}), Palette},
+      {"CoreHeaderCutShort", Bytes(coreWhole.begin(), coreWhole.begin() + 22), Data},
+      {"Pal4RowsCutShort", BmpFile(Kind(9, 2, 4), Bytes(64, 1), Bytes(7, 1)), Data},
+      {"Bits16RowsCutShort", BmpFile(Kind(3, 2, 16), {}, Bytes(13, 1)), Data},
+      {"Bits32RowsCutShort", BmpFile(Kind(2, 2, 32), {}, Bytes(15, 1)), Data},
+      {"Rle8EndsBeforeEndOfBitmap", BmpFile(Kind(4, 2, 8, 1, 2), Bytes(8, 1), {4, 1, 0, 0, 2, 1}), Data},
+      {"Rle8AbsoluteRunCut", BmpFile(Kind(4, 2, 8, 1, 2), Bytes(8, 1), {0, 4, 1, 1}), Data},
+      {"Rle4DeltaCut", BmpFile(Kind(4, 2, 4, 2, 2), Bytes(8, 1), {2, 0x11, 0, 2, 1}), Data},
+      {"Rle8OddByte", BmpFile(Kind(4, 2, 8, 1, 2), Bytes(8, 1), {4}), Data},
   };
   return cases;
 }
@@ -298,6 +464,10 @@ std::vector<HugeCase> HugeCases() {
       {"SizeImage4G", Fields(2, 2, 0xFFFFFFF0u)},
       // 40000 x 40000 x 24 wraps in 32 bits to a negative S; the rows need 4.8 GB.
       {"SizeImage0Wrapping", Fields(40000, 40000, 0)},
+      // The decoded kinds: the rows they would make, or a table of 2^30 entries.
+      {"Bits16Of65535x65535", Kind(65535, 65535, 16)},
+      {"Rle8Of65535x65535", Kind(65535, 65535, 8, 1)},
+      {"Pal8ClrUsed1G", Kind(2, 2, 8, 0, 0x40000000u)},
   };
 }
 

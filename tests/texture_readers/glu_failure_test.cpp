@@ -33,6 +33,24 @@ Bytes BmpOf(int W, int H) {
   return BmpFile(f, {}, BmpBlock(NoisePicture(W, H, 3, 9), 0));
 }
 
+// The kinds decoded into pixel buffers of their own: a grey TGA, an 8-bit palette BMP.
+Bytes GreyTgaOf(int W, int H) {
+  TgaFields f;
+  f.ImageType = 3;
+  f.Width = uint16_t(W);
+  f.Height = uint16_t(H);
+  f.Depth = 8;
+  return TgaFile(f, NoisePicture(W, H, 1, 5).Pixels);
+}
+
+Bytes PaletteBmpOf(int W, int H) {
+  BmpFields f;
+  f.Width = W;
+  f.Height = H;
+  f.BitCount = 8;
+  return BmpFile(f, BmpPalette(NoiseColours(256, 3, 3)), BmpRows(NoisePicture(W, H, 1, 4), 8));
+}
+
 Bytes JpegOf(const TempDir& Dir, int W, int H) {
   WritePnm(Dir.Path("in.ppm"), MakeTestPicture(W, H, 3));
   EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Dir.Path("in.jpg")) + " " +
@@ -57,6 +75,9 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
       {"level", "8x8.tga", TgaOf(8, 8, 32)},
       {"level", "7x5.bmp", BmpOf(7, 5)},
       {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
+      {"build", "5x3-grey.tga", GreyTgaOf(5, 3)},
+      {"build", "4x4-palette.bmp", PaletteBmpOf(4, 4)},
+      {"level", "7x5-palette.bmp", PaletteBmpOf(7, 5)},
   };
   MessageBoxRecorder boxes;
   GLuint host = 0;  // what the host had bound

@@ -172,6 +172,58 @@ std::vector<DecodeCase> DecodeCases() {
   cases.push_back({"RawHeight0", TgaFile(Fields(2, 4, 0, 32), {}), Pic(4, 0, 4, {})});
   cases.push_back({"RleHeight0", TgaFile(Fields(10, 4, 0, 24), {0x83, 1, 2, 3}), Pic(4, 0, 3, {})});
   cases.push_back({"RleWidth0Empty", TgaFile(Fields(10, 0, 3, 24), {}), Pic(0, 3, 3, {})});
+  // Colour-mapped: index i is map entry i - first; an index the map does not hold is opaque
+  // black. 16-bit entries carry alpha in their attribute bit when the descriptor counts alpha
+  // bits, and 5-bit fields are rounded to 8 bits (3 -> 25, 7 -> 58, 24 -> 197, 28 -> 230).
+  {
+    TgaFields f = Fields(1, 7, 1, 8);
+    f.ColourMapType = 1;
+    f.MapFirst = 2;
+    f.MapLength = 3;
+    f.MapEntrySize = 24;
+    Bytes body = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 1, 2, 3, 4, 5, 6};
+    cases.push_back({"MappedIndexOutsideTheMapIsBlack", TgaFile(f, body),
+                     Pic(7, 1, 3, {0, 0, 0, 0, 0, 0, 30, 20, 10, 60, 50, 40, 90, 80, 70, 0, 0, 0, 0, 0, 0})});
+    f.MapEntrySize = 32;
+    f.MapLength = 1;
+    cases.push_back({"Mapped32IndexOutsideTheMapIsOpaqueBlack", TgaFile(f, {1, 2, 3, 4, 2, 3, 9, 9, 9, 9, 9}),
+                     Pic(7, 1, 4, Concat({{3, 2, 1, 4}, Repeat({0, 0, 0, 255}, 6)}))});
+  }
+  {
+    // Entries 0x8000 | 3 << 10 | 7 << 5 | 24 and 28 << 10 | 31 << 5 (attribute bit clear).
+    const Bytes map = {0xF8, 0x8C, 0xE0, 0x73};
+    TgaFields f = Fields(1, 2, 1, 8);
+    f.ColourMapType = 1;
+    f.MapLength = 2;
+    f.MapEntrySize = 16;
+    f.Descriptor = 1;
+    cases.push_back({"Mapped16AttributeBitIsAlpha", TgaFile(f, Concat({map, {0, 1}})),
+                     Pic(2, 1, 4, {25, 58, 197, 255, 230, 255, 0, 0})});
+    f.Descriptor = 0;
+    cases.push_back({"Mapped16WithoutAlphaBitsIsOpaque", TgaFile(f, Concat({map, {1, 0}})),
+                     Pic(2, 1, 3, {230, 255, 0, 25, 58, 197})});
+    f.MapEntrySize = 15;
+    f.Descriptor = 1;
+    cases.push_back({"Mapped15HasNoAlpha", TgaFile(f, Concat({map, {0, 1}})),
+                     Pic(2, 1, 3, {25, 58, 197, 230, 255, 0})});
+    TgaFields t = Fields(10, 2, 2, 16);
+    t.Descriptor = 1;
+    // One run over the row end and one raw pixel: 0x81 (two of the first), 0x01 (two raw).
+    cases.push_back({"Rle16AlphaAcrossRows", TgaFile(t, {0x81, 0xF8, 0x8C, 0x01, 0xE0, 0x73, 0xF8, 0x8C}),
+                     Pic(2, 2, 4, {25, 58, 197, 255, 25, 58, 197, 255, 230, 255, 0, 0, 25, 58, 197, 255})});
+  }
+  // Grey: R = G = B; 16 bits are grey then alpha (the alpha bits of the descriptor aside).
+  cases.push_back({"Grey8", TgaFile(Fields(3, 3, 1, 8), {0, 128, 255}),
+                   Pic(3, 1, 3, {0, 0, 0, 128, 128, 128, 255, 255, 255})});
+  cases.push_back({"GreyAlpha16", TgaFile(Fields(3, 2, 1, 16), {100, 50, 200, 255}),
+                   Pic(2, 1, 4, {100, 100, 100, 50, 200, 200, 200, 255})});
+  {
+    TgaFields f = Fields(11, 3, 2, 16);
+    f.Descriptor = TgaTopDown | TgaRightToLeft;
+    // Stored from the top right: a run of 4 (7, 9) across the rows, then raw (1, 2), (3, 4).
+    cases.push_back({"GreyAlphaRle16TopRight", TgaFile(f, {0x83, 7, 9, 0x01, 1, 2, 3, 4}),
+                     Pic(3, 2, 4, {3, 3, 3, 4, 1, 1, 1, 2, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9})});
+  }
   return cases;
 }
 
@@ -217,24 +269,45 @@ FailureCase HeaderCase(const std::string& Name, uint8_t Type, uint8_t Map, uint8
   return {Name, TgaFile(f, Bytes(64, 7)), Text, "TGA File Error", Text, "TGA File Error"};
 }
 
+// A 2 x 2 colour-mapped header: map of Entries entries of EntryBits, 8-bit indices.
+TgaFields Mapped(uint8_t Type, uint8_t EntryBits, uint16_t Entries, uint8_t Depth = 8) {
+  TgaFields f = Fields(Type, 2, 2, Depth);
+  f.ColourMapType = 1;
+  f.MapLength = Entries;
+  f.MapEntrySize = EntryBits;
+  return f;
+}
+
+FailureCase MappedCase(const std::string& Name, uint8_t Type, uint8_t EntryBits, uint8_t Depth,
+                       const std::string& Text) {
+  return {Name, TgaFile(Mapped(Type, EntryBits, 4, Depth), Bytes(64, 7)), Text, "TGA File Error",
+          Text, "TGA File Error"};
+}
+
 FailureCase ShortCase(const std::string& Name, Bytes File) {
   return {Name, std::move(File), ShortFileText, "TGA File Error", ShortResourceText, "BMP Unit"};
 }
 
 std::vector<FailureCase> FailureCases() {
   return {
-      HeaderCase("Type1ColourMapped", 1, 1, 8, TypeText),  // the type check comes first
-      HeaderCase("Type9ColourMappedRle", 9, 1, 8, TypeText),
-      HeaderCase("Type3Gray", 3, 0, 8, TypeText),
-      HeaderCase("Type11GrayRle", 11, 0, 8, TypeText),
-      HeaderCase("Type0NoImage", 0, 0, 24, TypeText),
+      HeaderCase("Type0NoImage", 0, 0, 24, TypeText),  // the type check comes first
+      HeaderCase("Type4", 4, 0, 24, TypeText),
+      HeaderCase("Type32Huffman", 32, 1, 8, TypeText),
+      // What the colour-mapped and grey types do not read keeps the type's text.
+      HeaderCase("Type1WithoutColourMap", 1, 0, 8, TypeText),
+      MappedCase("Type1MapEntries8Bits", 1, 8, 8, TypeText),
+      MappedCase("Type9MapEntries0Bits", 9, 0, 8, TypeText),
+      MappedCase("Type1Indices16Bits", 1, 24, 16, TypeText),
+      HeaderCase("Type3WithColourMap", 3, 1, 8, TypeText),
+      HeaderCase("Type3Depth24", 3, 0, 24, TypeText),
+      HeaderCase("Type11Depth32", 11, 0, 32, TypeText),
       HeaderCase("Type2WithColourMap", 2, 1, 24, MapText),
       HeaderCase("Type10WithColourMap", 10, 1, 32, MapText),
       HeaderCase("ColourMapCheckedBeforeDepth", 2, 1, 16, MapText),
-      HeaderCase("Depth16", 2, 0, 16, DepthText),
+      HeaderCase("Depth17", 2, 0, 17, DepthText),
       HeaderCase("Depth8", 2, 0, 8, DepthText),
       HeaderCase("Depth40", 2, 0, 40, DepthText),
-      HeaderCase("RleDepth16", 10, 0, 16, DepthText),
+      HeaderCase("RleDepth8", 10, 0, 8, DepthText),
       ShortCase("RawCutInsidePixels", TgaFile(Fields(2, 2, 2, 24), Bytes(11, 9))),
       ShortCase("RawHeaderOnly", TgaFile(Fields(2, 1, 1, 32), {})),
       ShortCase("RleStreamEndsEarly", TgaFile(Fields(10, 2, 2, 24), {0x81, 1, 2, 3})),
@@ -245,6 +318,12 @@ std::vector<FailureCase> FailureCases() {
       ShortCase("RawIdFieldBeyondData", TgaFile(WithId(Fields(2, 2, 2, 24), 255), Bytes(40, 9))),
       ShortCase("RawPixelsCutByIdField", TgaFile(WithId(Fields(2, 2, 2, 24), 5), Bytes(12, 9))),
       ShortCase("RleIdFieldBeyondData", TgaFile(WithId(Fields(10, 2, 2, 24), 255), {0x83, 1, 2, 3})),
+      // The colour map comes before the pixels, and is read whole.
+      ShortCase("ColourMapCutShort", TgaFile(Mapped(1, 24, 256), Bytes(700, 9))),
+      ShortCase("MappedPixelsCutShort", TgaFile(Mapped(1, 24, 2), Bytes(6 + 3, 9))),
+      ShortCase("MappedRleStreamEndsEarly", TgaFile(Mapped(9, 32, 1), {1, 2, 3, 4, 0x81, 0})),
+      ShortCase("GreyRleRawPacketCut", TgaFile(Fields(11, 2, 2, 8), {0x03, 1, 2, 3})),
+      ShortCase("Grey16RawCut", TgaFile(Fields(3, 2, 2, 16), Bytes(7, 9))),
   };
 }
 

@@ -36,7 +36,18 @@ head -c 10 rgb.tga >tiny.tga       # ends inside the header
   bytes '\x01\x11\x21\x31\x41\x12\x22\x32\x42'
   bytes '\x82\x13\x23\x33\x43'
 } >rle.tga
-{ tga_header 3 2 2 8; bytes '\x00\x00\x00\x00'; } >gray.tga
+# gray.tga: type 3, 8-bit grey, 2 x 2; grey24.tga: a depth grey images do not have (refused
+# with the type's text, as every grey image was before grey images were read).
+{ tga_header 3 2 2 8; bytes '\x10\x20\x30\x40'; } >gray.tga
+{ tga_header 3 2 2 24; bytes '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'; } >grey24.tga
+# rle8.bmp: 2 x 2, RLE8 over a 2-entry table (R 0x30, G 0x20, B 0x10), (blue): bottom row a run
+# of index 0 and one of index 1, top row a run of 2 of index 1, end of bitmap.
+{
+  bytes "BM$(le32 74)$(le16 0)$(le16 0)$(le32 62)"
+  bytes "$(le32 40)$(le32 2)$(le32 2)$(le16 1)$(le16 8)$(le32 1)$(le32 12)$(le32 2835)$(le32 2835)$(le32 2)$(le32 0)"
+  bytes '\x10\x20\x30\x00\xff\x00\x00\x00'
+  bytes '\x01\x00\x01\x01\x00\x00\x02\x01\x00\x00\x00\x01'
+} >rle8.bmp
 
 bytes 'this is no JPEG' >notjpeg.jpg
 : >empty.jpg

@@ -323,6 +323,8 @@ void LoaderSuite() {
     }
   const Bytes wallTexels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0x30, 0x20, 0x10};
   const Bytes rgbTexels = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+  const Bytes grayTexels = {0x10, 0x10, 0x10, 0x20, 0x20, 0x20, 0x30, 0x30, 0x30, 0x40, 0x40, 0x40};
+  const Bytes rle8Texels = {0x30, 0x20, 0x10, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF};
   Bytes rleTexels;
   for (int i = 0; i < 3; ++i) rleTexels.insert(rleTexels.end(), {0x30, 0x20, 0x10, 0x40});
   rleTexels.insert(rleTexels.end(), {0x31, 0x21, 0x11, 0x41, 0x32, 0x22, 0x12, 0x42});
@@ -336,6 +338,10 @@ void LoaderSuite() {
       {"rgb.tga", true, GL_RGB, 3, 2, 2, rgbTexels},
       {"rle.tga", false, GL_RGBA, GL_RGBA, 4, 2, rleTexels},
       {"rle.tga", true, GL_RGBA, GL_RGBA, 4, 2, rleTexels},
+      {"gray.tga", false, GL_RGB, 3, 2, 2, grayTexels},
+      {"gray.tga", true, GL_RGB, 3, 2, 2, grayTexels},
+      {"rle8.bmp", false, GL_RGB, 3, 2, 2, rle8Texels},
+      {"rle8.bmp", true, GL_RGB, 3, 2, 2, rle8Texels},
       {"colour.jpg", false, GL_RGBA, GL_RGBA, width, height, jpegTexels},
       {"colour.jpg", true, GL_RGBA, GL_RGBA, width, height, jpegTexels},
       {"data\\colour.jpg", true, GL_RGBA, GL_RGBA, width, height, jpegTexels},  // resource data\colour
@@ -359,10 +365,10 @@ void LoaderSuite() {
       {"dir.tga", false, "TGA Texture", "File not found  - dir.tga"},
       {"tiny.tga", false, nullptr, ""},
       {"cut.tga", false, "TGA File Error", "Couldn't read file \"cut.tga\"."},
-      {"gray.tga", false, "TGA File Error", "Couldn't load \"gray.tga\". Only 24 and 32bit TGA supported."},
+      {"grey24.tga", false, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
       {"missing.tga", true, "TGA Texture", "File not found in resource - missing.tga"},
       {"tiny.tga", true, "BMP Unit", "Unable to read from resource - tiny.tga"},
-      {"gray.tga", true, "TGA File Error", "Couldn't load \"gray.tga\". Only 24 and 32bit TGA supported."},
+      {"grey24.tga", true, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
       // FIFOs: no wait for a writer. Wine's CreateFileA opens one (the BMP reader's own call)
       // and reads it as empty; the JPEG component refuses what is not a disk file; for the TGA
       // reader's FileExists Wine has no such file.
