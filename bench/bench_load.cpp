@@ -4,8 +4,10 @@
 // IMAGE_DIR holds the files and images.tsv that make_bench_images wrote. Each method first runs
 // once and its level 0 is read back and compared with ours ("check" lines on stdout), so the
 // figures compare loads that make the same texture. --no-check leaves the check out (for profiling
-// one benchmark). Besides one benchmark per method, "pair/..." runs ours and the limit by turns
-// for at least S seconds (default 1) and reports the median ratio of the pairs.
+// one benchmark). Besides one benchmark per method, "pair/.../ours:LIMIT" runs ours and a limit
+// (limit, limit-own, and limit-decode for run-length files) by turns for at least S seconds
+// (default 1) and reports the median ratio of the pairs; over repetitions, their median and
+// the worst repetition's (max).
 #include "Platform.h"  // first: its Win32.h defines APIENTRY, which the GL headers then keep
 #include "OpenGLutils.h"
 #include "Vcl.h"
@@ -93,11 +95,14 @@ std::vector<BenchImage> ReadManifest(const std::string& dir) {
     std::getline(f, im.Format, '\t');
     std::getline(f, im.Variant, '\t');
     std::getline(f, size, '\t');
-    im.Size = std::atoi(size.c_str());
+    im.Size = size;
+    im.Width = std::atoi(size.c_str());
+    size_t x = size.find('x');
+    im.Height = x == std::string::npos ? im.Width : std::atoi(size.c_str() + x + 1);
     im.Path = dir + "/" + im.File;
     bool four = im.Format == "JPEG" || im.Variant.find("32") != std::string::npos;
     im.Channels = four ? 4 : 3;
-    if (im.Size > 0) images.push_back(im);
+    if (im.Width > 0 && im.Height > 0) images.push_back(im);
   }
   return images;
 }
@@ -110,9 +115,9 @@ Bytes UploadBuffer(const BenchImage& im) {
     return DecodeJpeg(file, true, w, h);
   }
   Bytes buf;
-  size_t bytes = size_t(im.Size) * size_t(im.Size) * size_t(im.Channels);
+  size_t bytes = size_t(im.Width) * size_t(im.Height) * size_t(im.Channels);
   if (im.Variant.rfind("rle", 0) == 0) {
-    buf = DecodeTgaRle(file, im.Size, im.Size, im.Channels);
+    buf = DecodeTgaRle(file, im.Width, im.Height, im.Channels);
   } else {
     size_t offset = im.Format == "BMP" ? Le32(&file[10]) : 18;
     if (file.size() < offset + bytes) return buf;
@@ -136,8 +141,8 @@ double MedianOf(std::vector<double> v) {
 // Ours and the limit taking turns load by load (which goes first alternates), so that both see
 // the same moments of a shared machine's drifting load: the ratio of each pair, and its median,
 // are the figures the goals are judged by. Counters: ours_ms, limit_ms (medians) and ratio.
-void RegisterPair(const BenchImage& im, Method ours, Method limit) {
-  std::string name = "pair/" + im.Format + "/" + im.Variant + "/" + std::to_string(im.Size) + "/ours:limit";
+void RegisterPair(const BenchImage& im, const std::string& LimitName, Method ours, Method limit) {
+  std::string name = "pair/" + im.Format + "/" + im.Variant + "/" + im.Size + "/ours:" + LimitName;
   benchmark::RegisterBenchmark(name.c_str(), [im, ours, limit](benchmark::State& state) {
     std::vector<double> a, b, r;
     bool oursFirst = true;
@@ -164,7 +169,10 @@ void RegisterPair(const BenchImage& im, Method ours, Method limit) {
     state.counters["ratio"] = MedianOf(r);
   })->UseRealTime()
       ->Unit(benchmark::kMillisecond)
-      ->MinTime(PairSeconds);
+      ->MinTime(PairSeconds)
+      ->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());  // the worst repetition
+      });
 }
 
 // Buffers kept for the whole run (the benchmarks run after registration).
@@ -214,15 +222,18 @@ int main(int argc, char** argv) {
     if (im.Format == "JPEG") {
       entries.push_back({"limit", [](const BenchImage& i) { return JpegLimit(i, true); }, true});
       entries.push_back({"limit-rgb", [](const BenchImage& i) { return JpegLimit(i, false); }, true});
+      entries.push_back({"limit-own", JpegLimitOwn, true});
       entries.push_back({"decode", JpegDecodeOnly, false});
     } else {
       if (im.Variant.rfind("rle", 0) == 0) {
-        Kept.push_back(DecodeTgaRle(ReadAll(im.Path), im.Size, im.Size, im.Channels));
+        Kept.push_back(DecodeTgaRle(ReadAll(im.Path), im.Width, im.Height, im.Channels));
         pre = &Kept.back();
       }
       entries.push_back({"limit", [pre](const BenchImage& i) { return FileLimit(i, pre); }, true});
       if (pre)  // the same limit with the decoding counted: a plain decoder, no swap
         entries.push_back({"limit-decode", [](const BenchImage& i) { return FileLimit(i, nullptr); }, true});
+      // The module's upload of the stored bytes; run-length files decoded plainly, counted.
+      entries.push_back({"limit-own", [](const BenchImage& i) { return FileLimitOwn(i, nullptr); }, true});
       entries.push_back({"read", FileReadOnly, false});
     }
     Kept.push_back(UploadBuffer(im));
@@ -265,7 +276,7 @@ int main(int argc, char** argv) {
                     e.Name.c_str(), levels, refLevels, same, flipped);
       }
       if (checkOnly) continue;
-      std::string name = "load/" + im.Format + "/" + im.Variant + "/" + std::to_string(im.Size) +
+      std::string name = "load/" + im.Format + "/" + im.Variant + "/" + im.Size +
                          "/" + e.Name;
       Method run = e.Run;
       BenchImage image = im;
@@ -281,14 +292,18 @@ int main(int argc, char** argv) {
           if (texture) glDeleteTextures(1, &tex);
           state.ResumeTiming();
         }
-        state.SetItemsProcessed(int64_t(state.iterations()) * image.Size * image.Size);
+        state.SetItemsProcessed(int64_t(state.iterations()) * image.Width * image.Height);
       })->UseRealTime()
           ->Unit(benchmark::kMillisecond)
           ->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());  // the least disturbed repetition
           });
     }
-    if (!checkOnly) RegisterPair(im, entries[0].Run, entries[1].Run);
+    if (!checkOnly) {
+      RegisterPair(im, "limit", entries[0].Run, entries[1].Run);
+      for (const Entry& e : entries)
+        if (e.Name == "limit-own" || e.Name == "limit-decode") RegisterPair(im, e.Name, entries[0].Run, e.Run);
+    }
   }
   std::fflush(stdout);
   if (!checkOnly) benchmark::RunSpecifiedBenchmarks();

@@ -45,20 +45,38 @@ std::string Fmt(const char* f, double v) {
 }
 
 // --- loading ----------------------------------------------------------------------------------
+// One image: Size is its width, Height its height (the same for the squares of the size series).
 struct Key {
   std::string Format, Variant;
   int Size;
+  int Height = Size;
+  bool Square() const { return Size == Height; }
+  double Pixels() const { return double(Size) * Height; }
+  std::string Label() const { return Square() ? std::to_string(Size) : std::to_string(Size) + "x" + std::to_string(Height); }
   bool operator<(const Key& o) const {
     if (Format != o.Format) return Format < o.Format;
     if (Variant != o.Variant) return Variant < o.Variant;
+    if (Pixels() != o.Pixels()) return Pixels() < o.Pixels();
     return Size < o.Size;
   }
 };
 
+Key MakeKey(const std::string& format, const std::string& variant, const std::string& size) {
+  int w = std::atoi(size.c_str());
+  size_t x = size.find('x');
+  return Key{format, variant, w, x == std::string::npos ? w : std::atoi(size.c_str() + x + 1)};
+}
+
+// Ours / a limit, taking turns: the median over repetitions of each repetition's median pair
+// ratio, and the worst repetition's.
+struct PairRatio {
+  double Median = NaN, Worst = NaN;
+};
+
 struct Loads {
-  std::map<Key, double> Paired;                         // ours / limit, taking turns
-  std::map<Key, std::map<std::string, double>> Median;  // ms
-  std::map<Key, std::map<std::string, double>> Cv;      // coefficient of variation
+  std::map<Key, std::map<std::string, PairRatio>> Paired;  // by limit: limit, limit-own, limit-decode
+  std::map<Key, std::map<std::string, double>> Median;     // ms
+  std::map<Key, std::map<std::string, double>> Cv;         // coefficient of variation
   std::set<std::string> Errors;
   double Ms(const Key& k, const std::string& m) const {
     auto i = Median.find(k);
@@ -83,13 +101,15 @@ bool ReadLoads(const std::string& path, Loads& L) {
     for (size_t i = 0; i < header.size() && i < f.size(); ++i) row[header[i]] = f[i];
     std::string name = row["name"];
     std::vector<std::string> parts = Split(name, '/');  // load/FORMAT/VARIANT/SIZE/METHOD/real_time_X
-    if (parts.size() >= 6 && parts[0] == "pair") {      // pair/FORMAT/VARIANT/SIZE/ours:limit/.../real_time_X
-      if (parts.back() == "real_time_median" && row["error_occurred"] != "true")
-        L.Paired[{parts[1], parts[2], std::atoi(parts[3].c_str())}] = std::atof(row["ratio"].c_str());
+    if (parts.size() >= 6 && parts[0] == "pair") {      // pair/FORMAT/VARIANT/SIZE/ours:LIMIT/.../real_time_X
+      if (row["error_occurred"] == "true" || parts[4].rfind("ours:", 0) != 0) continue;
+      PairRatio& r = L.Paired[MakeKey(parts[1], parts[2], parts[3])][parts[4].substr(5)];
+      if (parts.back() == "real_time_median") r.Median = std::atof(row["ratio"].c_str());
+      if (parts.back() == "real_time_max") r.Worst = std::atof(row["ratio"].c_str());
       continue;
     }
     if (parts.size() < 6 || parts[0] != "load") continue;
-    Key k{parts[1], parts[2], std::atoi(parts[3].c_str())};
+    Key k = MakeKey(parts[1], parts[2], parts[3]);
     std::string method = parts[4], stat = parts[5];
     if (row["error_occurred"] == "true") {
       L.Errors.insert(name + ": " + row["error_message"]);
@@ -109,13 +129,25 @@ bool ReadLoads(const std::string& path, Loads& L) {
 }
 
 double PerMp(double ms, int size) { return ms / (double(size) * size / 1e6); }
+double PerMp(double ms, const Key& k) { return ms / (k.Pixels() / 1e6); }
 
-// Ours / limit: from the paired runs where there are some, else from the separate medians.
-double OursOverLimit(const Loads& L, const Key& k) {
+PairRatio Paired(const Loads& L, const Key& k, const std::string& limit) {
   auto p = L.Paired.find(k);
-  if (p != L.Paired.end() && p->second > 0) return p->second;
-  return L.Ms(k, "ours") / L.Ms(k, "limit");
+  if (p == L.Paired.end()) return PairRatio();
+  auto q = p->second.find(limit);
+  return q == p->second.end() ? PairRatio() : q->second;
 }
+
+// Ours / a limit: from the paired runs where there are some, else from the separate medians.
+double OursOver(const Loads& L, const Key& k, const std::string& limit) {
+  double r = Paired(L, k, limit).Median;
+  if (r > 0) return r;
+  return L.Ms(k, "ours") / L.Ms(k, limit);
+}
+double OursOverLimit(const Loads& L, const Key& k) { return OursOver(L, k, "limit"); }
+
+// The limit that counts what ours must do: for run-length files the one with a plain decoder.
+std::string TodaysLimit(const Key& k) { return k.Variant.rfind("rle", 0) == 0 ? "limit-decode" : "limit"; }
 
 const std::vector<std::string> Peers = {"soil", "stb", "sdl_image"};
 
@@ -283,7 +315,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   std::vector<std::pair<std::string, std::string>> kinds;  // format, variant, in order
   for (auto& [k, m] : L.Median) {
-    if (std::find(sizes.begin(), sizes.end(), k.Size) == sizes.end()) sizes.push_back(k.Size);
+    if (k.Square() && std::find(sizes.begin(), sizes.end(), k.Size) == sizes.end()) sizes.push_back(k.Size);
     std::pair<std::string, std::string> kind{k.Format, k.Variant};
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
   }
@@ -305,28 +337,53 @@ int main(int argc, char** argv) {
      << " (Debian's Google Benchmark library says it was built for debugging; it only runs the "
         "timers, the code measured is this build's).\n\n";
 
+  {
+    std::set<std::string> shapes;
+    std::vector<Key> order;
+    for (auto& [k, m] : L.Median)
+      if (shapes.insert(k.Label()).second) order.push_back(k);
+    std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) { return a.Pixels() < b.Pixels(); });
+    md << "Images in this run (`BENCH_SIZES`):";
+    for (const Key& k : order) md << " " << k.Label();
+    md << ".\n\n";
+  }
+
   // --- goals ---
-  double worstJpegLimit = 0, worstJpegPeer = 0, worstFileLimit = 0, worstRleDecode = 0;
-  std::string worstJpegLimitAt, worstJpegPeerAt, worstFileLimitAt;
-  std::vector<double> jpegLimitRatios, jpegPeerRatios, fileLimitRatios;
+  // 1. At the limit: ours / limit-own (the same texture, the module's upload after the limit's
+  //    decode or read), median of the pairs <= 1.03 and worst repetition <= 1.08, every image.
+  // 2. Past today's limit: ours / limit (GLU's build; run-length files with a plain decoder)
+  //    <= 0.85 for the squares of 2048 and above.
+  // 3. Faster than every peer at every size.
+  std::vector<double> ownMedians, pastMedians, peerRatios;
+  double worstOwnMedian = 0, worstOwn = 0, worstPast = 0, worstPeer = 0;
+  std::string worstOwnMedianAt, worstOwnAt, worstPastAt, worstPeerAt, worstPeerName;
+  int ownImages = 0, ownMet = 0, pastImages = 0, pastMet = 0;
   for (auto& [k, m] : L.Median) {
-    double ours = L.Ms(k, "ours"), limit = L.Ms(k, "limit");
-    std::string at = k.Format + " " + k.Variant + " " + std::to_string(k.Size);
-    if (std::isnan(ours) || std::isnan(limit)) continue;
-    double r = OursOverLimit(L, k);
-    if (k.Format == "JPEG") {
-      jpegLimitRatios.push_back(r);
-      if (r > worstJpegLimit) worstJpegLimit = r, worstJpegLimitAt = at;
-      double peer = FastestPeer(L, k, nullptr);
-      if (!std::isnan(peer)) {
-        jpegPeerRatios.push_back(ours / peer);
-        if (ours / peer > worstJpegPeer) worstJpegPeer = ours / peer, worstJpegPeerAt = at;
+    double ours = L.Ms(k, "ours");
+    if (std::isnan(ours)) continue;
+    std::string at = k.Format + " " + k.Variant + " " + k.Label();
+    PairRatio own = Paired(L, k, "limit-own");
+    if (!std::isnan(own.Median)) {
+      ++ownImages;
+      ownMedians.push_back(own.Median);
+      if (own.Median <= 1.03 && !(own.Worst > 1.08)) ++ownMet;
+      if (own.Median > worstOwnMedian) worstOwnMedian = own.Median, worstOwnMedianAt = at;
+      if (own.Worst > worstOwn) worstOwn = own.Worst, worstOwnAt = at;
+    }
+    if (k.Square() && k.Size >= 2048) {
+      double r = OursOver(L, k, TodaysLimit(k));
+      if (!std::isnan(r)) {
+        ++pastImages;
+        pastMedians.push_back(r);
+        if (r <= 0.85) ++pastMet;
+        if (r > worstPast) worstPast = r, worstPastAt = at;
       }
-    } else {
-      double withDecode = L.Ms(k, "limit-decode");
-      if (!std::isnan(withDecode)) worstRleDecode = std::max(worstRleDecode, ours / withDecode);
-      fileLimitRatios.push_back(r);
-      if (r > worstFileLimit) worstFileLimit = r, worstFileLimitAt = at;
+    }
+    std::string which;
+    double peer = FastestPeer(L, k, &which);
+    if (!std::isnan(peer)) {
+      peerRatios.push_back(ours / peer);
+      if (ours / peer > worstPeer) worstPeer = ours / peer, worstPeerAt = at, worstPeerName = which;
     }
   }
 
@@ -345,28 +402,32 @@ int main(int argc, char** argv) {
   double startRatio = sDemo.MedianMs / sBare.MedianMs;
 
   md << "## Goals\n\n| Goal | Measured | |\n|---|---|---|\n";
-  md << "| JPEG loading within 1.15x of its limit | ours / limit " << Fmt("%.2f", Median(jpegLimitRatios))
-     << " (median over " << jpegLimitRatios.size() << " images), worst " << Fmt("%.2f", worstJpegLimit)
-     << " (" << worstJpegLimitAt << ") | " << Mark(worstJpegLimit <= 1.15) << " |\n";
-  md << "| JPEG loading at most 0.6x the fastest peer | ours / fastest peer "
-     << Fmt("%.2f", Median(jpegPeerRatios)) << " (median), worst " << Fmt("%.2f", worstJpegPeer) << " ("
-     << worstJpegPeerAt << ") | " << Mark(worstJpegPeer <= 0.6 && !jpegPeerRatios.empty()) << " |\n";
-  md << "| TGA and BMP loading within 1.2x of their limit | ours / limit "
-     << Fmt("%.2f", Median(fileLimitRatios)) << " (median over " << fileLimitRatios.size()
-     << " images), worst " << Fmt("%.2f", worstFileLimit) << " (" << worstFileLimitAt << "); "
-     << "run-length files against the limit with a plain decoder counted (limit-decode): worst "
-     << Fmt("%.2f", worstRleDecode > 0 ? worstRleDecode : NaN) << " | "
-     << Mark(!fileLimitRatios.empty() && worstFileLimit <= 1.2) << " |\n";
+  md << "| At the limit: ours / limit-own (the same texture by the limit's decode or read and the "
+        "module's upload) median of the pairs at most 1.03 and worst repetition at most 1.08, for every "
+        "image | met for "
+     << ownMet << " of " << ownImages << " images; median over the images " << Fmt("%.3f", Median(ownMedians))
+     << ", worst median " << Fmt("%.3f", ownImages ? worstOwnMedian : NaN) << " (" << worstOwnMedianAt
+     << "), worst repetition " << Fmt("%.3f", ownImages ? worstOwn : NaN) << " (" << worstOwnAt << ") | "
+     << Mark(ownImages > 0 && ownMet == ownImages) << " |\n";
+  md << "| Past the limit: ours / limit (`gluBuild2DMipmaps`; run-length files with a plain decoder, "
+        "limit-decode) at most 0.85 at 2048 and above | met for "
+     << pastMet << " of " << pastImages << " images; median " << Fmt("%.3f", Median(pastMedians))
+     << ", worst " << Fmt("%.3f", pastImages ? worstPast : NaN) << " (" << worstPastAt << ") | "
+     << Mark(pastImages > 0 && pastMet == pastImages) << " |\n";
+  md << "| Faster than every peer at every size | ours / fastest peer: median "
+     << Fmt("%.2f", Median(peerRatios)) << ", worst " << Fmt("%.2f", peerRatios.empty() ? NaN : worstPeer) << " ("
+     << worstPeerAt << ", " << worstPeerName << ") | " << Mark(!peerRatios.empty() && worstPeer < 1) << " |\n";
   md << "| Frame rate at least 0.95x the bare loop drawing the same | demo / bare, per object: median "
      << Fmt("%.3f", Median(frameRatios)) << ", worst " << Fmt("%.3f", frameRatios.empty() ? NaN : worstFrame)
      << " (object " << worstFrameAt << ") | " << Mark(!frameRatios.empty() && worstFrame >= 0.95) << " |\n";
   md << "| Start-up within 1.5x of a bare SDL program to its first frame | " << Fmt("%.1f", sDemo.MedianMs)
      << " ms against " << Fmt("%.1f", sBare.MedianMs) << " ms: " << Fmt("%.2f", startRatio) << "x | "
      << Mark(startRatio <= 1.5) << " |\n\n";
-  summary << "goals: JPEG ours/limit median " << Fmt("%.2f", Median(jpegLimitRatios)) << " worst "
-          << Fmt("%.2f", worstJpegLimit) << "; JPEG ours/fastest peer median " << Fmt("%.2f", Median(jpegPeerRatios))
-          << " worst " << Fmt("%.2f", worstJpegPeer) << "; TGA/BMP ours/limit median "
-          << Fmt("%.2f", Median(fileLimitRatios)) << " worst " << Fmt("%.2f", worstFileLimit)
+  summary << "goals: ours/limit-own median " << Fmt("%.3f", Median(ownMedians)) << " worst median "
+          << Fmt("%.3f", ownImages ? worstOwnMedian : NaN) << " worst repetition " << Fmt("%.3f", ownImages ? worstOwn : NaN)
+          << " (met " << ownMet << "/" << ownImages << "); ours/limit at 2048+ median " << Fmt("%.3f", Median(pastMedians))
+          << " worst " << Fmt("%.3f", pastImages ? worstPast : NaN) << " (met " << pastMet << "/" << pastImages
+          << "); ours/fastest peer worst " << Fmt("%.2f", peerRatios.empty() ? NaN : worstPeer)
           << "; frames demo/bare median " << Fmt("%.3f", Median(frameRatios)) << " worst "
           << Fmt("%.3f", frameRatios.empty() ? NaN : worstFrame) << "; start-up demo/bare "
           << Fmt("%.2f", startRatio) << "\n";
@@ -382,9 +443,16 @@ int main(int argc, char** argv) {
         "cannot skew. Before timing, level 0 of every method's texture is read back and compared "
         "with ours (`checks.txt`).\n\n"
         "- **ours**: `LoadTextureImage(name, tex, GL_LINEAR, GL_LINEAR, false)`.\n"
+        "- **limit-own**: the limit's file read and decode (below), then the module's own upload, "
+        "`UploadTexture` (its mipmap build, the same levels as GLU's): the same texture by the "
+        "fastest route known, to which ours adds only its reader's own work. Run-length files are "
+        "decoded plainly, counted. The **(worst)** figures are the largest of the repetitions' "
+        "median pair ratios.\n"
         "- **limit** (JPEG): the file read, libjpeg-turbo's decode at the same settings (accurate "
         "integer IDCT, fancy upsampling, block smoothing) straight into the buffer our reader "
-        "uploads (R, G, B, 255, bottom row first, `JCS_EXT_RGBA`), and `gluBuild2DMipmaps` of it. "
+        "uploads (R, G, B, 255, bottom row first, `JCS_EXT_RGBA`), and `gluBuild2DMipmaps` of it "
+        "(for a width that is not a power of two over a height that is, 1280 x 1024, `gluScaleImage` "
+        "first, which is the texture ours must make). "
         "**limit-rgb**: the same decoding into R, G, B, uploaded as GL_RGB.\n"
         "- **limit** (TGA, BMP): the file read and `gluBuild2DMipmaps` of the stored bytes as "
         "GL_BGR / GL_BGRA (nothing swapped). For run-length files the pixels are decoded "
@@ -417,34 +485,40 @@ int main(int argc, char** argv) {
   for (auto& [format, variant] : kinds) {
     bool jpeg = format == "JPEG";
     md << "### " << format << " " << variant << "\n\n";
-    md << "| side | ours ms | ours ms/MP | limit ms/MP | ours/limit | glu share | "
+    md << "| side | ours ms | ours ms/MP | limit-own ms/MP | ours/limit-own (worst) | limit ms/MP | "
+          "ours/limit (worst) | glu share | "
        << (jpeg ? "decode share" : "read share") << " | soil ms/MP | stb ms/MP | sdl_image ms/MP | "
        << "ours/soil | ours/stb | ours/sdl_image |"
-       << (jpeg ? " limit-rgb ms/MP |" : " limit-decode ms/MP | ours/limit-decode |") << "\n|";
-    for (int i = 0; i < (jpeg ? 14 : 15); ++i) md << "---|";
+       << (jpeg ? " limit-rgb ms/MP |" : " limit-decode ms/MP | ours/limit-decode (worst) |") << "\n|";
+    for (int i = 0; i < (jpeg ? 16 : 17); ++i) md << "---|";
     md << "\n";
-    for (int s : sizes) {
-      Key k{format, variant, s};
-      if (!L.Median.count(k)) continue;
+    for (auto& [k, m] : L.Median) {
+      if (k.Format != format || k.Variant != variant) continue;
       double ours = L.Ms(k, "ours"), limit = L.Ms(k, "limit"), glu = L.Ms(k, "glu");
       double part = L.Ms(k, jpeg ? "decode" : "read");
-      md << "| " << s << " | " << Fmt("%.1f", ours) << " | " << Fmt("%.2f", PerMp(ours, s)) << " | "
-         << Fmt("%.2f", PerMp(limit, s)) << " | " << Fmt("%.2f", OursOverLimit(L, k)) << " | "
+      PairRatio own = Paired(L, k, "limit-own"), today = Paired(L, k, "limit");
+      md << "| " << k.Label() << " | " << Fmt("%.1f", ours) << " | " << Fmt("%.2f", PerMp(ours, k)) << " | "
+         << Fmt("%.2f", PerMp(L.Ms(k, "limit-own"), k)) << " | " << Fmt("%.3f", OursOver(L, k, "limit-own"))
+         << " (" << Fmt("%.3f", own.Worst) << ") | " << Fmt("%.2f", PerMp(limit, k)) << " | "
+         << Fmt("%.3f", OursOverLimit(L, k)) << " (" << Fmt("%.3f", today.Worst) << ") | "
          << Fmt("%.0f%%", 100 * glu / ours) << " | " << Fmt("%.0f%%", 100 * part / ours) << " | ";
-      for (const std::string& p : Peers) md << Fmt("%.2f", PerMp(L.Ms(k, p), s)) << " | ";
+      for (const std::string& p : Peers) md << Fmt("%.2f", PerMp(L.Ms(k, p), k)) << " | ";
       for (const std::string& p : Peers) md << Fmt("%.2f", ours / L.Ms(k, p)) << " | ";
       if (jpeg)
-        md << Fmt("%.2f", PerMp(L.Ms(k, "limit-rgb"), s)) << " |";
+        md << Fmt("%.2f", PerMp(L.Ms(k, "limit-rgb"), k)) << " |";
       else
-        md << Fmt("%.2f", PerMp(L.Ms(k, "limit-decode"), s)) << " | "
-           << Fmt("%.2f", ours / L.Ms(k, "limit-decode")) << " |";
+        md << Fmt("%.2f", PerMp(L.Ms(k, "limit-decode"), k)) << " | "
+           << Fmt("%.3f", OursOver(L, k, "limit-decode")) << " (" << Fmt("%.3f", Paired(L, k, "limit-decode").Worst)
+           << ") |";
       md << "\n";
       std::string fp;
       double fastest = FastestPeer(L, k, &fp);
-      char line[256];
-      std::snprintf(line, sizeof line, "%-5s %-16s %5d  ours %8.2f ms  %6.2f ms/MP  ours/limit %5.2f  glu %3.0f%%  ours/fastest peer (%s) %5.2f\n",
-                    format.c_str(), variant.c_str(), s, ours, PerMp(ours, s), OursOverLimit(L, k),
-                    100 * glu / ours, fp.c_str(), ours / fastest);
+      char line[320];
+      std::snprintf(line, sizeof line,
+                    "%-5s %-16s %9s  ours %8.2f ms  %6.2f ms/MP  ours/limit-own %5.3f (worst %5.3f)  ours/limit %5.3f  "
+                    "ours/fastest peer (%s) %5.2f\n",
+                    format.c_str(), variant.c_str(), k.Label().c_str(), ours, PerMp(ours, k),
+                    OursOver(L, k, "limit-own"), own.Worst, OursOverLimit(L, k), fp.c_str(), ours / fastest);
       summary << line;
     }
     md << "\n";

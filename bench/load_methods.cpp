@@ -3,6 +3,8 @@
 // library offers that, then gluBuild2DMipmaps (SOIL builds its own levels).
 #include "load_methods.h"
 
+#include "OpenGLutils.h"
+
 #include <GL/glext.h>
 #include <GL/glu.h>
 #include <SDL.h>
@@ -48,6 +50,33 @@ GLuint NewTexture() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   return tex;
+}
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The power of two gluBuild2DMipmaps rounds a side to (the nearer one; 3 x 2^k goes up).
+int NearestPower(int n) {
+  int p = 1;
+  for (; n != 1; n >>= 1, p *= 2)
+    if (n == 3) return p * 4;
+  return p;
+}
+
+// gluBuild2DMipmaps, or where its own build blackens level 0's top row (width not a power of
+// two, height one: 1280 x 1024) gluScaleImage first, as the texture must be made.
+void LimitBuild(GLint internal, GLenum format, int w, int h, int channels, const void* px) {
+  if (!PowerOfTwo(w) && PowerOfTwo(h)) {
+    int w0 = NearestPower(w);
+    Bytes scaled(size_t(w0) * size_t(h) * size_t(channels));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gluScaleImage(format, w, h, GL_UNSIGNED_BYTE, px, w0, h, GL_UNSIGNED_BYTE, scaled.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, internal, w0, h, format, GL_UNSIGNED_BYTE, scaled.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return;
+  }
+  gluBuild2DMipmaps(GL_TEXTURE_2D, internal, w, h, format, GL_UNSIGNED_BYTE, px);
 }
 }  // namespace
 
@@ -99,9 +128,15 @@ GLuint JpegLimit(const BenchImage& im, bool Rgba) {
   int w = 0, h = 0;
   Bytes px = DecodeJpeg(file, Rgba, w, h);
   GLuint tex = NewTexture();
-  gluBuild2DMipmaps(GL_TEXTURE_2D, Rgba ? GL_RGBA : 3, w, h, Rgba ? GL_RGBA : GL_RGB,
-                    GL_UNSIGNED_BYTE, px.data());
+  LimitBuild(Rgba ? GL_RGBA : 3, Rgba ? GL_RGBA : GL_RGB, w, h, Rgba ? 4 : 3, px.data());
   return tex;
+}
+
+GLuint JpegLimitOwn(const BenchImage& im) {
+  Bytes file = ReadAll(im.Path);
+  int w = 0, h = 0;
+  Bytes px = DecodeJpeg(file, true, w, h);
+  return UploadTexture(GLushort(w), GLushort(h), GL_RGBA, px.data(), GL_LINEAR, GL_LINEAR);
 }
 
 GLuint JpegDecodeOnly(const BenchImage& im) {
@@ -112,34 +147,51 @@ GLuint JpegDecodeOnly(const BenchImage& im) {
   return 1;
 }
 
-GLuint FileLimit(const BenchImage& im, const Bytes* Predecoded) {
-  Bytes file = ReadAll(im.Path);
-  if (file.size() < 54) return 0;
-  const uint8_t* px;
-  int w, h, bpp;
-  Bytes decoded;
+namespace {
+// The stored pixels of a TGA or BMP file, decoded from run-length packets where they are and no
+// Predecoded pixels are given; false for a file too short for a header.
+bool StoredPixels(const BenchImage& im, const Bytes& file, const Bytes*& Predecoded, Bytes& decoded,
+                  const uint8_t*& px, int& w, int& h, int& bpp) {
+  if (file.size() < 54) return false;
   if (im.Format == "BMP") {
     w = int(Le32(&file[18]));
     h = int(Le32(&file[22]));
     bpp = 3;
     px = &file[Le32(&file[10])];
-  } else {
-    w = int(Le16(&file[12]));
-    h = int(Le16(&file[14]));
-    bpp = file[16] / 8;
-    px = &file[18];
-    if (file[2] == 10) {
-      if (!Predecoded) {
-        decoded = DecodeTgaRle(file, w, h, bpp);
-        Predecoded = &decoded;
-      }
-      px = Predecoded->data();
-    }
+    return true;
   }
+  w = int(Le16(&file[12]));
+  h = int(Le16(&file[14]));
+  bpp = file[16] / 8;
+  px = &file[18];
+  if (file[2] == 10) {
+    if (!Predecoded) {
+      decoded = DecodeTgaRle(file, w, h, bpp);
+      Predecoded = &decoded;
+    }
+    px = Predecoded->data();
+  }
+  return true;
+}
+}  // namespace
+
+GLuint FileLimit(const BenchImage& im, const Bytes* Predecoded) {
+  Bytes file = ReadAll(im.Path), decoded;
+  const uint8_t* px = nullptr;
+  int w = 0, h = 0, bpp = 0;
+  if (!StoredPixels(im, file, Predecoded, decoded, px, w, h, bpp)) return 0;
   GLuint tex = NewTexture();
-  gluBuild2DMipmaps(GL_TEXTURE_2D, bpp == 4 ? GL_RGBA : 3, w, h, bpp == 4 ? GL_BGRA : GL_BGR,
-                    GL_UNSIGNED_BYTE, px);
+  LimitBuild(bpp == 4 ? GL_RGBA : 3, bpp == 4 ? GL_BGRA : GL_BGR, w, h, bpp, px);
   return tex;
+}
+
+GLuint FileLimitOwn(const BenchImage& im, const Bytes* Predecoded) {
+  Bytes file = ReadAll(im.Path), decoded;
+  const uint8_t* px = nullptr;
+  int w = 0, h = 0, bpp = 0;
+  if (!StoredPixels(im, file, Predecoded, decoded, px, w, h, bpp)) return 0;
+  return UploadTexture(GLushort(w), GLushort(h), GLushort(bpp == 4 ? GL_BGRA : GL_BGR), px,
+                       GL_LINEAR, GL_LINEAR);
 }
 
 GLuint FileReadOnly(const BenchImage& im) {
@@ -150,7 +202,7 @@ GLuint FileReadOnly(const BenchImage& im) {
 
 GLuint GluOnly(const BenchImage& im, const Bytes& Buffer) {
   GLuint tex = NewTexture();
-  gluBuild2DMipmaps(GL_TEXTURE_2D, im.Channels == 4 ? GL_RGBA : 3, im.Size, im.Size,
+  gluBuild2DMipmaps(GL_TEXTURE_2D, im.Channels == 4 ? GL_RGBA : 3, im.Width, im.Height,
                     im.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, Buffer.data());
   return tex;
 }

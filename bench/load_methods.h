@@ -20,8 +20,9 @@ using Bytes = NoFillBytes;
 
 struct BenchImage {
   std::string Path, File, Format, Variant;  // Format: JPEG, TGA or BMP
-  int Size = 0;                             // width and height
-  int Channels = 0;                         // of the texture our loader makes: 4 for JPEG and 32-bit TGA, else 3
+  int Width = 0, Height = 0;
+  std::string Size;  // the manifest's: "2048", or "1280x1024"
+  int Channels = 0;  // of the texture our loader makes: 4 for JPEG and 32-bit TGA, else 3
 };
 
 Bytes ReadAll(const std::string& path);
@@ -44,6 +45,11 @@ GLuint FileLimit(const BenchImage& im, const Bytes* Predecoded);
 GLuint FileReadOnly(const BenchImage& im);
 // gluBuild2DMipmaps alone, of a buffer laid out as our reader hands it to UploadTexture.
 GLuint GluOnly(const BenchImage& im, const Bytes& Buffer);
+// The limits with the module's own upload in place of GLU's build (UploadTexture of the decoded
+// buffer, or of the stored bytes as GL_BGR / GL_BGRA): the same texture by the fastest route
+// known, to which only the reader's own work is added in ours.
+GLuint JpegLimitOwn(const BenchImage& im);
+GLuint FileLimitOwn(const BenchImage& im, const Bytes* Predecoded);
 
 GLuint SoilLoad(const BenchImage& im);
 GLuint StbLoad(const BenchImage& im);

@@ -17,7 +17,7 @@ namespace {
 // areas (runs for the TGA encoder), smooth gradients, hard edges and fine grain (work for the
 // JPEG coder), so that neither format sees a best or a worst case.
 struct Picture {
-  int Size = 0;
+  int Width = 0, Height = 0;
   std::vector<uint8_t> Rgba;
 };
 
@@ -43,14 +43,15 @@ double Noise(double x, double y) {
 uint8_t Byte(double v) { return uint8_t(std::lround(std::min(255.0, std::max(0.0, v)))); }
 
 // Coordinates are relative (0..1), so every size shows the same picture at its own resolution.
-Picture Paint(int size) {
+Picture Paint(int width, int height) {
   Picture p;
-  p.Size = size;
-  p.Rgba.resize(size_t(size) * size * 4);
-  for (int y = 0; y < size; ++y) {
-    double v = (y + 0.5) / size;
-    for (int x = 0; x < size; ++x) {
-      double u = (x + 0.5) / size;
+  p.Width = width;
+  p.Height = height;
+  p.Rgba.resize(size_t(width) * size_t(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    double v = (y + 0.5) / height;
+    for (int x = 0; x < width; ++x) {
+      double u = (x + 0.5) / width;
       double r, g, b;
       bool flat = false;
       if (v < 0.45) {  // sky: a vertical gradient with soft clouds
@@ -66,7 +67,7 @@ Picture Paint(int size) {
         if (v < ridge) {
           r = 150 + 60 * v, g = 175 + 40 * v, b = 220;
         } else {
-          double grain = Noise(u * size / 8.0, v * size / 8.0);
+          double grain = Noise(u * width / 8.0, v * height / 8.0);
           r = 60 + 50 * grain, g = 95 + 60 * grain, b = 50 + 30 * grain;
         }
       } else {  // floor: flat tiles in two colours, a thin grout and a light fall-off
@@ -90,7 +91,7 @@ Picture Paint(int size) {
         double grain = double(Hash(uint32_t(x), uint32_t(y)) % 9) - 4.0;
         r += 24 * detail + grain, g += 24 * detail + grain, b += 24 * detail + grain;
       }
-      uint8_t* px = &p.Rgba[(size_t(y) * size + x) * 4];
+      uint8_t* px = &p.Rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
       px[0] = Byte(r);
       px[1] = Byte(g);
       px[2] = Byte(b);
@@ -115,8 +116,8 @@ bool WriteJpeg(const std::string& path, const Picture& p, bool progressive, bool
   c.err = jpeg_std_error(&err);  // the default error exit ends the program: fine for a tool
   jpeg_create_compress(&c);
   jpeg_stdio_dest(&c, f);
-  c.image_width = JDIMENSION(p.Size);
-  c.image_height = JDIMENSION(p.Size);
+  c.image_width = JDIMENSION(p.Width);
+  c.image_height = JDIMENSION(p.Height);
   c.input_components = 3;
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
@@ -127,10 +128,10 @@ bool WriteJpeg(const std::string& path, const Picture& p, bool progressive, bool
   for (int i = 1; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(p.Size) * 3);
+  std::vector<uint8_t> row(size_t(p.Width) * 3);
   while (c.next_scanline < c.image_height) {
-    const uint8_t* src = &p.Rgba[size_t(c.next_scanline) * p.Size * 4];
-    for (int x = 0; x < p.Size; ++x)
+    const uint8_t* src = &p.Rgba[size_t(c.next_scanline) * size_t(p.Width) * 4];
+    for (int x = 0; x < p.Width; ++x)
       for (int k = 0; k < 3; ++k) row[size_t(x) * 3 + k] = src[x * 4 + k];
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
@@ -152,7 +153,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 // A pixel as the file stores it (blue, green, red, alpha in that byte order), rows bottom first
 // (the TGA and BMP default).
 uint32_t StoredPixel(const Picture& p, int storedRow, int x, int bpp) {
-  const uint8_t* px = &p.Rgba[(size_t(p.Size - 1 - storedRow) * p.Size + x) * 4];
+  const uint8_t* px = &p.Rgba[(size_t(p.Height - 1 - storedRow) * size_t(p.Width) + size_t(x)) * 4];
   uint32_t v = uint32_t(px[2]) | uint32_t(px[1]) << 8 | uint32_t(px[0]) << 16;
   return bpp == 4 ? v | uint32_t(px[3]) << 24 : v;
 }
@@ -163,14 +164,14 @@ void PutPixel(std::vector<uint8_t>& out, uint32_t v, int bpp) {
 
 std::vector<uint8_t> Tga(const Picture& p, int bpp, bool rle) {
   std::vector<uint8_t> out = {0, 0, uint8_t(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Put16(out, uint32_t(p.Size));
-  Put16(out, uint32_t(p.Size));
+  Put16(out, uint32_t(p.Width));
+  Put16(out, uint32_t(p.Height));
   out.push_back(uint8_t(bpp * 8));
   out.push_back(bpp == 4 ? 8 : 0);
   std::vector<uint32_t> pixels;
-  pixels.reserve(size_t(p.Size) * p.Size);
-  for (int y = 0; y < p.Size; ++y)
-    for (int x = 0; x < p.Size; ++x) pixels.push_back(StoredPixel(p, y, x, bpp));
+  pixels.reserve(size_t(p.Width) * size_t(p.Height));
+  for (int y = 0; y < p.Height; ++y)
+    for (int x = 0; x < p.Width; ++x) pixels.push_back(StoredPixel(p, y, x, bpp));
   out.reserve(18 + pixels.size() * size_t(bpp) * (rle ? 2 : 1));
   if (!rle) {
     for (uint32_t px : pixels) PutPixel(out, px, bpp);
@@ -198,15 +199,15 @@ std::vector<uint8_t> Tga(const Picture& p, int bpp, bool rle) {
 }
 
 std::vector<uint8_t> Bmp(const Picture& p) {
-  uint32_t stride = (uint32_t(p.Size) * 3 + 3) & ~3u;
-  uint32_t image = stride * uint32_t(p.Size);
+  uint32_t stride = (uint32_t(p.Width) * 3 + 3) & ~3u;
+  uint32_t image = stride * uint32_t(p.Height);
   std::vector<uint8_t> out = {'B', 'M'};
   Put32(out, 54 + image);
   Put32(out, 0);
   Put32(out, 54);
   Put32(out, 40);
-  Put32(out, uint32_t(p.Size));
-  Put32(out, uint32_t(p.Size));
+  Put32(out, uint32_t(p.Width));
+  Put32(out, uint32_t(p.Height));
   Put16(out, 1);
   Put16(out, 24);
   Put32(out, 0);
@@ -215,9 +216,9 @@ std::vector<uint8_t> Bmp(const Picture& p) {
   Put32(out, 2835);
   Put32(out, 0);
   Put32(out, 0);
-  for (int y = 0; y < p.Size; ++y) {
-    for (int x = 0; x < p.Size; ++x) PutPixel(out, StoredPixel(p, y, x, 3), 3);
-    for (uint32_t pad = uint32_t(p.Size) * 3; pad < stride; ++pad) out.push_back(0);
+  for (int y = 0; y < p.Height; ++y) {
+    for (int x = 0; x < p.Width; ++x) PutPixel(out, StoredPixel(p, y, x, 3), 3);
+    for (uint32_t pad = uint32_t(p.Width) * 3; pad < stride; ++pad) out.push_back(0);
   }
   return out;
 }
@@ -226,19 +227,23 @@ std::vector<uint8_t> Bmp(const Picture& p) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_bench_images DIR SIZE...\n");
+    std::fprintf(stderr, "usage: make_bench_images DIR SIZE... (SIZE: a side, or WIDTHxHEIGHT)\n");
     return 2;
   }
   std::string dir = argv[1];
   std::string manifest;
   for (int a = 2; a < argc; ++a) {
-    int size = std::atoi(argv[a]);
-    if (size < 8 || size > 16384) {
+    int width = 0, height = 0;
+    char rest = 0;
+    int fields = std::sscanf(argv[a], "%dx%d%c", &width, &height, &rest);
+    if (fields == 1) height = width;
+    if ((fields != 1 && fields != 2) || width < 8 || width > 16384 || height < 8 || height > 16384) {
       std::fprintf(stderr, "make_bench_images: bad size %s\n", argv[a]);
       return 2;
     }
-    Picture p = Paint(size);
-    std::string s = std::to_string(size);
+    Picture p = Paint(width, height);
+    // The manifest's size: the side of a square, else WIDTHxHEIGHT.
+    std::string s = width == height ? std::to_string(width) : std::to_string(width) + "x" + std::to_string(height);
     struct Jpeg {
       const char* Variant;
       bool Progressive, Subsample;

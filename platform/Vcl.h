@@ -75,13 +75,25 @@ void InitJPEGDefaults(int ScreenBitsPerPixel);
 
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
 // refused as EOutOfMemory before any allocation or read, so a hostile header cannot take the
-// machine's memory. A JPEG holds its bitmap, its pixel buffer and libjpeg's coefficients at
-// once, and GLU copies again, so a load peaks at a few times this. Sizes are computed in 64 bits. The fuzz build sets a smaller bound with
-// ENVMAP_MAX_IMAGE_BUFFER_BYTES (the same for every translation unit) so that its runs stay fast.
+// machine's memory. A JPEG holds its pixel buffer and libjpeg's coefficients at once, and the
+// upload copies again, so a load peaks at a few times this. Sizes are computed in 64 bits. The
+// fuzz build sets a smaller bound with ENVMAP_MAX_IMAGE_BUFFER_BYTES (the same for every
+// translation unit) so that its runs stay fast.
 #ifndef ENVMAP_MAX_IMAGE_BUFFER_BYTES
 #define ENVMAP_MAX_IMAGE_BUFFER_BYTES (uint64_t(1) << 28)  // 256 MiB: an 8192 x 8192 RGBA image
 #endif
 constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
+// A JPEG whose compressed data can justify more may go beyond MaxImageBufferBytes, up to
+// MaxLargeImageBufferBytes (1 GiB: a 16384 x 16384 RGBA image, the largest level 0 Mesa takes)
+// for its pixel buffer and twice that for libjpeg's working memory (the coefficients of a
+// progressive 4:4:4 image take 6 bytes a pixel): when its data holds at least one byte for
+// every JPEGPixelsPerDataByte pixels. Huffman coding spends at least one bit on every 8 x 8
+// block of a scan's component, so every Huffman-coded JPEG holds at least that; a 600-byte
+// header declaring 65500 x 65500 justifies 300 K pixels and stays held to MaxImageBufferBytes.
+// Arithmetic-coded pictures of flat colour can be smaller still: beyond MaxImageBufferBytes
+// they are refused.
+constexpr uint64_t MaxLargeImageBufferBytes = MaxImageBufferBytes * 4;
+constexpr uint64_t JPEGPixelsPerDataByte = 512;
 
 // The running executable's module handle, kept as the runtime keeps it; the readers pass it
 // to the resource stream as Module.
@@ -206,20 +218,27 @@ class TBitmap {
 // Refused as a decoding error (EJPEG) when drawn: zero bytes of data, images with other than
 // one (gray) or three (YCbCr or RGB) components, CMYK and YCCK included, and files with more
 // than MaxJPEGScans scans (a hostile progressive file could otherwise repeat scans without end).
-// libjpeg's own working memory (its whole-image buffers) is bounded by MaxImageBufferBytes;
-// beyond it the draw throws EOutOfMemory.
+// libjpeg's own working memory (its whole-image buffers) is bounded by twice BufferBound(), and
+// at least MaxImageBufferBytes; beyond it the draw throws EOutOfMemory. The header read on load
+// is kept for the first decode, which starts from it.
 enum TJPEGPixelFormat {
   jf24Bit,
   jf8Bit,
 };
 constexpr int MaxJPEGScans = 500;
 
+class JPEGDecoder;  // libjpeg's decompressor, kept from the header read to the first decode
+
 class TJPEGImage {
  public:
   TJPEGImage();  // pixel format: the default chosen at start-up (InitJPEGDefaults)
+  ~TJPEGImage();
+  TJPEGImage(const TJPEGImage&) = delete;
+  TJPEGImage& operator=(const TJPEGImage&) = delete;
   // Copies every byte from the stream's position to its end, then reads the header. Zero bytes
   // load without failure (size 0 x 0). Data without a valid JPEG header throws EJPEG
-  // ("JPEG error #N"); more than MaxImageBufferBytes of data throws EOutOfMemory.
+  // ("JPEG error #N"); more than MaxImageBufferBytes of data throws EOutOfMemory. A failed load
+  // leaves the image as it was.
   void LoadFromStream(TResourceStream& Stream);
   // The same from a file; a file that cannot be opened or read throws EInOutError.
   void LoadFromFile(const std::string& FileName);
@@ -229,10 +248,21 @@ class TJPEGImage {
   // Decodes the data (each call anew) into Target with the picture's top-left at (X, Y).
   // Throws EJPEG for a decoding error, EOutOfMemory when libjpeg's memory bound is reached.
   void DrawOn(TBitmap& Target, int X, int Y) const;
+  // Decodes the data (each call anew) straight into Pixels: Width() x Height() 32-bit words
+  // whose bytes in memory are R, G, B, 255, the picture's bottom row first, which is the upload's
+  // four-channel buffer. The same colours as a draw into a bitmap at (0, 0), with no bitmap
+  // between (rows the data no longer reaches, should a decode end early, are 0, 0, 0, 255).
+  // Throws as DrawOn.
+  void DecodeBottomUp(void* Pixels) const;
+  // The largest pixel buffer this image justifies: MaxImageBufferBytes, or up to
+  // MaxLargeImageBufferBytes when its data holds a byte for every JPEGPixelsPerDataByte pixels.
+  uint64_t BufferBound() const;
 
  private:
-  void LoadFromBytes(std::vector<unsigned char> Bytes);
-  std::vector<unsigned char> Data;
+  void LoadFromBytes(std::unique_ptr<unsigned char[]> Bytes, size_t Size);
+  std::unique_ptr<unsigned char[]> Data;  // not zero-filled: the load writes every byte
+  size_t DataSize = 0;
+  std::unique_ptr<JPEGDecoder> Decoder;
   int ImageWidth = 0;
   int ImageHeight = 0;
   TJPEGPixelFormat PixelFormatValue;

@@ -39,7 +39,8 @@
 // with no message. On false the caller's Texture keeps its value. The texts and captions are the
 // readers' own (below). Resources: names and types match regardless of ASCII case (a to z
 // against A to Z), as FindResource matches them on Windows; the empty name matches none. No
-// single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated.
+// single buffer above MaxImageBufferBytes (Vcl.h, 256 MiB) is ever allocated, but for a JPEG
+// whose data justifies a larger one (below).
 #pragma once
 
 #include "GLHeaders.h"
@@ -82,26 +83,31 @@ using TextureMessageHandler = void (*)(const char* Caption, const char* Text, vo
 void SetTextureMessageHandler(TextureMessageHandler Handler, void* User);
 
 // Creates a texture from a pixel buffer (rows bottom first, rows starting at multiples of 4
-// bytes: stride Width x 4, or Width x 3 rounded up to 4), builds all mipmap levels with
-// gluBuild2DMipmaps and leaves it bound. Format is the order of the bytes: GL_RGBA or GL_BGRA
-// select four channels (internal format GL_RGBA), GL_BGR three stored blue first, any other
-// value three as R, G, B (internal format 3); both orders give the same texels. The filters are
-// set before the levels are built. The only OpenGL code of the module; Pixels is only read, and
-// nothing outside the buffer's rows is read. For the length of the call every pixel-store
-// parameter GLU and GL use holds GL's initial value, and no buffer is bound to
+// bytes: stride Width x 4, or Width x 3 rounded up to 4), builds all mipmap levels and leaves it
+// bound. Format is the order of the bytes: GL_RGBA or GL_BGRA select four channels (internal
+// format GL_RGBA), GL_BGR three stored blue first, any other value three as R, G, B (internal
+// format 3); both orders give the same texels. The filters are set before the levels are built
+// (during the build the minification filter is a mipmap one, so that the GL allocates the chain
+// once; the caller's is back on return). The only OpenGL code of the module; Pixels is only
+// read, and nothing outside the buffer's rows is read. For the length of the call every
+// pixel-store parameter GLU and GL use holds GL's initial value, and no buffer is bound to
 // GL_PIXEL_UNPACK_BUFFER or GL_PIXEL_PACK_BUFFER; the host's values are back on return.
 // Returns the new name, or 0 when the levels could not be built (GLU or gluScaleImage failed, a
 // level is missing because OpenGL ran out of memory, a buffer the build needs cannot be had),
 // having then deleted the texture and bound again what GL_TEXTURE_2D held before. A size of 0
 // (GLU builds nothing) gives a named texture without image, not 0.
 // Level 0 has the size gluBuild2DMipmaps picks (each side to the nearer power of two, 6 -> 8,
-// 5 -> 4, then both halved until a proxy texture fits). Where GLU's own build gets it wrong,
-// the module helps it, and GLU still builds every level below:
+// 5 -> 4, then both halved until a proxy texture fits), and every level is the one
+// gluBuild2DMipmaps makes, byte for byte. A level 0 that GLU would take as it is (both sides
+// powers of two that fit) gets the module's own build of the levels below (GLU's 2 x 2 box
+// filter and rounding, Mipmaps.h), which is faster. Where GLU's own build gets it wrong, the
+// module helps it:
 //  - width not a power of two, height one (5 x 4, 100 x 64, 1280 x 1024): GLU's filter leaves
-//    level 0's top row black, so level 0 is gluScaleImage's scaling of the buffer to that size;
+//    level 0's top row black, so level 0 is gluScaleImage's scaling of the buffer to that size,
+//    and the levels below are the module's own build of it;
 //  - three channels where a level GLU makes itself is 1 or 2 texels wide and more than one high
-//    (level 0 of 1 x 5 or 2 x 3, level 1 of 4 x 4 or 2 x 8): GLU hands it to OpenGL sheared, so
-//    it is given the rows packed, and builds the same levels as it does for four channels;
+//    (level 0 of 1 x 5 or 2 x 3): GLU hands it to OpenGL sheared, so it is given the rows packed,
+//    and builds the same levels as it does for four channels;
 //  - a width that GLU keeps or divides by a whole number while it scales (1 x 5, 2 x 3, 4 x 5,
 //    8 x 9): its filter reads one pixel past the end of each row, weighted 0, so past the end
 //    of the last row, the buffer's; it is given the rows packed with 4 zero bytes after them,
@@ -161,11 +167,15 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // Messages: "Couldn't load JPG - \"" + FileName + "\"" ("BMP Unit") when the file cannot be
 // opened or has no valid JPEG header; from a resource "File not found in resource - " +
 // FileName ("JPG Texture") or "Couldn't load JPG Resource - \"" + FileName + "\"" ("BMP Unit").
+// The picture is decoded straight into the upload's buffer (no bitmap between).
 // Refused without a message (result false): zero bytes of data, four-component images (CMYK,
 // YCCK) and other component counts (a choice: the decode path yields RGB or gray only, and a
-// wrong-coloured picture would be worse than none), pictures whose bitmap or buffer would pass
-// MaxImageBufferBytes (a 65500 x 65500 header ends at once), libjpeg working memory beyond the
-// same bound, and files of more than MaxJPEGScans (500) scans.
+// wrong-coloured picture would be worse than none), pictures whose buffer would pass
+// MaxImageBufferBytes (256 MiB) unless the data justifies more (at least one byte for every
+// 512 pixels, as every Huffman-coded JPEG holds: then up to MaxLargeImageBufferBytes, 1 GiB, a
+// 16384 x 16384 picture; Vcl.h), libjpeg working memory beyond the same bound (twice it for a
+// justified picture: a progressive 4:4:4 8192 x 8192 picture needs 384 MiB), and files of more
+// than MaxJPEGScans (500) scans. A 600-byte header declaring 65500 x 65500 ends at once.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
 // ReadTgaTexture reads true-colour images (types 2 and 10: 15, 16, 24 and 32 bits),

@@ -1,5 +1,5 @@
-// jpeg_reader.cpp - ReadJpegTexture: the JPEG image component decodes into a 32-bit bitmap,
-// whose rows are copied bottom row first into an R, G, B, 255 buffer and uploaded as GL_RGBA.
+// jpeg_reader.cpp - ReadJpegTexture: the JPEG image component decodes straight into an R, G, B,
+// 255 buffer, bottom row first, which is uploaded as GL_RGBA.
 #include <memory>
 
 #include "OpenGLutils.h"
@@ -32,30 +32,17 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
     }
   }
 
-  // From here on a failure (decoding error, a bitmap or buffer that cannot be had) is not
-  // reported: it leaves as an exception once the objects below have been released.
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetPixelFormat(pf32bit);
-  bitmap->SetWidth(jpeg->Width());
-  bitmap->SetHeight(jpeg->Height());
-  bitmap->Canvas().Draw(0, 0, *jpeg);  // the decode
-
-  int width = bitmap->Width();
-  int height = bitmap->Height();
-  uint64_t words = uint64_t(width) * uint64_t(height);
-  if (words * 4 > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
-  // Not cleared first: the loop below writes every word.
+  // From here on a failure (decoding error, a buffer that cannot be had) is not reported: it
+  // leaves as an exception once the objects below have been released. The picture is decoded
+  // straight into the upload's buffer, its bottom row first, as R, G, B, 255 words: the texels
+  // the component's draw into a 32-bit bitmap gives, without the bitmap and the copy between.
+  const int width = jpeg->Width();
+  const int height = jpeg->Height();
+  const uint64_t words = uint64_t(width) * uint64_t(height);
+  if (words * 4 > jpeg->BufferBound()) throw EOutOfMemory("Out of memory");
+  // Not cleared first: the decode writes every word.
   std::unique_ptr<uint32_t[]> pixels(new uint32_t[static_cast<size_t>(words)]);
-  for (int r = 0; r < height; ++r) {
-    const unsigned char* line = static_cast<const unsigned char*>(bitmap->ScanLine(height - 1 - r));
-    uint32_t* out = pixels.get() + static_cast<size_t>(r) * static_cast<size_t>(width);
-    for (int c = 0; c < width; ++c) {
-      const unsigned char* p = line + static_cast<size_t>(c) * 4;
-      uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-      out[c] = ((v & 0xFF) << 16) | ((v >> 16) & 0xFF) | (v & 0xFF00) | 0xFF000000u;
-    }
-  }
-  bitmap.reset();
+  jpeg->DecodeBottomUp(pixels.get());
   jpeg.reset();
 
   // libjpeg's largest side (65500) fits the upload's 16-bit sizes.

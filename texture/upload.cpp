@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 
+#include "Mipmaps.h"
 #include "Vcl.h"
 
 namespace {
@@ -227,49 +228,90 @@ bool GluReadsPastRows(unsigned Width, unsigned Height, GLint LevelZeroWidth, GLi
   return scaled && Width % unsigned(LevelZeroWidth) == 0;
 }
 
+// The largest repacked copy: a copy of a pixel buffer, which a reader holds already, and for a
+// JPEG whose data justifies it that may reach MaxLargeImageBufferBytes (Vcl.h).
+constexpr uint64_t MaxTightBytes = MaxLargeImageBufferBytes + SlackBytes;
+
 // Room for tightly packed rows of Width x Height pixels and Slack bytes after them; null when
-// the module's bound or the heap says no.
+// that bound or the heap says no.
 std::unique_ptr<uint8_t[]> TightBuffer(uint64_t Width, uint64_t Height, unsigned Channels,
                                        unsigned Slack = 0) {
   const uint64_t size = TightBytes(Width, Height, Channels) + Slack;
-  if (size > MaxImageBufferBytes) return nullptr;
+  if (size > MaxTightBytes) return nullptr;
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
 }
 
-// Builds the levels through GLU from a buffer laid out at the unpack alignment of 4, helping it
-// where it goes wrong; every other image goes to gluBuild2DMipmaps as it is. Returns GLU's
-// status (0 when the levels were built), gluScaleImage's when that fails, or GLU_OUT_OF_MEMORY
-// when a buffer the build needs cannot be had.
+// A minification filter that uses mipmaps for the length of one build, then the texture's own
+// put back. Mesa sizes a texture's storage by that filter when level 0 arrives: with a filter
+// without mipmaps it allocates level 0 alone, then the whole chain again when level 1 comes, and
+// copies level 0 over; with a mipmap filter it allocates the chain once.
+class MipmapFilterDuringBuild {
+ public:
+  MipmapFilterDuringBuild() {
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &Saved_);
+    Changed_ = Saved_ == GL_NEAREST || Saved_ == GL_LINEAR;
+    if (Changed_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+  }
+  ~MipmapFilterDuringBuild() {
+    if (Changed_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Saved_);
+  }
+  MipmapFilterDuringBuild(const MipmapFilterDuringBuild&) = delete;
+  MipmapFilterDuringBuild& operator=(const MipmapFilterDuringBuild&) = delete;
+
+ private:
+  GLint Saved_ = GL_NEAREST_MIPMAP_LINEAR;
+  bool Changed_ = false;
+};
+
+// Builds the levels from a buffer laid out at the unpack alignment of 4. A level 0 whose sides
+// are powers of two that GLU keeps as they are (straight from the buffer, or after the width
+// repair's gluScaleImage) gets the module's own build, the same levels byte for byte; every
+// other image goes to GLU, helped where it goes wrong. Returns 0 when the levels were built,
+// GLU's status or gluScaleImage's when that fails, or GLU_OUT_OF_MEMORY when a buffer the build
+// needs cannot be had.
 GLint BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum Format,
                    unsigned Channels, const void* Pixels) {
   if (Width == 0 || Height == 0)  // GLU refuses these itself
     return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
                              Pixels);
+  MipmapFilterDuringBuild filter;
   GLint levelWidth = 0;
   GLint levelHeight = 0;
   GluLevelZeroSize(Width, Height, InternalFormat, Format, levelWidth, levelHeight);
+  if (PowerOfTwo(Width) && PowerOfTwo(Height) && GLint(Width) == levelWidth && GLint(Height) == levelHeight) {
+    const size_t stride = (size_t(Width) * Channels + 3) & ~size_t(3);
+    return BuildPowerOfTwoMipmaps(Width, Height, InternalFormat, Format, Channels,
+                                  static_cast<const uint8_t*>(Pixels), stride)
+               ? 0
+               : GLU_OUT_OF_MEMORY;
+  }
   const GluRepair repair = RepairFor(Width, Height, Channels == 4, levelWidth, levelHeight);
   std::unique_ptr<uint8_t[]> tight;
-  GLint tightWidth = Width;
-  GLint tightHeight = Height;
   // gluScaleImage works on 16-bit copies whose sizes it computes in a signed int: only an
   // input within the module's bound (as every reader's is) keeps those sizes in range.
   if (repair == GluRepair::ScaleWidth && TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
     tight = TightBuffer(uint64_t(levelWidth), uint64_t(levelHeight), Channels);
-    if (!tight && TightBytes(uint64_t(levelWidth), uint64_t(levelHeight), Channels) <= MaxImageBufferBytes)
+    if (!tight && TightBytes(uint64_t(levelWidth), uint64_t(levelHeight), Channels) <= MaxTightBytes)
       return GLU_OUT_OF_MEMORY;
     if (tight) {
-      // gluScaleImage reads the rows at the unpack alignment (4, the buffer's) and writes them
-      // at the pack alignment: 1, packed, like the rows of the other repair.
-      AlignmentOf pack(GL_PACK_ALIGNMENT, 1);
-      const GLint scaled = gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, levelWidth,
-                                         levelHeight, GL_UNSIGNED_BYTE, tight.get());
+      GLint scaled = 0;
+      {
+        // gluScaleImage reads the rows at the unpack alignment (4, the buffer's) and writes them
+        // at the pack alignment: 1, packed.
+        AlignmentOf pack(GL_PACK_ALIGNMENT, 1);
+        scaled = gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, levelWidth,
+                               levelHeight, GL_UNSIGNED_BYTE, tight.get());
+      }
       if (scaled != 0) return scaled;
-      tightWidth = levelWidth;
-      tightHeight = levelHeight;
+      // GLU would build the levels below this level 0 as they are: the module's own build
+      // makes them.
+      return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, InternalFormat, Format, Channels,
+                                    tight.get(), size_t(levelWidth) * Channels)
+                 ? 0
+                 : GLU_OUT_OF_MEMORY;
     }
   }
-  if (!tight && (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight))) {
+  if (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight)) {
     // Packed rows (for PackRows; the others' rows are packed already) and the slack GLU reads.
     tight = TightBuffer(Width, Height, Channels, SlackBytes);
     if (!tight) return GLU_OUT_OF_MEMORY;
@@ -285,8 +327,8 @@ GLint BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum
   // Packed rows at an alignment of 1: GLU takes every level it makes, and OpenGL every level it
   // is given, at the right stride.
   AlignmentOf unpack(GL_UNPACK_ALIGNMENT, 1);
-  return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, tightWidth, tightHeight, Format,
-                           GL_UNSIGNED_BYTE, tight.get());
+  return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
+                           tight.get());
 }
 
 // Whether every level of the bound texture is there at its size, level 0 down to 1 x 1: OpenGL

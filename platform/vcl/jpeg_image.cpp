@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "Vcl.h"
@@ -73,61 +74,47 @@ void PrepareErrors(jpeg_decompress_struct* Info, ErrorManager* Errors) {
   Errors->Code = 0;
 }
 
-void PrepareSource(jpeg_decompress_struct* Info, const unsigned char* Data, size_t Size) {
-  jpeg_create_decompress(Info);
-  Info->mem->max_memory_to_use = static_cast<long>(MaxImageBufferBytes);
-  // libjpeg's memory source: at the end of the data it supplies an end-of-image marker and
-  // raises a warning, as its file source does.
-  jpeg_mem_src(Info, const_cast<unsigned char*>(Data), static_cast<unsigned long>(Size));
-}
-
-struct HeaderFacts {
-  int Width;
-  int Height;
-};
-
-// Reads the header up to the first scan. Returns 0 or the failure code.
-int ReadHeader(const unsigned char* Data, size_t Size, HeaderFacts* Facts) {
-  jpeg_decompress_struct info;
-  ErrorManager errors;
-  PrepareErrors(&info, &errors);
-  if (setjmp(errors.Jump)) {
-    jpeg_destroy_decompress(&info);
-    return errors.Code != 0 ? errors.Code : -1;
-  }
-  PrepareSource(&info, Data, Size);
-  jpeg_read_header(&info, TRUE);
-  Facts->Width = static_cast<int>(info.image_width);
-  Facts->Height = static_cast<int>(info.image_height);
-  jpeg_destroy_decompress(&info);
-  return 0;
-}
-
 // Where a decode goes: plain data only, so that nothing needs destroying across a longjmp.
 struct DrawTarget {
-  unsigned char* Pixels;  // the bitmap's memory, row 0 the top row, 4 bytes per pixel
+  unsigned char* Pixels;  // 4 bytes per pixel
   int Width;
   int Height;
-  int X;  // the picture's top-left corner in the bitmap
+  int X;  // the picture's top-left corner in the target
   int Y;
   bool QuantiseColour;
-  // The picture covers the bitmap exactly at (0, 0): every row is written (or cleared, should
-  // the decode end early), and colour rows are decoded straight into the bitmap.
+  // The picture covers the target exactly at (0, 0): every row is written (or cleared, should
+  // the decode end early), and colour rows are decoded straight into it.
   bool Covers;
+  // The bitmap: rows top first, bytes B, G, R, 0xFF, cleared to 0. The upload buffer: rows
+  // bottom first, bytes R, G, B, 0xFF, cleared to 0, 0, 0, 0xFF.
+  bool BottomUpRgba;
 };
 
+unsigned char* TargetLine(const DrawTarget* Target, long Y) {
+  const long row = Target->BottomUpRgba ? Target->Height - 1 - Y : Y;
+  return Target->Pixels + static_cast<size_t>(row) * static_cast<size_t>(Target->Width) * 4;
+}
+
+// Clears the picture's rows From ... Height - 1.
 void ClearRows(const DrawTarget* Target, long From) {
   if (From >= Target->Height) return;
   size_t rowBytes = static_cast<size_t>(Target->Width) * 4;
-  std::memset(Target->Pixels + static_cast<size_t>(From) * rowBytes, 0,
-              static_cast<size_t>(Target->Height - From) * rowBytes);
+  size_t rows = static_cast<size_t>(Target->Height - From);
+  // Bottom up, the picture's last rows are the buffer's first.
+  unsigned char* first = Target->BottomUpRgba ? Target->Pixels : TargetLine(Target, From);
+  std::memset(first, 0, rows * rowBytes);
+  if (Target->BottomUpRgba)
+    for (size_t i = 3; i < rows * rowBytes; i += 4) first[i] = 0xFF;
 }
 
+// One row as libjpeg gives it (colormap indices, gray levels or R, G, B) into the target's
+// words, clipped to the target.
 void PutRow(const jpeg_decompress_struct* Info, const JSAMPLE* Row, int PictureRow,
             const DrawTarget* Target) {
   long y = static_cast<long>(Target->Y) + PictureRow;
   if (y < 0 || y >= Target->Height) return;
-  unsigned char* line = Target->Pixels + static_cast<size_t>(y) * static_cast<size_t>(Target->Width) * 4;
+  unsigned char* line = TargetLine(Target, y);
+  const int redAt = Target->BottomUpRgba ? 0 : 2;
   long width = static_cast<long>(Info->output_width);
   for (long c = 0; c < width; ++c) {
     long x = Target->X + c;
@@ -146,82 +133,140 @@ void PutRow(const jpeg_decompress_struct* Info, const JSAMPLE* Row, int PictureR
       blue = Row[c * 3 + 2];
     }
     unsigned char* pixel = line + static_cast<size_t>(x) * 4;
-    pixel[0] = blue;
+    pixel[redAt] = red;
     pixel[1] = green;
-    pixel[2] = red;
+    pixel[2 - redAt] = blue;
     pixel[3] = 0xFF;
   }
 }
 
-// The whole decode, from header to end of image. Returns 0 or the failure code.
-int Decode(const unsigned char* Data, size_t Size, const DrawTarget* Target) {
-  jpeg_decompress_struct info;
-  ErrorManager errors;
-  ScanCounter scans;
-  PrepareErrors(&info, &errors);
-  if (setjmp(errors.Jump)) {
-    jpeg_destroy_decompress(&info);
-    return errors.Code != 0 ? errors.Code : -1;
-  }
-  PrepareSource(&info, Data, Size);
-  std::memset(&scans, 0, sizeof(scans));
-  scans.Pub.progress_monitor = StopEndlessScans;
-  scans.Errors = &errors;
-  info.progress = &scans.Pub;
-  jpeg_read_header(&info, TRUE);
+}  // namespace
 
-  bool gray = info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE;
-  bool colour = info.num_components == 3 &&
-                (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
+// libjpeg's decompressor, made when an image loads and kept from its header read to its first
+// decode (so that the header is parsed once), then reused for every later decode. Every call
+// into libjpeg sets Errors.Jump first; a failure aborts the decompressor back to its start.
+class JPEGDecoder {
+ public:
+  JPEGDecoder() {
+    PrepareErrors(&Info, &Errors);
+    std::memset(&Scans, 0, sizeof(Scans));
+    Scans.Pub.progress_monitor = StopEndlessScans;
+    Scans.Errors = &Errors;
+  }
+  ~JPEGDecoder() {
+    if (Created) jpeg_destroy_decompress(&Info);
+  }
+  JPEGDecoder(const JPEGDecoder&) = delete;
+  JPEGDecoder& operator=(const JPEGDecoder&) = delete;
+
+  jpeg_decompress_struct Info;
+  ErrorManager Errors;
+  ScanCounter Scans;
+  bool Created = false;
+  bool HeaderRead = false;  // the header of the data below has been read, no decode since
+  const unsigned char* Data = nullptr;
+  size_t Size = 0;
+};
+
+namespace {
+
+// The failure code of the last longjmp, with the decompressor aborted back to its start.
+int Aborted(JPEGDecoder* D) {
+  jpeg_abort_decompress(&D->Info);
+  D->HeaderRead = false;
+  return D->Errors.Code != 0 ? D->Errors.Code : -1;
+}
+
+// Creates the decompressor (once) and reads the header of Data up to the first scan. Returns 0
+// or the failure code.
+int ReadHeader(JPEGDecoder* D, const unsigned char* Data, size_t Size) {
+  jpeg_decompress_struct* info = &D->Info;
+  D->Errors.Code = 0;
+  D->HeaderRead = false;
+  if (setjmp(D->Errors.Jump)) {
+    if (!D->Created) return D->Errors.Code != 0 ? D->Errors.Code : -1;
+    return Aborted(D);
+  }
+  if (!D->Created) {
+    jpeg_create_decompress(info);
+    D->Created = true;
+    info->progress = &D->Scans.Pub;
+  }
+  // libjpeg's memory source: at the end of the data it supplies an end-of-image marker and
+  // raises a warning, as its file source does.
+  jpeg_mem_src(info, const_cast<unsigned char*>(Data), static_cast<unsigned long>(Size));
+  jpeg_read_header(info, TRUE);
+  D->HeaderRead = true;
+  D->Data = Data;
+  D->Size = Size;
+  return 0;
+}
+
+// The whole decode, from the header (read before, or read here) to the end of the image, with
+// libjpeg's working memory bounded by MemoryBound. Returns 0 or the failure code.
+int Decode(JPEGDecoder* D, uint64_t MemoryBound, const DrawTarget* Target) {
+  if (!D->HeaderRead) {
+    int code = ReadHeader(D, D->Data, D->Size);
+    if (code != 0) return code;
+  }
+  jpeg_decompress_struct* info = &D->Info;
+  D->HeaderRead = false;  // this decode uses it up
+  D->Errors.Code = 0;
+  if (setjmp(D->Errors.Jump)) return Aborted(D);
+  info->mem->max_memory_to_use = static_cast<long>(MemoryBound);
+
+  bool gray = info->num_components == 1 && info->jpeg_color_space == JCS_GRAYSCALE;
+  bool colour = info->num_components == 3 &&
+                (info->jpeg_color_space == JCS_YCbCr || info->jpeg_color_space == JCS_RGB);
   if (!gray && !colour) {
-    jpeg_destroy_decompress(&info);
+    jpeg_abort_decompress(info);
     return CodeUnsupportedComponents;
   }
-  info.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-  info.scale_num = 1;
-  info.scale_denom = 1;
-  info.dct_method = JDCT_ISLOW;
-  info.do_fancy_upsampling = TRUE;
-  info.do_block_smoothing = TRUE;
-  info.buffered_image = FALSE;
+  info->out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  info->scale_num = 1;
+  info->scale_denom = 1;
+  info->dct_method = JDCT_ISLOW;
+  info->do_fancy_upsampling = TRUE;
+  info->do_block_smoothing = TRUE;
+  info->buffered_image = FALSE;
+  info->quantize_colors = FALSE;
   if (gray || Target->QuantiseColour) {
-    info.quantize_colors = TRUE;
-    info.desired_number_of_colors = QuantisedColours;
-    info.two_pass_quantize = gray ? FALSE : TRUE;
-    info.dither_mode = JDITHER_FS;
+    info->quantize_colors = TRUE;
+    info->desired_number_of_colors = QuantisedColours;
+    info->two_pass_quantize = gray ? FALSE : TRUE;
+    info->dither_mode = JDITHER_FS;
   }
 #ifdef JCS_EXTENSIONS
-  // libjpeg-turbo converts to the bitmap's B, G, R, X words itself (X is 0xFF), several rows a
-  // call, with no scratch row in between.
-  bool direct = Target->Covers && !info.quantize_colors && !gray;
-  if (direct) info.out_color_space = JCS_EXT_BGRX;
+  // libjpeg-turbo converts to the target's words itself (B, G, R, X for the bitmap, R, G, B, X
+  // for the upload buffer; X is 0xFF), several rows a call, with no scratch row in between.
+  bool direct = Target->Covers && !info->quantize_colors && !gray;
+  if (direct) info->out_color_space = Target->BottomUpRgba ? JCS_EXT_RGBX : JCS_EXT_BGRX;
 #else
   bool direct = false;
 #endif
-  jpeg_start_decompress(&info);
+  jpeg_start_decompress(info);
   if (direct) {
     constexpr JDIMENSION MaxRows = 16;
     JSAMPROW rows[MaxRows];
-    size_t rowBytes = static_cast<size_t>(Target->Width) * 4;
-    while (info.output_scanline < info.output_height) {
-      JDIMENSION count = info.output_height - info.output_scanline;
+    while (info->output_scanline < info->output_height) {
+      JDIMENSION count = info->output_height - info->output_scanline;
       if (count > MaxRows) count = MaxRows;
       for (JDIMENSION i = 0; i < count; ++i)
-        rows[i] = Target->Pixels + static_cast<size_t>(info.output_scanline + i) * rowBytes;
-      if (jpeg_read_scanlines(&info, rows, count) == 0) break;
+        rows[i] = TargetLine(Target, static_cast<long>(info->output_scanline + i));
+      if (jpeg_read_scanlines(info, rows, count) == 0) break;
     }
   } else {
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               info.output_width * info.output_components, 1);
-    while (info.output_scanline < info.output_height) {
-      int pictureRow = static_cast<int>(info.output_scanline);
-      if (jpeg_read_scanlines(&info, row, 1) != 1) break;
-      PutRow(&info, row[0], pictureRow, Target);
+    // Rows that need converting (quantised colours, gray levels) pass through one scratch row.
+    JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                                info->output_width * info->output_components, 1);
+    while (info->output_scanline < info->output_height) {
+      int pictureRow = static_cast<int>(info->output_scanline);
+      if (jpeg_read_scanlines(info, row, 1) != 1) break;
+      PutRow(info, row[0], pictureRow, Target);
     }
   }
-  if (Target->Covers) ClearRows(Target, static_cast<long>(info.output_scanline));
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  if (Target->Covers) ClearRows(Target, static_cast<long>(info->output_scanline));
+  jpeg_finish_decompress(info);
   return 0;
 }
 
@@ -277,37 +322,68 @@ void TCanvas::Draw(int X, int Y, const TJPEGImage& Graphic) { Graphic.DrawOn(Bit
 
 TJPEGImage::TJPEGImage() : PixelFormatValue(DefaultPixelFormat.load()) {}
 
+TJPEGImage::~TJPEGImage() = default;
+
 void TJPEGImage::LoadFromStream(TResourceStream& Stream) {
   uint64_t remaining = static_cast<uint64_t>(Stream.Size() - Stream.Position());
   if (remaining > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
-  std::vector<unsigned char> bytes(static_cast<size_t>(remaining));
-  Stream.ReadBuffer(bytes.data(), bytes.size());
-  LoadFromBytes(std::move(bytes));
+  std::unique_ptr<unsigned char[]> bytes(new unsigned char[static_cast<size_t>(remaining)]);
+  Stream.ReadBuffer(bytes.get(), static_cast<size_t>(remaining));
+  LoadFromBytes(std::move(bytes), static_cast<size_t>(remaining));
 }
 
 void TJPEGImage::LoadFromFile(const std::string& FileName) {
   TBinaryFile file(FileName, fmShareDenyWrite);  // others may read it meanwhile, not write
   int64_t size = file.FileSize();
   if (size < 0 || static_cast<uint64_t>(size) > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
-  std::vector<unsigned char> bytes(static_cast<size_t>(size));
-  bytes.resize(file.BlockRead(bytes.data(), bytes.size()));  // a file that shrank meanwhile
+  std::unique_ptr<unsigned char[]> bytes(new unsigned char[static_cast<size_t>(size)]);
+  size_t read = file.BlockRead(bytes.get(), static_cast<size_t>(size));  // a file that shrank meanwhile
   file.Close();
-  LoadFromBytes(std::move(bytes));
+  LoadFromBytes(std::move(bytes), read);
 }
 
-void TJPEGImage::LoadFromBytes(std::vector<unsigned char> Bytes) {
-  HeaderFacts facts = {0, 0};
-  if (!Bytes.empty()) {
-    int code = ReadHeader(Bytes.data(), Bytes.size(), &facts);
-    if (code != 0) ThrowDecodeFailure(code);
+void TJPEGImage::LoadFromBytes(std::unique_ptr<unsigned char[]> Bytes, size_t Size) {
+  int width = 0, height = 0;
+  if (Size > 0) {
+    if (!Decoder) Decoder.reset(new JPEGDecoder);
+    int code = ReadHeader(Decoder.get(), Bytes.get(), Size);
+    if (code != 0) {
+      // The image keeps its earlier data, whose header a later decode reads again.
+      if (DataSize > 0) {
+        Decoder->Data = Data.get();
+        Decoder->Size = DataSize;
+      }
+      ThrowDecodeFailure(code);
+    }
+    width = static_cast<int>(Decoder->Info.image_width);
+    height = static_cast<int>(Decoder->Info.image_height);
   }
-  Data.swap(Bytes);
-  ImageWidth = facts.Width;
-  ImageHeight = facts.Height;
+  Data = std::move(Bytes);
+  DataSize = Size;
+  ImageWidth = width;
+  ImageHeight = height;
 }
+
+uint64_t TJPEGImage::BufferBound() const {
+  const uint64_t pixels = uint64_t(ImageWidth) * uint64_t(ImageHeight);
+  return pixels <= uint64_t(DataSize) * JPEGPixelsPerDataByte ? MaxLargeImageBufferBytes
+                                                              : MaxImageBufferBytes;
+}
+
+namespace {
+
+// libjpeg's working memory: twice the pixel buffer's bound for a picture its data justifies,
+// MaxImageBufferBytes for any other; never beyond what its long can say.
+uint64_t WorkingMemoryBound(uint64_t BufferBound) {
+  uint64_t bound = BufferBound > MaxImageBufferBytes ? BufferBound * 2 : MaxImageBufferBytes;
+  const uint64_t largest = static_cast<uint64_t>(std::numeric_limits<long>::max());
+  return bound < largest ? bound : largest;
+}
+
+}  // namespace
 
 void TJPEGImage::DrawOn(TBitmap& Target, int X, int Y) const {
-  if (Data.empty()) throw EJPEG("JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
+  if (DataSize == 0) throw EJPEG("JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
   DrawTarget target;
   target.Covers = X == 0 && Y == 0 && Target.Width() == ImageWidth && Target.Height() == ImageHeight;
   target.Pixels = Target.Height() > 0 && Target.Width() > 0
@@ -319,9 +395,25 @@ void TJPEGImage::DrawOn(TBitmap& Target, int X, int Y) const {
   target.X = X;
   target.Y = Y;
   target.QuantiseColour = PixelFormatValue == jf8Bit;
-  int code = Decode(Data.data(), Data.size(), &target);
+  target.BottomUpRgba = false;
+  int code = Decode(Decoder.get(), WorkingMemoryBound(BufferBound()), &target);
   if (code != 0) {
     if (target.Covers) ClearRows(&target, 0);  // a failed draw leaves no pixel unwritten either
     ThrowDecodeFailure(code);
   }
+}
+
+void TJPEGImage::DecodeBottomUp(void* Pixels) const {
+  if (DataSize == 0) throw EJPEG("JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
+  DrawTarget target;
+  target.Pixels = static_cast<unsigned char*>(Pixels);
+  target.Width = ImageWidth;
+  target.Height = ImageHeight;
+  target.X = 0;
+  target.Y = 0;
+  target.QuantiseColour = PixelFormatValue == jf8Bit;
+  target.Covers = true;
+  target.BottomUpRgba = true;
+  int code = Decode(Decoder.get(), WorkingMemoryBound(BufferBound()), &target);
+  if (code != 0) ThrowDecodeFailure(code);
 }

@@ -37,3 +37,30 @@ bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Ki
   jpeg_destroy_compress(&info);
   return std::fclose(out) == 0;
 }
+
+bool WriteFlatProgressiveJpeg(const std::string& Path, int Width, int Height, const unsigned char Rgb[3]) {
+  FILE* out = std::fopen(Path.c_str(), "wb");
+  if (!out) return false;
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = static_cast<JDIMENSION>(Width);
+  info.image_height = static_cast<JDIMENSION>(Height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(Width) * 3);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = Rgb[i % 3];
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(out) == 0;
+}

@@ -12,3 +12,6 @@ enum class RawJpegKind {
 
 // A W x H picture of smooth ramps in the given layout; false when the file cannot be written.
 bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Kind);
+
+// A progressive 4:4:4 picture of one colour (small data for its size).
+bool WriteFlatProgressiveJpeg(const std::string& Path, int Width, int Height, const unsigned char Rgb[3]);

@@ -396,6 +396,50 @@ TEST_F(JpegTest, TheComponentRefusesBuffersBeyondItsBoundBeforeAllocating) {
   EXPECT_THROW(none.Canvas().Draw(0, 0, jpeg), EOutOfMemory);
 }
 
+// Past MaxImageBufferBytes a picture needs data that justifies it: a valid progressive 4:4:4
+// picture of 8192 x 8200 (a pixel buffer of 256.25 MiB, 384 MiB of libjpeg coefficients) loads;
+// the header of a small file declaring 12000 x 12000 (550 MiB, under the large bound) is refused
+// before anything of that size is allocated.
+TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
+  {
+    std::string small = MakeJpeg(Dir, "small.jpg", MakeTestPicture(8, 8, 3), "-progressive");
+    std::vector<uint8_t> bytes = ReadBytes(small);
+    size_t sof = FindMarker(bytes, 0xC2);
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t at : {sof + 5, sof + 7}) {
+      bytes[at] = 12000 >> 8;
+      bytes[at + 1] = 12000 & 0xFF;
+    }
+    std::string claim = Dir.Path("claim.jpg");
+    WriteBytes(claim, bytes);
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(claim);
+    EXPECT_EQ(jpeg.BufferBound(), MaxImageBufferBytes);
+    MessageBoxRecorder boxes;
+    GLuint texture = 5;
+    long before = PeakResidentKiB();
+    EXPECT_FALSE(LoadTextureImage(claim, texture, GL_LINEAR, GL_LINEAR, false));
+    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+    EXPECT_EQ(texture, 5u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  const unsigned char colour[3] = {200, 120, 40};
+  std::string large = Dir.Path("large.jpg");
+  ASSERT_TRUE(WriteFlatProgressiveJpeg(large, 8192, 8200, colour));
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile(large);
+  ASSERT_GT(uint64_t(8192) * 8200 * 4, MaxImageBufferBytes);
+  EXPECT_EQ(jpeg.BufferBound(), MaxLargeImageBufferBytes);
+  MessageBoxRecorder boxes;
+  GLuint texture = 0;
+  ASSERT_TRUE(LoadTextureImage(large, texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  ASSERT_EQ(CountMipmapLevels(texture), 14);  // level 0 8192 x 8192, down to 1 x 1
+  TexelImage small = ReadTexture(texture, 13);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(small.At(0, 0)[k], colour[k], 2) << "channel " << k;
+  glDeleteTextures(1, &texture);
+}
+
 // Repeats the first scan of a progressive file Times times in all.
 std::vector<uint8_t> RepeatFirstScan(const std::vector<uint8_t>& Bytes, int Times) {
   size_t first = FindMarker(Bytes, 0xDA);

@@ -66,17 +66,18 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
     std::string Name;
     Bytes File;
   } cases[] = {
-      {"build", "4x4.bmp", BmpOf(4, 4)},
+      // Shapes that GLU builds (powers of two both ways get the module's own build).
+      {"build", "4x6.bmp", BmpOf(4, 6)},
       {"build", "5x3.tga", TgaOf(5, 3, 24)},
       {"build", "6x6-32.tga", TgaOf(6, 6, 32)},
       {"build", "9x7.jpg", JpegOf(dir, 9, 7)},
       {"scale", "5x4.tga", TgaOf(5, 4, 24)},  // level 0 by gluScaleImage
       {"scale", "3x8.bmp", BmpOf(3, 8)},
-      {"level", "8x8.tga", TgaOf(8, 8, 32)},
+      {"level", "8x6.tga", TgaOf(8, 6, 32)},
       {"level", "7x5.bmp", BmpOf(7, 5)},
       {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
       {"build", "5x3-grey.tga", GreyTgaOf(5, 3)},
-      {"build", "4x4-palette.bmp", PaletteBmpOf(4, 4)},
+      {"build", "4x6-palette.bmp", PaletteBmpOf(4, 6)},
       {"level", "7x5-palette.bmp", PaletteBmpOf(7, 5)},
   };
   MessageBoxRecorder boxes;
@@ -116,8 +117,8 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
   glDeleteTextures(1, &host);
   // UploadTexture itself: 0, with the new texture deleted.
   setenv("ENVMAP_GLU_FAIL", "build", 1);
-  uint8_t pixels[4 * 4 * 4] = {};
-  EXPECT_EQ(UploadTexture(4, 4, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
+  uint8_t pixels[4 * 6 * 4] = {};
+  EXPECT_EQ(UploadTexture(4, 6, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
   EXPECT_FALSE(glIsTexture(GluOnDemandTexture));
   // An empty image is still a texture without image: GLU refuses it whatever.
   EXPECT_NE(UploadTexture(0, 4, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
