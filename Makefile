@@ -1,8 +1,10 @@
-# The README's commands. `make run` builds and runs the demo; `make test` builds and runs every test.
+# The README's commands. `make run` builds and runs the demo; `make test` builds and runs every test
+# (`make test-linux` only the Linux suite).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+TESTS ?=
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 # Quiet by default: no "Entering/Leaving directory" lines from the nested makes, test output
@@ -17,7 +19,7 @@ else
   CTEST_FLAGS := --output-on-failure
 endif
 
-.PHONY: run test test-sanitize test-tsan test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
+.PHONY: run test test-linux test-sanitize test-tsan test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
 
 build:
 	scripts/install-deps run
@@ -27,13 +29,18 @@ build:
 run: build
 	scripts/run-demo $(BUILD)
 
-test:
+test: test-linux
+	$(MAKE) test-win32 test-win64
+
+# The Linux suite alone, without the Windows builds: the quick loop. TESTS=REGEX runs only the
+# tests whose names match (ctest -R), here and in test-win32/test-win64, e.g.
+# make test-linux TESTS=PixelFormatChoice.
+test-linux:
 	scripts/install-deps test
 	scripts/format --check
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
-	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
-	$(MAKE) test-win32 test-win64
+	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
 # mingw-w64 against libjpeg-turbo built for it (once, in the build folder): win32 makes PE32
@@ -54,7 +61,7 @@ win32 win64:
 	cmake --build $($@_build) -j $(JOBS) $(BUILD_FLAGS)
 
 test-win32 test-win64: test-%: %
-	cd $($*_build) && ctest $(CTEST_FLAGS) -j $(JOBS)
+	cd $($*_build) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The packages, from the last commit: dist/envmap-VERSION-win32.zip and -win64.zip (the Windows
 # programs, their images, readme and licences) and dist/envmap-VERSION-linux-x86_64.tar.gz

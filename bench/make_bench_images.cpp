@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+#include "TestImages.h"
 
 namespace {
 
@@ -109,36 +109,18 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WriteJpeg(const std::string& path, const Picture& p, bool progressive, bool subsample) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);  // the default error exit ends the program: fine for a tool
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = JDIMENSION(p.Width);
-  c.image_height = JDIMENSION(p.Height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(size_t(p.Width) * size_t(p.Height) * 3);
+  for (size_t i = 0; i < size_t(p.Width) * size_t(p.Height); ++i)
+    rgb.insert(rgb.end(), &p.Rgba[i * 4], &p.Rgba[i * 4 + 3]);
+  JpegRequest request;
+  request.Width = p.Width;
+  request.Height = p.Height;
+  request.Quality = 90;
   int factor = subsample ? 2 : 1;
-  c.comp_info[0].h_samp_factor = factor;
-  c.comp_info[0].v_samp_factor = factor;
-  for (int i = 1; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(p.Width) * 3);
-  while (c.next_scanline < c.image_height) {
-    const uint8_t* src = &p.Rgba[size_t(c.next_scanline) * size_t(p.Width) * 4];
-    for (int x = 0; x < p.Width; ++x)
-      for (int k = 0; k < 3; ++k) row[size_t(x) * 3 + k] = src[x * 4 + k];
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  return std::fclose(f) == 0;
+  request.Sampling = {{factor, factor}, {1, 1}, {1, 1}};
+  request.Progressive = progressive;
+  return WriteImageFile(path, EncodeJpeg(request, rgb.data()));
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {

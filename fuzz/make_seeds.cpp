@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>  // after <cstdio>: it uses size_t and FILE without including them
+#include "TestImages.h"
 
 namespace {
 
@@ -303,50 +302,22 @@ void MakeBmp() {
 }
 
 // --- JPEG --------------------------------------------------------------------------------------
-struct ErrorMgr {
-  jpeg_error_mgr pub;
-  jmp_buf jump;
-};
-void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorMgr*>(cinfo->err)->jump, 1); }
-
-// Compresses a w x h picture of `components` channels in `space`; Tune adjusts the parameters
-// after the defaults. Returns an empty vector when this libjpeg cannot write such a file.
-Bytes Jpeg(unsigned w, unsigned h, int components, J_COLOR_SPACE space,
-           const std::function<void(jpeg_compress_struct&)>& Tune) {
+// Compresses a w x h picture of `components` channels in `space` at quality 85; Tune adjusts the
+// request. Returns an empty vector when this libjpeg cannot write such a file.
+Bytes Jpeg(unsigned w, unsigned h, int components, JpegColour space,
+           const std::function<void(JpegRequest&)>& Tune) {
   Bytes pixels;
   for (unsigned y = 0; y < h; ++y)
     for (unsigned x = 0; x < w; ++x)
       for (int c = 0; c < components; ++c) pixels.push_back(Sample(x, y, static_cast<unsigned>(c)));
-  jpeg_compress_struct cinfo;
-  ErrorMgr err;
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = ErrorExit;
-  unsigned char* mem = nullptr;
-  unsigned long memSize = 0;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    std::free(mem);
-    return {};
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &mem, &memSize);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = components;
-  cinfo.in_color_space = space;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  if (Tune) Tune(cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * w * static_cast<unsigned>(components)];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(mem, mem + memSize);
-  std::free(mem);
-  return out;
+  JpegRequest request;
+  request.Width = static_cast<int>(w);
+  request.Height = static_cast<int>(h);
+  request.Components = components;
+  request.Input = space;
+  request.Quality = 85;
+  if (Tune) Tune(request);
+  return EncodeJpeg(request, pixels.data());
 }
 
 void SaveJpeg(const std::string& name, const Bytes& b) {
@@ -356,14 +327,8 @@ void SaveJpeg(const std::string& name, const Bytes& b) {
     Save("jpeg", name, b);
 }
 
-void Sampling(jpeg_compress_struct& c, int h0, int v0, int h1, int v1) {
-  c.comp_info[0].h_samp_factor = h0;
-  c.comp_info[0].v_samp_factor = v0;
-  for (int i = 1; i < c.num_components; ++i) {
-    c.comp_info[i].h_samp_factor = h1;
-    c.comp_info[i].v_samp_factor = v1;
-  }
-}
+// Luma sampled h0 x v0, both chroma components h1 x v1.
+void Sampling(JpegRequest& r, int h0, int v0, int h1, int v1) { r.Sampling = {{h0, v0}, {h1, v1}, {h1, v1}}; }
 
 // Offset of the first byte after the SOFn marker segment's length field (the precision byte).
 size_t FindSof(const Bytes& b) {
@@ -375,36 +340,36 @@ size_t FindSof(const Bytes& b) {
 }
 
 void MakeJpeg() {
-  SaveJpeg("base_420_16x16.jpg", Jpeg(16, 16, 3, JCS_RGB, nullptr));
-  SaveJpeg("base_444_17x13.jpg", Jpeg(17, 13, 3, JCS_RGB, [](auto& c) { Sampling(c, 1, 1, 1, 1); }));
-  SaveJpeg("base_422_24x8.jpg", Jpeg(24, 8, 3, JCS_RGB, [](auto& c) { Sampling(c, 2, 1, 1, 1); }));
-  SaveJpeg("base_411_33x9.jpg", Jpeg(33, 9, 3, JCS_RGB, [](auto& c) { Sampling(c, 4, 1, 1, 1); }));
-  SaveJpeg("base_odd_sampling_21x19.jpg", Jpeg(21, 19, 3, JCS_RGB, [](auto& c) {
+  SaveJpeg("base_420_16x16.jpg", Jpeg(16, 16, 3, JpegColour::Rgb, nullptr));
+  SaveJpeg("base_444_17x13.jpg", Jpeg(17, 13, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 1, 1, 1, 1); }));
+  SaveJpeg("base_422_24x8.jpg", Jpeg(24, 8, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 2, 1, 1, 1); }));
+  SaveJpeg("base_411_33x9.jpg", Jpeg(33, 9, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 4, 1, 1, 1); }));
+  SaveJpeg("base_odd_sampling_21x19.jpg", Jpeg(21, 19, 3, JpegColour::Rgb, [](auto& c) {
              Sampling(c, 3, 2, 1, 1);
-             c.comp_info[2].h_samp_factor = 3;
+             c.Sampling[2].first = 3;
            }));
-  SaveJpeg("base_1x1.jpg", Jpeg(1, 1, 3, JCS_RGB, nullptr));
-  SaveJpeg("gray_15x9.jpg", Jpeg(15, 9, 1, JCS_GRAYSCALE, nullptr));
-  SaveJpeg("prog_420_32x24.jpg", Jpeg(32, 24, 3, JCS_RGB, [](auto& c) { jpeg_simple_progression(&c); }));
-  SaveJpeg("prog_444_9x9.jpg", Jpeg(9, 9, 3, JCS_RGB, [](auto& c) {
+  SaveJpeg("base_1x1.jpg", Jpeg(1, 1, 3, JpegColour::Rgb, nullptr));
+  SaveJpeg("gray_15x9.jpg", Jpeg(15, 9, 1, JpegColour::Gray, nullptr));
+  SaveJpeg("prog_420_32x24.jpg", Jpeg(32, 24, 3, JpegColour::Rgb, [](auto& c) { c.Progressive = true; }));
+  SaveJpeg("prog_444_9x9.jpg", Jpeg(9, 9, 3, JpegColour::Rgb, [](auto& c) {
              Sampling(c, 1, 1, 1, 1);
-             jpeg_simple_progression(&c);
+             c.Progressive = true;
            }));
-  SaveJpeg("prog_gray_20x20.jpg", Jpeg(20, 20, 1, JCS_GRAYSCALE, [](auto& c) { jpeg_simple_progression(&c); }));
-  SaveJpeg("arith_base_16x16.jpg", Jpeg(16, 16, 3, JCS_RGB, [](auto& c) { c.arith_code = TRUE; }));
-  SaveJpeg("arith_prog_16x16.jpg", Jpeg(16, 16, 3, JCS_RGB, [](auto& c) {
-             jpeg_simple_progression(&c);
-             c.arith_code = TRUE;
+  SaveJpeg("prog_gray_20x20.jpg", Jpeg(20, 20, 1, JpegColour::Gray, [](auto& c) { c.Progressive = true; }));
+  SaveJpeg("arith_base_16x16.jpg", Jpeg(16, 16, 3, JpegColour::Rgb, [](auto& c) { c.Arithmetic = true; }));
+  SaveJpeg("arith_prog_16x16.jpg", Jpeg(16, 16, 3, JpegColour::Rgb, [](auto& c) {
+             c.Progressive = true;
+             c.Arithmetic = true;
            }));
-  SaveJpeg("restart_every_mcu_24x24.jpg", Jpeg(24, 24, 3, JCS_RGB, [](auto& c) { c.restart_interval = 1; }));
-  SaveJpeg("optimized_24x16.jpg", Jpeg(24, 16, 3, JCS_RGB, [](auto& c) { c.optimize_coding = TRUE; }));
-  SaveJpeg("cmyk_16x8.jpg", Jpeg(16, 8, 4, JCS_CMYK, [](auto& c) { jpeg_set_colorspace(&c, JCS_CMYK); }));
-  SaveJpeg("ycck_16x8.jpg", Jpeg(16, 8, 4, JCS_CMYK, [](auto& c) { jpeg_set_colorspace(&c, JCS_YCCK); }));
-  SaveJpeg("rgb_no_transform_8x8.jpg", Jpeg(8, 8, 3, JCS_RGB, [](auto& c) { jpeg_set_colorspace(&c, JCS_RGB); }));
-  SaveJpeg("two_components_8x8.jpg", Jpeg(8, 8, 2, JCS_UNKNOWN, nullptr));
+  SaveJpeg("restart_every_mcu_24x24.jpg", Jpeg(24, 24, 3, JpegColour::Rgb, [](auto& c) { c.RestartInterval = 1; }));
+  SaveJpeg("optimized_24x16.jpg", Jpeg(24, 16, 3, JpegColour::Rgb, [](auto& c) { c.OptimizeCoding = true; }));
+  SaveJpeg("cmyk_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Cmyk; }));
+  SaveJpeg("ycck_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Ycck; }));
+  SaveJpeg("rgb_no_transform_8x8.jpg", Jpeg(8, 8, 3, JpegColour::Rgb, [](auto& c) { c.Stored = JpegColour::Rgb; }));
+  SaveJpeg("two_components_8x8.jpg", Jpeg(8, 8, 2, JpegColour::Unknown, nullptr));
 
   // Markers the writers above do not emit: comments and application segments before the frame.
-  Bytes base = Jpeg(16, 16, 3, JCS_RGB, nullptr);
+  Bytes base = Jpeg(16, 16, 3, JpegColour::Rgb, nullptr);
   if (!base.empty()) {
     Bytes extra = {0xFF, 0xFE, 0x00, 0x07, 'h', 'e', 'l', 'l', 'o'};
     Bytes exif = {0xFF, 0xE1, 0x00, 0x0A, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M'};
@@ -428,7 +393,7 @@ void MakeJpeg() {
 
   // A progressive file followed by many more scans with no data of their own: each costs the
   // decoder a pass over the whole coefficient image, so it must not take them all.
-  Bytes prog = Jpeg(64, 64, 1, JCS_GRAYSCALE, [](auto& c) { jpeg_simple_progression(&c); });
+  Bytes prog = Jpeg(64, 64, 1, JpegColour::Gray, [](auto& c) { c.Progressive = true; });
   if (!prog.empty()) {
     const Bytes dcScan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
     Bytes many(prog.begin(), prog.end() - 2);  // without EOI

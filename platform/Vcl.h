@@ -14,7 +14,7 @@
 // --- Exception kinds -------------------------------------------------------------------------
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
 };
 // clang-format off
 class EResNotFound : public Exception { using Exception::Exception; };  // "Resource %s not found"

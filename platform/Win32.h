@@ -1,6 +1,7 @@
 // Win32.h - the part of the Win32, GDI and WGL interface that envmap uses, declared by us.
-// On this platform it is implemented by platform/core/ over a backend (SDL2's: platform/sdl/); the
-// names, argument orders and results are those of the real API, so the program reads the same on both.
+// On this platform it is implemented by platform/emulated/ over a backend (SDL2's:
+// platform/sdl/); the names, argument orders and results are those of the real API, so the
+// program reads the same on both.
 // On Windows the real headers stand here instead (platform/win32/).
 #pragma once
 

@@ -21,8 +21,8 @@ constexpr int KeySpace = 0x20;
 
 constexpr uint32_t LatchSet = 0xFFFFFFFFu;
 
-// The depth step is kept in extended precision and the sum rounded once to a float, so repeated
-// steps drift exactly as they always have.
+// The depth step is kept in extended precision and the sum rounded once to a float: that rounding,
+// not float arithmetic's, sets how far repeated steps drift from multiples of 0.1.
 constexpr long double DepthStep = 0.1L;
 
 bool Held(int Key) { return KeyState[Key] != 0; }

@@ -3,23 +3,17 @@
 // LoadTextureImageFromMemory, the resource branch over bytes in memory.
 #include "OpenGLutils.h"
 
+#include "AsciiCase.h"
 #include "Vcl.h"
 
 namespace {
 
-// Upper-cases a to z only; every other byte, 8-bit ones included, stays as it is.
-std::string UpperCased(const std::string& Text) {
-  std::string upper = Text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-// Up to four characters from position L - 3 (1-based, L the length), clamped to position 1.
+// Up to four characters from position L - 3 (1-based, L the length), clamped to position 1, with
+// a to z upper-cased and every other byte, 8-bit ones included, as it is.
 std::string LastFourUpperCased(const std::string& FileName) {
   size_t length = FileName.size();
   size_t start = length > 4 ? length - 4 : 0;
-  return UpperCased(FileName).substr(start, 4);
+  return AsciiUpperCased(FileName).substr(start, 4);
 }
 
 }  // namespace

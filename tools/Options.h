@@ -36,5 +36,5 @@ Request ParseOptions(int argc, char** argv, Options& Result);
 
 extern const char Usage[];
 
-// Whether Text ends in Suffix (lower case), the letters A to Z of Text taken as a to z.
+// Whether Text ends in Suffix but for the case of the letters a to z (AsciiCase.h).
 bool EndsWithNoCase(const std::string& Text, const char* Suffix);

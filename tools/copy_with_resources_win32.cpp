@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "PrintableText.h"
 #include "Resources.h"
 #include "SystemErrorText.h"
@@ -27,12 +28,8 @@ const char EmbeddedCopyVariable[] = "TEXDUMP_EMBEDDED_COPY";
 bool IsEmbeddedCopy() { return GetEnvironmentVariableA(EmbeddedCopyVariable, nullptr, 0) > 0; }
 
 // The resource compiler stores names and types upper-cased, and FindResourceA upper-cases
-// what it looks for; a copy's resources are stored the same way.
-std::string UpperCase(std::string Text) {
-  for (char& c : Text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return Text;
-}
+// what it looks for; a copy's resources are stored the same way (UpperCase).
+std::string UpperCase(const std::string& Text) { return AsciiUpperCased(Text); }
 
 // "tdp", one to four hex digits, then Ending (".tmp" or ".tmp.exe"), in any case: the names
 // GetTempFileNameA gives with the prefix "tdp", and their copies.

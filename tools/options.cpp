@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AsciiCase.h"
 #include "PrintableText.h"
 #include "System.h"
 
@@ -53,11 +54,8 @@ bool ParseDepth(const char* Text, int& Bits) {
 bool EndsWithNoCase(const std::string& Text, const char* Suffix) {
   size_t n = std::strlen(Suffix);
   if (Text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = Text[Text.size() - n + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != Suffix[i]) return false;
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (AsciiUpper(Text[Text.size() - n + i]) != AsciiUpper(Suffix[i])) return false;
   return true;
 }
 

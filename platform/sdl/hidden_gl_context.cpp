@@ -1,5 +1,5 @@
 // hidden_gl_context.cpp - CreateHiddenGLContext for tools and tests: a hidden SDL window with a
-// current OpenGL context, made without the Win32-shaped core (they need GL, not windows).
+// current OpenGL context, made without the emulated Win32 (they need GL, not windows).
 #include <SDL.h>
 
 #include "Platform.h"

@@ -1,25 +1,18 @@
-// sdl_backend.cpp - the real backend under the Win32-shaped core: windows, GL contexts, key and
+// sdl_backend.cpp - the real backend under the emulated Win32: windows, GL contexts, key and
 // window events, blocking notices and the full-screen display mode, all through SDL.
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Backend.h"
+#include "GLAttributes.h"
 #include "MessageBoxes.h"
 #include "SdlBackend.h"
 #include "SdlDisplay.h"
 
 namespace {
-
-// What SDL is asked for when a GL window or context is made: a pixel format's buffers.
-struct GLAttributes {
-  int Red, Green, Blue, Alpha, Depth, Stencil, AccumRed, AccumGreen, AccumBlue, AccumAlpha;
-  bool Double, Stereo;
-  bool operator==(const GLAttributes& O) const { return std::memcmp(this, &O, sizeof O) == 0; }
-};
 
 struct SdlWindow : NativeWindow {
   SDL_Window* Window = nullptr;
@@ -37,23 +30,6 @@ struct SdlContext : NativeContext {
 
 SdlWindow* Of(NativeWindow* W) { return static_cast<SdlWindow*>(W); }
 SdlContext* Of(NativeContext* C) { return static_cast<SdlContext*>(C); }
-
-GLAttributes AttributesOf(const PIXELFORMATDESCRIPTOR& F) {
-  GLAttributes A = {};
-  A.Red = F.cRedBits;
-  A.Green = F.cGreenBits;
-  A.Blue = F.cBlueBits;
-  A.Alpha = F.cAlphaBits;
-  A.Depth = F.cDepthBits;
-  A.Stencil = F.cStencilBits;
-  A.AccumRed = F.cAccumRedBits;
-  A.AccumGreen = F.cAccumGreenBits;
-  A.AccumBlue = F.cAccumBlueBits;
-  A.AccumAlpha = F.cAccumAlphaBits;
-  A.Double = F.dwFlags & PFD_DOUBLEBUFFER;
-  A.Stereo = F.dwFlags & PFD_STEREO;
-  return A;
-}
 
 // SDL takes the sizes as minimums, so the buffers got may be larger than the format says.
 void Request(const GLAttributes& A) {
@@ -184,7 +160,9 @@ class SdlBackend final : public PlatformBackend {
     // nor hide a full-screen window whenever it loses the focus.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    // Each subsystem taken here is given back in Shutdown, one for one: SDL counts them, and the
+    // hidden GL context of tools and tests (hidden_gl_context.cpp) holds video too.
+    Events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     Video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // Windows only where a person can see them: without a display (none set, or a server that
     // is not there) the window cannot be made and the program reports it. A driver asked for
@@ -205,8 +183,9 @@ class SdlBackend final : public PlatformBackend {
       delete W;
     }
     Windows.clear();
-    SDL_Quit();
-    Started = Video = false;
+    if (Video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (Events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    Started = Events = Video = false;
   }
 
   NativeWindow* CreateNativeWindow(const NativeWindowRequest& Wanted) override {
@@ -512,7 +491,7 @@ class SdlBackend final : public PlatformBackend {
     }
   }
 
-  bool Started = false, Video = false, Switched = false;
+  bool Started = false, Events = false, Video = false, Switched = false;
   std::vector<SdlWindow*> Windows;
   std::vector<PIXELFORMATDESCRIPTOR> Formats;
   SDL_Window* CurrentWindow = nullptr;

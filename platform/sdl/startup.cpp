@@ -1,6 +1,6 @@
 // startup.cpp - the platform's start-up and stop, as the runtime does them around a program:
-// the SDL backend is installed under the core first, then the JPEG component's default comes
-// from the screen's colour depth.
+// the SDL backend is installed under the emulated Win32 first, then the JPEG component's default
+// comes from the screen's colour depth.
 #include "Platform.h"
 #include "SdlBackend.h"
 #include "Vcl.h"

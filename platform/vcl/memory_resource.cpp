@@ -17,10 +17,10 @@ TMemoryResource::~TMemoryResource() {
 }
 
 bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length) {
-  TMemoryResource* memory = Pending;
-  if (!memory) return false;
-  Pending = memory->Outer;
-  Bytes = memory->Bytes;
-  Length = memory->Length;
+  TMemoryResource* Memory = Pending;
+  if (!Memory) return false;
+  Pending = Memory->Outer;
+  Bytes = Memory->Bytes;
+  Length = Memory->Length;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "AsciiCase.h"
 #include "Vcl.h"
 
 namespace {
@@ -18,12 +19,11 @@ struct ResourceEntry {
 using ResourceKey = std::pair<std::string, std::string>;
 
 // Names and types compare as FindResource compares them: a to z equal A to Z, every other byte
-// as it is.
-char FoldCase(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+// as it is (AsciiCase.h).
 
 bool LessIgnoringCase(const std::string& A, const std::string& B) {
   return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(),
-                                      [](char X, char Y) { return FoldCase(X) < FoldCase(Y); });
+                                      [](char X, char Y) { return AsciiUpper(X) < AsciiUpper(Y); });
 }
 
 struct KeyLess {
@@ -40,13 +40,13 @@ using Table = std::map<ResourceKey, ResourceEntry, KeyLess>;
 // other translation units, whose order against this one is unknown. The lock guards it against
 // loads and registrations on other threads.
 Table& ResourceTable() {
-  static Table table;
-  return table;
+  static Table Entries;
+  return Entries;
 }
 
 std::mutex& TableLock() {
-  static std::mutex lock;
-  return lock;
+  static std::mutex Lock;
+  return Lock;
 }
 
 }  // namespace
@@ -54,33 +54,33 @@ std::mutex& TableLock() {
 void* HInstance = nullptr;
 
 void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size) {
-  std::lock_guard<std::mutex> hold(TableLock());
-  ResourceEntry& entry = ResourceTable()[ResourceKey(Name, Type)];
-  entry.Bytes = Data;
-  entry.Length = Size;
-  entry.Keep.reset();
+  std::lock_guard<std::mutex> Hold(TableLock());
+  ResourceEntry& Entry = ResourceTable()[ResourceKey(Name, Type)];
+  Entry.Bytes = Data;
+  Entry.Length = Size;
+  Entry.Keep.reset();
 }
 
 void RegisterResourceCopy(const std::string& Name, const std::string& Type,
                           std::vector<unsigned char> Bytes) {
-  auto copy = std::make_shared<const std::vector<unsigned char>>(std::move(Bytes));
-  std::lock_guard<std::mutex> hold(TableLock());
-  ResourceEntry& entry = ResourceTable()[ResourceKey(Name, Type)];
-  entry.Bytes = copy->data();
-  entry.Length = copy->size();
-  entry.Keep = copy;
+  auto Copy = std::make_shared<const std::vector<unsigned char>>(std::move(Bytes));
+  std::lock_guard<std::mutex> Hold(TableLock());
+  ResourceEntry& Entry = ResourceTable()[ResourceKey(Name, Type)];
+  Entry.Bytes = Copy->data();
+  Entry.Length = Copy->size();
+  Entry.Keep = Copy;
 }
 
 TResourceStream::TResourceStream(void*, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
   if (TakeMemoryResource(Bytes, Length)) return;
-  std::lock_guard<std::mutex> hold(TableLock());
-  const Table& table = ResourceTable();
-  auto found = Name.empty() || !Type ? table.end() : table.find(ResourceKey(Name, Type));
-  if (found == table.end()) throw EResNotFound("Resource " + Name + " not found");
-  Bytes = found->second.Bytes;
-  Length = found->second.Length;
-  Keep = found->second.Keep;
+  std::lock_guard<std::mutex> Hold(TableLock());
+  const Table& Entries = ResourceTable();
+  auto Found = Name.empty() || !Type ? Entries.end() : Entries.find(ResourceKey(Name, Type));
+  if (Found == Entries.end()) throw EResNotFound("Resource " + Name + " not found");
+  Bytes = Found->second.Bytes;
+  Length = Found->second.Length;
+  Keep = Found->second.Keep;
 }
 
 void TResourceStream::ReadBuffer(void* Buffer, size_t Count) {
@@ -89,12 +89,12 @@ void TResourceStream::ReadBuffer(void* Buffer, size_t Count) {
 }
 
 size_t TResourceStream::Read(void* Buffer, size_t Count) {
-  size_t n = Count < Length - Offset ? Count : Length - Offset;
-  if (n > 0) {
-    const unsigned char* from = Bytes + Offset;
-    unsigned char* to = static_cast<unsigned char*>(Buffer);
-    std::copy(from, from + n, to);
+  size_t N = Count < Length - Offset ? Count : Length - Offset;
+  if (N > 0) {
+    const unsigned char* From = Bytes + Offset;
+    unsigned char* To = static_cast<unsigned char*>(Buffer);
+    std::copy(From, From + N, To);
   }
-  Offset += n;
-  return n;
+  Offset += N;
+  return N;
 }

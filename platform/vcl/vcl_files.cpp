@@ -1,5 +1,6 @@
 // vcl_files.cpp - the runtime's file routines over POSIX: FileExists and the binary file that
-// the TGA reader reads with. Failing system calls become EInOutError, as in the runtime.
+// the TGA reader and the JPEG component read with. Failing system calls become EInOutError, as in
+// the runtime.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,7 @@
 #include <cstring>
 
 #include "Vcl.h"
-#include "core/OpenRegularFile.h"
+#include "posix/OpenRegularFile.h"
 
 namespace {
 
@@ -20,42 +21,42 @@ namespace {
 }  // namespace
 
 bool FileExists(const std::string& FileName) {
-  struct stat info;
-  return !FileName.empty() && stat(FileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  struct stat Info;
+  return !FileName.empty() && stat(FileName.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
 
 TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare) : Fd(-1) {
   // The runtime refuses a directory as a file, and a FIFO, socket or device with it.
-  int fd = OpenRegularFile(FileName.c_str(), O_RDONLY);
-  if (fd < 0) ThrowInOutError("Cannot open file", errno);
-  Fd = fd;
+  int Opened = OpenRegularFile(FileName.c_str(), O_RDONLY);
+  if (Opened < 0) ThrowInOutError("Cannot open file", errno);
+  Fd = Opened;
 }
 
 TBinaryFile::~TBinaryFile() { Close(); }
 
 size_t TBinaryFile::BlockRead(void* Buffer, size_t Count) {
   if (Fd < 0) ThrowInOutError("File not open", EBADF);
-  unsigned char* to = static_cast<unsigned char*>(Buffer);
-  size_t done = 0;
-  while (done < Count) {
-    size_t chunk = Count - done;
-    if (chunk > (size_t(1) << 30)) chunk = size_t(1) << 30;
-    ssize_t n = read(Fd, to + done, chunk);
-    if (n < 0) {
+  unsigned char* Destination = static_cast<unsigned char*>(Buffer);
+  size_t Done = 0;
+  while (Done < Count) {
+    size_t Chunk = Count - Done;
+    if (Chunk > (size_t(1) << 30)) Chunk = size_t(1) << 30;
+    ssize_t N = read(Fd, Destination + Done, Chunk);
+    if (N < 0) {
       if (errno == EINTR) continue;
       ThrowInOutError("Read error", errno);
     }
-    if (n == 0) break;  // end of file
-    done += static_cast<size_t>(n);
+    if (N == 0) break;  // end of file
+    Done += static_cast<size_t>(N);
   }
-  return done;
+  return Done;
 }
 
 int64_t TBinaryFile::FileSize() {
   if (Fd < 0) ThrowInOutError("File not open", EBADF);
-  struct stat info;
-  if (fstat(Fd, &info) != 0) ThrowInOutError("Cannot get file size", errno);
-  return static_cast<int64_t>(info.st_size);
+  struct stat Info;
+  if (fstat(Fd, &Info) != 0) ThrowInOutError("Cannot get file size", errno);
+  return static_cast<int64_t>(Info.st_size);
 }
 
 void TBinaryFile::Close() {

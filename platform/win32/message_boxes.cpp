@@ -19,38 +19,38 @@ constexpr int IconControls[] = {0x14, 0x440};
 const char AnsweredProperty[] = "envmap.MessageBoxAnswered";
 
 std::string TextOf(HWND Window) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(Window)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(Window, &text[0], static_cast<int>(text.size()))));
-  return text;
+  std::string Text(static_cast<size_t>(GetWindowTextLengthA(Window)) + 1, '\0');
+  Text.resize(static_cast<size_t>(GetWindowTextA(Window, &Text[0], static_cast<int>(Text.size()))));
+  return Text;
 }
 
 bool IsMessageBox(HWND Window) {
-  char name[16] = {0};
-  return GetClassNameA(Window, name, sizeof name) && std::string(name) == "#32770" &&
+  char Name[16] = {0};
+  return GetClassNameA(Window, Name, sizeof Name) && std::string(Name) == "#32770" &&
          GetDlgItem(Window, TextControl);
 }
 
 // The style as the box shows it: its buttons and its icon.
 UINT StyleOf(HWND Box) {
-  auto has = [Box](int Id) { return GetDlgItem(Box, Id) != nullptr; };
-  UINT style = MB_OK;
-  if (has(IDABORT) && has(IDRETRY) && has(IDIGNORE)) style = MB_ABORTRETRYIGNORE;
-  else if (has(IDYES) && has(IDNO)) style = has(IDCANCEL) ? MB_YESNOCANCEL : MB_YESNO;
-  else if (has(IDRETRY) && has(IDCANCEL)) style = MB_RETRYCANCEL;
-  else if (has(IDOK) && has(IDCANCEL)) style = MB_OKCANCEL;
+  auto Has = [Box](int Id) { return GetDlgItem(Box, Id) != nullptr; };
+  UINT Style = MB_OK;
+  if (Has(IDABORT) && Has(IDRETRY) && Has(IDIGNORE)) Style = MB_ABORTRETRYIGNORE;
+  else if (Has(IDYES) && Has(IDNO)) Style = Has(IDCANCEL) ? MB_YESNOCANCEL : MB_YESNO;
+  else if (Has(IDRETRY) && Has(IDCANCEL)) Style = MB_RETRYCANCEL;
+  else if (Has(IDOK) && Has(IDCANCEL)) Style = MB_OKCANCEL;
   struct {
     LPCSTR Icon;
     UINT Style;
-  } const icons[] = {
+  } const Icons[] = {
       {IDI_HAND, MB_ICONERROR}, {IDI_EXCLAMATION, MB_ICONWARNING}, {IDI_ASTERISK, MB_ICONINFORMATION}, {IDI_QUESTION, MB_ICONQUESTION}};
-  for (int id : IconControls) {
-    HWND control = GetDlgItem(Box, id);
-    HICON shown = control ? reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0)) : nullptr;
-    if (!shown) continue;
-    for (const auto& icon : icons)
-      if (shown == LoadIconA(nullptr, icon.Icon)) style |= icon.Style;
+  for (int Id : IconControls) {
+    HWND Control = GetDlgItem(Box, Id);
+    HICON Shown = Control ? reinterpret_cast<HICON>(SendMessageA(Control, STM_GETICON, 0, 0)) : nullptr;
+    if (!Shown) continue;
+    for (const auto& Icon : Icons)
+      if (Shown == LoadIconA(nullptr, Icon.Icon)) Style |= Icon.Style;
   }
-  return style;
+  return Style;
 }
 
 int FirstButtonOf(UINT Style) {
@@ -64,14 +64,14 @@ int FirstButtonOf(UINT Style) {
 }
 
 LRESULT CALLBACK WatchActivations(int Code, WPARAM wParam, LPARAM lParam) {
-  HWND window = reinterpret_cast<HWND>(wParam);
-  if (Code == HCBT_ACTIVATE && Handler && IsMessageBox(window) && !GetPropA(window, AnsweredProperty)) {
-    SetPropA(window, AnsweredProperty, reinterpret_cast<HANDLE>(1));
-    std::string caption = TextOf(window);
-    std::string text = TextOf(GetDlgItem(window, TextControl));
-    UINT style = StyleOf(window);
-    Handler(HandlerUser, text.c_str(), caption.c_str(), style);
-    PostMessageA(window, WM_COMMAND, FirstButtonOf(style), 0);
+  HWND Window = reinterpret_cast<HWND>(wParam);
+  if (Code == HCBT_ACTIVATE && Handler && IsMessageBox(Window) && !GetPropA(Window, AnsweredProperty)) {
+    SetPropA(Window, AnsweredProperty, reinterpret_cast<HANDLE>(1));
+    std::string Caption = TextOf(Window);
+    std::string Text = TextOf(GetDlgItem(Window, TextControl));
+    UINT Style = StyleOf(Window);
+    Handler(HandlerUser, Text.c_str(), Caption.c_str(), Style);
+    PostMessageA(Window, WM_COMMAND, FirstButtonOf(Style), 0);
   }
   return CallNextHookEx(Hook, Code, wParam, lParam);
 }

@@ -12,14 +12,14 @@ void* HInstance = nullptr;  // set by PlatformStartup; nullptr also means the ex
 TResourceStream::TResourceStream(void* Module, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
   if (TakeMemoryResource(Bytes, Length)) return;
-  HMODULE module = Module ? static_cast<HMODULE>(Module) : GetModuleHandleA(nullptr);
+  HMODULE Handle = Module ? static_cast<HMODULE>(Module) : GetModuleHandleA(nullptr);
   // "" would not reach FindResourceA's string compare as a name, so it is refused here.
-  HRSRC found = Name.empty() || !Type || !*Type ? nullptr : FindResourceA(module, Name.c_str(), Type);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) throw EResNotFound("Resource " + Name + " not found");
-  Bytes = static_cast<const unsigned char*>(bytes);
-  Length = SizeofResource(module, found);
+  HRSRC Found = Name.empty() || !Type || !*Type ? nullptr : FindResourceA(Handle, Name.c_str(), Type);
+  HGLOBAL Loaded = Found ? LoadResource(Handle, Found) : nullptr;
+  const void* Locked = Loaded ? LockResource(Loaded) : nullptr;
+  if (!Locked) throw EResNotFound("Resource " + Name + " not found");
+  Bytes = static_cast<const unsigned char*>(Locked);
+  Length = SizeofResource(Handle, Found);
 }
 
 void TResourceStream::ReadBuffer(void* Buffer, size_t Count) {
@@ -28,8 +28,8 @@ void TResourceStream::ReadBuffer(void* Buffer, size_t Count) {
 }
 
 size_t TResourceStream::Read(void* Buffer, size_t Count) {
-  size_t n = std::min(Count, Length - Offset);
-  if (n > 0) std::copy(Bytes + Offset, Bytes + Offset + n, static_cast<unsigned char*>(Buffer));
-  Offset += n;
-  return n;
+  size_t N = std::min(Count, Length - Offset);
+  if (N > 0) std::copy(Bytes + Offset, Bytes + Offset + N, static_cast<unsigned char*>(Buffer));
+  Offset += N;
+  return N;
 }

@@ -27,52 +27,52 @@ HANDLE HandleOf(int Slot) {
 
 bool FileExists(const std::string& FileName) {
   if (FileName.empty()) return false;
-  DWORD attributes = GetFileAttributesA(FileName.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  DWORD Attributes = GetFileAttributesA(FileName.c_str());
+  return Attributes != INVALID_FILE_ATTRIBUTES && !(Attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare Share) : Fd(-1) {
-  DWORD shareMode = Share == fmShareDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE handle = CreateFileA(FileName.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+  DWORD ShareMode = Share == fmShareDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE Handle = CreateFileA(FileName.c_str(), GENERIC_READ, ShareMode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) ThrowInOutError("Cannot open file", GetLastError());
+  if (Handle == INVALID_HANDLE_VALUE) ThrowInOutError("Cannot open file", GetLastError());
   // Only a file on disk: a pipe, console or other device could block a read or never end.
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    CloseHandle(handle);
+  if (GetFileType(Handle) != FILE_TYPE_DISK) {
+    CloseHandle(Handle);
     ThrowInOutError("Cannot open file", ERROR_INVALID_FUNCTION);
   }
-  size_t slot = 0;
-  while (slot < OpenFiles.size() && OpenFiles[slot]) ++slot;
+  size_t Slot = 0;
+  while (Slot < OpenFiles.size() && OpenFiles[Slot]) ++Slot;
   try {
-    if (slot == OpenFiles.size()) OpenFiles.push_back(nullptr);
+    if (Slot == OpenFiles.size()) OpenFiles.push_back(nullptr);
   } catch (...) {
-    CloseHandle(handle);
+    CloseHandle(Handle);
     throw;
   }
-  OpenFiles[slot] = handle;
-  Fd = static_cast<int>(slot);
+  OpenFiles[Slot] = Handle;
+  Fd = static_cast<int>(Slot);
 }
 
 TBinaryFile::~TBinaryFile() { Close(); }
 
 size_t TBinaryFile::BlockRead(void* Buffer, size_t Count) {
-  HANDLE handle = HandleOf(Fd);
-  unsigned char* to = static_cast<unsigned char*>(Buffer);
-  size_t done = 0;
-  while (done < Count) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(Count - done, size_t(1) << 30));
-    DWORD got = 0;
-    if (!ReadFile(handle, to + done, chunk, &got, nullptr)) ThrowInOutError("Read error", GetLastError());
-    if (got == 0) break;  // end of file
-    done += got;
+  HANDLE Handle = HandleOf(Fd);
+  unsigned char* Destination = static_cast<unsigned char*>(Buffer);
+  size_t Done = 0;
+  while (Done < Count) {
+    DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Count - Done, size_t(1) << 30));
+    DWORD Got = 0;
+    if (!ReadFile(Handle, Destination + Done, Chunk, &Got, nullptr)) ThrowInOutError("Read error", GetLastError());
+    if (Got == 0) break;  // end of file
+    Done += Got;
   }
-  return done;
+  return Done;
 }
 
 int64_t TBinaryFile::FileSize() {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(HandleOf(Fd), &size)) ThrowInOutError("Cannot get file size", GetLastError());
-  return static_cast<int64_t>(size.QuadPart);
+  LARGE_INTEGER Size;
+  if (!GetFileSizeEx(HandleOf(Fd), &Size)) ThrowInOutError("Cannot get file size", GetLastError());
+  return static_cast<int64_t>(Size.QuadPart);
 }
 
 void TBinaryFile::Close() {

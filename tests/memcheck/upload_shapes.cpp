@@ -16,12 +16,21 @@
 #include <utility>
 #include <vector>
 
-#include "EncodeJpeg.h"
 #include "OpenGLutils.h"
+#include "TestImages.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// An RGB picture (rows top first) as a baseline JPEG of quality 90.
+Bytes Jpeg(int Width, int Height, const Bytes& Rgb) {
+  JpegRequest Request;
+  Request.Width = Width;
+  Request.Height = Height;
+  Request.Quality = 90;
+  return EncodeJpeg(Request, Rgb.data());
+}
 
 void Put16(Bytes& b, unsigned v) {
   b.push_back(uint8_t(v));
@@ -136,7 +145,7 @@ int main() {
     failed += !Load(Bmp(w, h), shape + ".bmp", dir, w, h);
     failed += !Load(Tga(w, h, 24), shape + "-24.tga", dir, w, h);
     failed += !Load(Tga(w, h, 32), shape + "-32.tga", dir, w, h);
-    failed += !Load(EncodeJpeg(w, h, Picture(w, h, 3)), shape + ".jpg", dir, w, h);
+    failed += !Load(Jpeg(w, h, Picture(w, h, 3)), shape + ".jpg", dir, w, h);
   }
   rmdir(dir);
   std::printf("upload_shapes: %zu shapes x 4 readers x 2 branches, %d failed\n", shapes.size(), failed);

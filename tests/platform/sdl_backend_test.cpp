@@ -206,4 +206,22 @@ TEST(SdlHidden, HiddenContextForToolsIsCurrent) {
   DestroyHiddenGLContext();
 }
 
+// A tool's hidden context and the backend share SDL's video: the backend's stop must leave the
+// context working (a test that ends the backend mid-run, a tool that shows a window and stops it).
+TEST(SdlHidden, TheHiddenContextOutlivesTheBackendsStop) {
+  SetPlatformBackend(nullptr);
+  ASSERT_TRUE(CreateHiddenGLContext());
+  SetPlatformBackend(&SdlPlatformBackend());
+  ActivePlatformBackend().Startup();
+  ReleasePlatformCore();
+  SetPlatformBackend(nullptr);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  unsigned char Pixel[4] = {};
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, Pixel);
+  EXPECT_EQ(Pixel[1], 255) << "the hidden context still draws";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  DestroyHiddenGLContext();
+}
+
 }  // namespace

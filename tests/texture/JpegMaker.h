@@ -1,5 +1,5 @@
-// JpegMaker.h - writes JPEG files that libjpeg's tools cannot make from PPM input (four
-// components, an unknown colour space), for the reader's refusals.
+// JpegMaker.h - JPEG files that libjpeg's tools cannot make from PPM input (four components, an
+// unknown colour space), for the reader's refusals; made with the shared test-image encoder.
 #pragma once
 
 #include <string>

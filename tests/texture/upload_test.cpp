@@ -148,7 +148,7 @@ std::vector<uint8_t> Picture(int W, int H, int Channels, bool Solid) {
 }
 
 // What level 0 must be: gluScaleImage's result where GLU's filter blackens the top row (width
-// not a power of two, height one); GLU's own level where it is right, as before; for three
+// not a power of two, height one); GLU's own level where it is right; for three
 // channels where GLU shears a level it makes itself, the four-channel texture's colours (GLU
 // filters each channel alike).
 enum class Level0 {
@@ -193,7 +193,7 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
                         GL_UNSIGNED_BYTE, buffer.data());
       std::vector<TexelImage> old = AllLevels(before);
       glDeleteTextures(1, &before);
-      ASSERT_EQ(got.size(), old.size()) << "the full chain, as before";
+      ASSERT_EQ(got.size(), old.size()) << "the full chain, as gluBuild2DMipmaps builds it";
       ASSERT_EQ(got[0].Width, old[0].Width) << "level 0 at the size GLU chooses";
       ASSERT_EQ(got[0].Height, old[0].Height);
 

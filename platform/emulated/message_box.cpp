@@ -1,5 +1,5 @@
-// message_box.cpp - MessageBoxA and SetMessageBoxHandler, apart from the windowing core so that
-// the texture module's readers can show their boxes in programs that have no core (MessageBoxes.h).
+// message_box.cpp - MessageBoxA and SetMessageBoxHandler, apart from the emulated window layer so
+// that the texture module's readers can show their boxes in programs without it (MessageBoxes.h).
 #include "MessageBoxes.h"
 #include "Platform.h"
 

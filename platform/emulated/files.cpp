@@ -8,13 +8,14 @@
 #include <map>
 #include <mutex>
 
-#include "OpenRegularFile.h"
+#include "posix/OpenRegularFile.h"
 #include "Win32.h"
 
 namespace {
-// Handle value -> descriptor. Values count up from 1 and are never handed out twice (2^64
-// opens would be needed to wrap). Files are opened, read and closed on several threads at once
-// (texture loads, each on its own thread): the lock guards the table, never a read itself.
+// Handle value -> descriptor. Values count up from 1, so none is handed out twice before the
+// count reaches INVALID_HANDLE_VALUE: 2^64 - 1 opens where uintptr_t has 64 bits, 2^32 - 1 where
+// it has 32. Files are opened, read and closed on several threads at once (texture loads, each
+// on its own thread): the lock guards the table, never a read itself.
 std::map<uintptr_t, int> OpenFiles;
 uintptr_t LastHandle = 0;
 std::mutex OpenFilesLock;

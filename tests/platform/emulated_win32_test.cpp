@@ -1,4 +1,4 @@
-// platform_core_test.cpp - the platform core's windows, queue, default handling, keys, pixel
+// emulated_win32_test.cpp - the emulated Win32's windows, queue, default handling, keys, pixel
 // formats, contexts and display changes, over the scripted backend.
 #include <gtest/gtest.h>
 
@@ -500,7 +500,7 @@ TEST_F(PlatformCore, ModuleHandleAndCommandLine) {
   EXPECT_EQ(GetModuleHandleA(NULL), GetModuleHandleA(NULL));
   EXPECT_EQ(GetModuleHandleA("other.dll"), nullptr);
   std::string Line = GetCommandLineA();
-  EXPECT_NE(Line.find("platform_core_test"), std::string::npos) << Line;
+  EXPECT_NE(Line.find("emulated_win32_test"), std::string::npos) << Line;
   STARTUPINFOA Info;
   std::memset(&Info, 0xAB, sizeof Info);
   GetStartupInfoA(&Info);

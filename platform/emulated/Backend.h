@@ -1,4 +1,4 @@
-// Backend.h - the seam between the platform core (win32_core.cpp: classes, windows, the message
+// Backend.h - the seam between the emulated Win32 (this folder: classes, windows, the message
 // queue, dispatch, default handling, device and rendering contexts) and a native backend that
 // owns the real windows, GL contexts, notices and display modes. Two backends: SDL2
 // (platform/sdl/, installed by PlatformStartup) and a scripted one for tests (tests/scripted/).
@@ -8,8 +8,8 @@
 //   ... Win32 calls ...
 //   SetPlatformBackend(nullptr);       // no backend: fresh state, nothing native can be had
 //
-// The core calls a backend only from the thread that uses the Win32 calls. A backend feeds native
-// events back in through the Native* routines below, from PumpEvents or WaitEvents.
+// The emulated calls reach a backend only from the thread that uses the Win32 calls. A backend
+// feeds native events back in through the Native* routines below, from PumpEvents or WaitEvents.
 #pragma once
 
 #include "Win32.h"
@@ -102,10 +102,12 @@ class PlatformBackend {
   virtual void RestoreDisplayMode() = 0;
 };
 
-// Makes Backend the active one and resets the core: no classes, windows, contexts, messages,
-// pending quit or key state. Backends set earlier are not told. With none (nullptr, the state
-// at start) windows, pixel formats, contexts and display modes cannot be had, and MessageBoxA
-// shows the system's own box (MessageBoxes.h).
+// Makes Backend the active one and starts afresh: no classes, windows, contexts, messages,
+// pending quit or key state. The backend that was active first makes no context current and
+// deletes every context and destroys every window it made for them; it is not shut down and
+// its display mode stays. With none (nullptr, the state at start) windows, pixel formats,
+// contexts and display modes cannot be had, and MessageBoxA shows the system's own box
+// (MessageBoxes.h).
 void SetPlatformBackend(PlatformBackend* Backend);
 PlatformBackend& ActivePlatformBackend();
 // The stop: every context and window still there is released, the display mode restored and

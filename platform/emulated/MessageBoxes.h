@@ -1,8 +1,9 @@
 // MessageBoxes.h - how MessageBoxA (message_box.cpp) finds its way out. In turn: the handler of
-// SetMessageBoxHandler when one is installed; else the route of the active backend, which the
-// core installs with the backend (the scripted one records the box, SDL's shows it); else the
-// system's own box, ShowSystemMessageBox (sdl/system_message_box.cpp). A program that links the
-// texture module without the core, then, still gets SDL's box, or one line on stderr.
+// SetMessageBoxHandler when one is installed; else the route of the active backend, which
+// SetPlatformBackend installs with the backend (the scripted one records the box, SDL's shows
+// it); else the system's own box, ShowSystemMessageBox (sdl/system_message_box.cpp). A program
+// that links the texture module without the emulated window layer, then, still gets SDL's box,
+// or one line on stderr.
 #pragma once
 
 #include "Win32.h"
