@@ -5,6 +5,15 @@
 
 #include "Win32.h"
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that the process was started
+// without (a launcher's `>&- 2>&-`), before anything else is opened: otherwise the next file or
+// socket opened takes its number, and what libraries write to stderr goes into it (the X
+// connection's protocol stream, a file being written). Program entries call it first. On Windows
+// it does nothing: the C runtime keeps descriptors 0 to 2 reserved when the process has no
+// standard handles (a GUI program's normal case), so no later open is given them and writes to
+// them fail instead of landing elsewhere.
+void KeepStandardStreamsOpen();
+
 // Runs the start-up work of the platform modules (installs the native backend under the
 // emulated Win32, then the JPEG component's default pixel format from the screen depth).
 // The program entry calls it first; until then no window can be made.

@@ -1,7 +1,11 @@
 // scene_setup.cpp - the scene's state, its one-time OpenGL set-up and the projection that follows
 // the window size.
+#include <string>
+#include <vector>
+
 #include "OpenGLutils.h"
 #include "Scene.h"
+#include "Win32.h"
 
 uint32_t ObjectIndex = 0;
 float SceneDepth = -10.0f;
@@ -21,11 +25,41 @@ GLUquadricObj* SceneQuadric = nullptr;
 GLuint ReflectTexture = 0;
 GLuint BackgroundTexture = 0;
 
-// Both images are files in the working directory, never resources. Only the background decides:
-// without a reflection map the objects are drawn with texture 0 bound.
+namespace {
+// The name to load one of the demo's images by. The working directory comes first: an image
+// there, by its plain name, is the one loaded, whatever it holds. A program started from another
+// folder (a shortcut's "Start in", `build/bin/envmap` from the repository's root,
+// `wine some/folder/envmap.exe`) still has its images beside its executable: an image that is
+// not in the working directory but lies there, as a file, is loaded from there, by that path.
+// Where neither has it, the plain name, which the loader's message then gives.
+std::string SceneImageName(const char* Name) {
+  if (GetFileAttributesA(Name) != INVALID_FILE_ATTRIBUTES) return Name;
+  std::vector<char> Program(512);
+  DWORD Length;
+  while ((Length = GetModuleFileNameA(nullptr, Program.data(), static_cast<DWORD>(Program.size()))) ==
+             Program.size() &&
+         Program.size() < 65536)
+    Program.resize(Program.size() * 2);
+  if (Length == 0 || Length >= Program.size()) return Name;
+  std::string Folder(Program.data(), Length);
+#ifdef _WIN32
+  size_t End = Folder.find_last_of("\\/");
+#else
+  size_t End = Folder.find_last_of('/');
+#endif
+  if (End == std::string::npos) return Name;
+  std::string Beside = Folder.substr(0, End + 1) + Name;
+  DWORD Attributes = GetFileAttributesA(Beside.c_str());
+  bool IsFile = Attributes != INVALID_FILE_ATTRIBUTES && !(Attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return IsFile ? Beside : Name;
+}
+}  // namespace
+
+// Both images are files, never resources. Only the background decides: without a reflection map
+// the objects are drawn with texture 0 bound.
 bool LoadSceneTextures() {
-  LoadTextureImage("Reflect.jpg", ReflectTexture, GL_LINEAR, GL_LINEAR, false);
-  return LoadTextureImage("BG.jpg", BackgroundTexture, GL_LINEAR, GL_LINEAR, false);
+  LoadTextureImage(SceneImageName("Reflect.jpg"), ReflectTexture, GL_LINEAR, GL_LINEAR, false);
+  return LoadTextureImage(SceneImageName("BG.jpg"), BackgroundTexture, GL_LINEAR, GL_LINEAR, false);
 }
 
 void InitScene() {

@@ -111,6 +111,9 @@ int WriteOut(const Options& Run, const TextureInfo& Info) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: a standard stream texdump was started without is opened on /dev/null, so that
+  // neither the image, nor OUT, nor GL's files take its number.
+  KeepStandardStreamsOpen();
   Options run;
   switch (ParseOptions(argc, argv, run)) {
     case Request::Help: std::fputs(Usage, stdout); return 0;

@@ -4,6 +4,10 @@
 #include "Platform.h"
 #include "Vcl.h"
 
+// Nothing to do: without standard handles the C runtime keeps descriptors 0 to 2 reserved (see
+// Platform.h).
+void KeepStandardStreamsOpen() {}
+
 void PlatformStartup() {
   HInstance = GetModuleHandleA(nullptr);
   HDC Screen = GetDC(nullptr);

@@ -4,6 +4,10 @@
 #include "Shell.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // First of all, as the entry elsewhere: the standard streams kept from later opens (here the
+  // C runtime sees to it already; Platform.h).
+  KeepStandardStreamsOpen();
+
   // Set-up: the same instance handle, command line and show command that WinMain is given,
   // taken where the entry elsewhere takes them.
   HINSTANCE Instance = GetModuleHandleA(NULL);

@@ -7,6 +7,9 @@
 #   altf4      Alt+F4 ends it with exit code 0
 #   nodisplay  with no display (none set, a server that is not there, a driver that shows
 #              nothing) the window is refused: one stderr line, exit code 0
+#   closedstreams  started without descriptors 1 and 2 (and then 0, 1 and 2), as some launchers
+#              start programs, with libGL's debug lines on (LIBGL_DEBUG=verbose): each one it
+#              lacked is /dev/null, frames are drawn, Escape ends it with exit code 0
 #   keys       the key probe (PROGRAM) gets virtual-key codes, characters and system keys; Alt+F4 closes
 #   sdl-x11    the SDL backend's tests (PROGRAM) under a real X server (double buffering included)
 #   wayland    on a Wayland compositor (weston's X11 backend, nested in Xvfb) with no X display
@@ -113,6 +116,29 @@ case "$case_name" in
     id=$(envmap_window)
     wait_for_frame "$work/first.png"
     send_and_expect_exit "$id" alt+F4
+    ;;
+  closedstreams)
+    # Without the mend the X connection takes descriptor 1 or 2: libGL's lines go into its
+    # protocol stream, and the program hangs in its last X call after Escape.
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    for closed in "1 2" "0 1 2"; do
+      cd "$bin" || fail "no $bin"
+      if [[ $closed == "1 2" ]]; then
+        LIBGL_DEBUG=verbose ./envmap >&- 2>&- &
+      else
+        LIBGL_DEBUG=verbose ./envmap <&- >&- 2>&- &
+      fi
+      app_pid=$!
+      cd - >/dev/null
+      id=$(envmap_window)
+      wait_for_frame "$work/first.png"
+      for fd in $closed; do
+        target=$(readlink "/proc/$app_pid/fd/$fd")
+        [[ "$target" == /dev/null ]] || fail "started without $closed: descriptor $fd is $target, not /dev/null"
+      done
+      echo "started without $closed: each is /dev/null"
+      send_and_expect_exit "$id" Escape
+    done
     ;;
   nodisplay)
     # Where no display answers, SDL would fall back to a driver that shows nothing; the window

@@ -6,9 +6,15 @@
 #              the light's direction still zero); L again brings the unlit frame back exactly
 #   arrow      holding Right turns the object while the background stays; on release it stops
 #   escape     Escape ends the program with exit code 0
-#   nobg       run where "BG.jpg" is missing: the JPEG reader's message box "BMP Unit" shows
-#              before the window; answered, the program opens its window and keeps running
-#   fifobg     the same where "BG.jpg" is a FIFO that nobody writes to: no wait for a writer
+#   elsewhere  started from a folder without the images (by its path, then through a symbolic
+#              link in another folder): the images beside the executable are loaded, no message
+#              box, the same first frame as started in its own folder
+#   nobg       run where "BG.jpg" is missing, in the working folder and beside the program (a
+#              copy): the JPEG reader's message box "BMP Unit" shows before the window;
+#              answered, the program opens its window and keeps running
+#   fifobg     the same where "BG.jpg" in the working folder is a FIFO that nobody writes to: no
+#              wait for a writer, and the working folder's image is the one taken, though a
+#              good one lies beside the program
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xlib.sh"
@@ -17,10 +23,10 @@ case_name=$1
 bin=$(cd "$2" && pwd)
 begin_case
 
-# start_envmap DIR: runs the demo with DIR as its working directory (where it looks for its
-# images); sets app_pid.
+# start_envmap DIR [PROGRAM]: runs the demo (bin/envmap, or PROGRAM) with DIR as its working
+# directory (where it looks for its images first); sets app_pid.
 start_envmap() {
-  (cd "$1" && exec "$bin/envmap" >"$work/stdout" 2>"$work/stderr") &
+  (cd "$1" && exec "${2:-$bin/envmap}" >"$work/stdout" 2>"$work/stderr") &
   app_pid=$!
 }
 
@@ -160,12 +166,42 @@ case "$case_name" in
     settled "$work/first.png"
     expect_exit_on_escape "$id"
     ;;
+  elsewhere)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    start_envmap "$bin"
+    id=$(envmap_window)
+    settled "$work/own.png"
+    expect_exit_on_escape "$id"
+    mkdir "$work/empty" "$work/link"
+    ln -s "$bin/envmap" "$work/link/envmap"
+    for program in "$bin/envmap" "$work/link/envmap"; do
+      start_envmap "$work/empty" "$program"
+      # The loader's box for an image it cannot find would come before the window.
+      deadline=$((SECONDS + 20))
+      until xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; do
+        xwininfo -root -children | grep -q '"BMP Unit"' && fail "$program from an empty folder: a \"BMP Unit\" box"
+        ((SECONDS < deadline)) || fail "$program from an empty folder: no window within 20 s"
+        sleep 0.1
+      done
+      id=$(envmap_window)
+      settled "$work/elsewhere.png"
+      differ=$(differing_pixels "$work/own.png" "$work/elsewhere.png")
+      ((differ == 0)) || fail "$program from an empty folder: $differ pixels differ from the run in its own folder"
+      echo "$program from an empty folder: the frame of the run in its own folder, no box"
+      expect_exit_on_escape "$id"
+    done
+    ;;
   nobg|fifobg)
     start_xvfb 640x480x24 || fail "Xvfb"
     mkdir "$work/run"
     cp "$bin/Reflect.jpg" "$work/run/"
-    [[ $case_name == fifobg ]] && { mkfifo "$work/run/BG.jpg" || fail "mkfifo"; }
-    start_envmap "$work/run"
+    program=$bin/envmap
+    if [[ $case_name == fifobg ]]; then
+      mkfifo "$work/run/BG.jpg" || fail "mkfifo"
+    else
+      cp "$bin/envmap" "$work/run/" && program=$work/run/envmap
+    fi
+    start_envmap "$work/run" "$program"
     # SDL draws its own box: a top-level window named after the caption, before the demo's window.
     box=""
     deadline=$((SECONDS + 20))
@@ -191,7 +227,7 @@ case "$case_name" in
     expect_exit_on_escape "$id"
     ;;
   *)
-    echo "usage: scene_e2e.sh space|lighting|arrow|escape|nobg|fifobg BIN_DIR" >&2
+    echo "usage: scene_e2e.sh space|lighting|arrow|escape|elsewhere|nobg|fifobg BIN_DIR" >&2
     exit 2
     ;;
 esac

@@ -1,10 +1,12 @@
-// files_test.cpp - CreateFileA, ReadFile and CloseHandle on real files, FIFOs and devices.
+// files_test.cpp - CreateFileA, ReadFile and CloseHandle on real files, FIFOs and devices;
+// GetModuleFileNameA and GetFileAttributesA.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,54 @@ TEST_F(Files, AClosedHandleNeverReachesAFileOpenedLater) {
     EXPECT_EQ(X, 0);
     EXPECT_TRUE(CloseHandle(H));
   }
+}
+
+// The executable's own file, by an absolute path, and the real call's answer to a buffer that is
+// too small: the name cut to nSize - 1 characters, and nSize.
+TEST_F(Files, TheModuleFileNameIsTheExecutableCutToTheBuffer) {
+  char Name[8192];
+  DWORD Length = GetModuleFileNameA(NULL, Name, sizeof Name);
+  ASSERT_GT(Length, 0u);
+  EXPECT_EQ(std::strlen(Name), Length);
+  EXPECT_EQ(Name[0], '/');
+  struct stat Named, Running;
+  ASSERT_EQ(stat(Name, &Named), 0) << Name;
+  ASSERT_EQ(stat("/proc/self/exe", &Running), 0);
+  EXPECT_TRUE(Named.st_dev == Running.st_dev && Named.st_ino == Running.st_ino) << Name << " is not this program";
+
+  for (DWORD Size : {Length + 1, Length, DWORD(6), DWORD(1)}) {
+    SCOPED_TRACE(Size);
+    std::vector<char> Buffer(Size + 1, 'x');
+    EXPECT_EQ(GetModuleFileNameA(NULL, Buffer.data(), Size), Size > Length ? Length : Size);
+    std::string Want(Name, Size > Length ? Length : Size - 1);
+    EXPECT_EQ(std::string(Buffer.data()), Want);
+    EXPECT_EQ(Buffer[Size], 'x') << "written past the buffer";
+  }
+  EXPECT_EQ(GetModuleFileNameA(NULL, Name, 0), 0u);
+  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(Name), Name, sizeof Name), 0u) << "no other module";
+}
+
+TEST_F(Files, FileAttributesSayWhetherANameIsThereAndIsAFolder) {
+  std::string Fifo = Dir + "/fifo", Dangling = Dir + "/dangling", Link = Dir + "/link";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink((Dir + "/none").c_str(), Dangling.c_str()), 0);
+  ASSERT_EQ(symlink(Path.c_str(), Link.c_str()), 0);
+  struct {
+    std::string Name;
+    DWORD Attributes;
+  } Cases[] = {
+      {Path, FILE_ATTRIBUTE_NORMAL},
+      {Link, FILE_ATTRIBUTE_NORMAL},
+      {Fifo, FILE_ATTRIBUTE_NORMAL},
+      {Dir, FILE_ATTRIBUTE_DIRECTORY},
+      {Dir + "/none", INVALID_FILE_ATTRIBUTES},
+      {Dangling, INVALID_FILE_ATTRIBUTES},
+      {Path + "/x", INVALID_FILE_ATTRIBUTES},
+      {"", INVALID_FILE_ATTRIBUTES},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(GetFileAttributesA(Case.Name.c_str()), Case.Attributes) << Case.Name;
+  EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
+  for (const std::string& Made : {Fifo, Dangling, Link}) std::remove(Made.c_str());
 }
 
 }  // namespace

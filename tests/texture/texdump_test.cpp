@@ -382,4 +382,24 @@ TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
   }
 }
 
+// Started without stdout, stderr, or any standard stream (a launcher's >&- 2>&-): OUT holds level
+// 0 as in a normal run, a missing image writes no OUT, and the exit codes are 0, 1 and 2 as ever.
+TEST_F(TexdumpTest, ClosedStandardStreamsKeepOutAndTheExitCodes) {
+  std::string jpeg = MakeJpeg("picture.jpg");
+  PnmImage reference = Reference(jpeg, "");
+  std::vector<uint8_t> image = ReadBytes(jpeg);
+  std::string texdump = TEXDUMP_PROGRAM;
+  std::string out = Dir.Path("closed.pam"), missing = Dir.Path("missing.pam");
+  for (const char* closed : {">&-", "2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    std::remove(out.c_str());
+    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(jpeg) + " " + ShellQuote(out) + " " + closed), 0);
+    ExpectPamIsReference(out, reference);
+    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(Dir.Path("none.jpg")) + " " + ShellQuote(missing) + " " + closed), 1);
+    EXPECT_NE(access(missing.c_str(), F_OK), 0) << "an OUT without a texture";
+    EXPECT_EQ(RunCommand(texdump + " --bogus " + ShellQuote(jpeg) + " " + closed), 2);
+  }
+  EXPECT_TRUE(ReadBytes(jpeg) == image) << "the image was written to";
+}
+
 }  // namespace

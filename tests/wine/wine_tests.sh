@@ -21,8 +21,12 @@
 #                          larger screen, frames presented; Space and L each change the
 #                          picture; Escape ends it with exit code 0
 #   altf4 ENVMAP           Alt+F4 ends it with exit code 0
-#   nobg ENVMAP            without BG.jpg: one "BMP Unit" box, answered, then the program runs
-#                          on until Escape, exit code 0
+#   elsewhere ENVMAP       started in a folder without the images (cd /tmp && wine .../envmap.exe),
+#                          from where it was built and from a folder of a non-ASCII name: the
+#                          ones beside the program are loaded, no box, frames drawn
+#   nobg ENVMAP            without BG.jpg in the working folder or beside the program (a copy):
+#                          one "BMP Unit" box, answered, then the program runs on until Escape,
+#                          exit code 0
 #   nopixelformat ENVMAP   an 8-bit screen has no OpenGL pixel format: one "Error" box, then
 #                          the program ends by itself with exit code 0
 set -u
@@ -343,11 +347,34 @@ case "$case_name" in
     wait_for_frame "$work/first.png"
     send_and_expect_exit "$id" alt+F4
     ;;
-  nobg)
-    # The folder has the reflection map but no background.
-    cp "$(dirname "$1")/Reflect.jpg" "$work/" || fail "no Reflect.jpg next to $1"
+  elsewhere)
+    # The program where it was built, then a copy with its images in a folder named in Cyrillic
+    # and Japanese (its own path through the manifest's UTF-8 code page).
+    mkdir "$work/empty" "$work/Папка 日本"
+    cp "$1" "$(dirname "$1")/Reflect.jpg" "$(dirname "$1")/BG.jpg" "$work/Папка 日本/" || fail "cannot copy the program"
     start_xvfb 1024x768x24 || fail "Xvfb"
-    start_program "$work" "$1"
+    for program in "$1" "$work/Папка 日本/$(basename "$1")"; do
+      start_program "$work/empty" "$program"
+      # The loader's box for an image it cannot find would come before the window.
+      deadline=$((SECONDS + 60))
+      until xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; do
+        [[ -z $(box_texts) ]] || fail "$program: message boxes: $(box_texts)"
+        ((SECONDS < deadline)) || fail "$program: no window titled \"$title\" within 60 s"
+        sleep 0.2
+      done
+      id=$(main_window)
+      wait_for_frame "$work/first.png"
+      [[ -z $(box_texts) ]] || fail "$program: message boxes: $(box_texts)"
+      echo "$program started in an empty folder: the images beside it, no box"
+      send_and_expect_exit "$id" Escape
+    done
+    ;;
+  nobg)
+    # The folder has the reflection map but no background, and so has the folder of the program
+    # (a copy of it there).
+    cp "$(dirname "$1")/Reflect.jpg" "$1" "$work/" || fail "no Reflect.jpg next to $1"
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_program "$work" "$work/$(basename "$1")"
     expect_one_box "BMP Unit" 'Couldn'"'"'t load JPG - \"BG.jpg\"'
     id=$(main_window)
     sleep 1
@@ -361,7 +388,7 @@ case "$case_name" in
     expect_exit_code_0 "the box was answered"
     ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|window|altf4|nobg|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|window|altf4|elsewhere|nobg|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac
