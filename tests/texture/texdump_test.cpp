@@ -109,38 +109,23 @@ TEST_F(TexdumpTest, PrintsTheTextureAndWritesLevelZeroUpright) {
   ExpectPamIsReference(Dir.Path("level0.pam"), Reference(jpeg, ""));
 }
 
-TEST_F(TexdumpTest, ThePngHoldsTheSamePixelsAsThePam) {
-  if (RunCommand("python3 -c 'import zlib' 2>/dev/null") != 0) GTEST_SKIP() << "no python3 to read the PNG";
+// ImageMagick's decode of the PNG, as a PAM, against texdump's own PAM; and the PNG is
+// compressed: smaller than its samples.
+TEST_F(TexdumpTest, ThePngHoldsTheSamePixelsAsThePamCompressed) {
   std::string jpeg = MakeJpeg("picture.jpg");
   ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.PNG"))).Status, 0);
   ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.pam"))).Status, 0);
-  // An independent reader: checks every chunk's CRC, inflates, undoes filter 0 rows.
-  const char* script =
-      "import struct,sys,zlib\n"
-      "d=open(sys.argv[1],'rb').read()\n"
-      "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n'\n"
-      "p=8;idat=b'';hdr=None\n"
-      "while p<len(d):\n"
-      " n,=struct.unpack('>I',d[p:p+4]);t=d[p+4:p+8];b=d[p+8:p+8+n];c,=struct.unpack('>I',d[p+8+n:p+12+n])\n"
-      " assert zlib.crc32(t+b)&0xffffffff==c,t\n"
-      " if t==b'IHDR':hdr=struct.unpack('>IIBBBBB',b)\n"
-      " if t==b'IDAT':idat+=b\n"
-      " p+=12+n\n"
-      "w,h,bits,ct,_,_,_=hdr;ch={2:3,6:4}[ct];raw=zlib.decompress(idat);s=w*ch\n"
-      "rows=[raw[y*(s+1):(y+1)*(s+1)] for y in range(h)]\n"
-      "assert all(r[0]==0 for r in rows)\n"
-      "sys.stdout.write('%d %d %d\\n'%(w,h,ch));sys.stdout.flush()\n"
-      "sys.stdout.buffer.write(b''.join(r[1:] for r in rows))\n";
-  WriteBytes(Dir.Path("readpng.py"), std::vector<uint8_t>(script, script + std::strlen(script)));
-  ASSERT_EQ(RunCommand("python3 " + ShellQuote(Dir.Path("readpng.py")) + " " + ShellQuote(Dir.Path("a.PNG")) + " >" +
-                       ShellQuote(Dir.Path("png.raw"))),
+  ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(Dir.Path("a.PNG")) + " pam:" +
+                       ShellQuote(Dir.Path("decoded.pam"))),
             0);
-  std::string decoded = ReadText(Dir.Path("png.raw"));
-  int width = 0, height = 0, depth = 0;
+  int width = 0, height = 0, depth = 0, decodedWidth = 0, decodedHeight = 0, decodedDepth = 0;
   std::vector<uint8_t> pam = ReadPam(Dir.Path("a.pam"), width, height, depth);
-  std::string head = std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(depth) + "\n";
-  ASSERT_EQ(decoded.substr(0, head.size()), head);
-  EXPECT_TRUE(decoded.substr(head.size()) == std::string(pam.begin(), pam.end()));
+  std::vector<uint8_t> decoded = ReadPam(Dir.Path("decoded.pam"), decodedWidth, decodedHeight, decodedDepth);
+  EXPECT_EQ(decodedWidth, width);
+  EXPECT_EQ(decodedHeight, height);
+  EXPECT_EQ(decodedDepth, depth);
+  EXPECT_TRUE(decoded == pam);
+  EXPECT_LT(ReadBytes(Dir.Path("a.PNG")).size(), pam.size());
 }
 
 TEST_F(TexdumpTest, ScreenDepthEightQuantisesColourAsTheTwoPassQuantiser) {
@@ -170,8 +155,16 @@ TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
       {ShellQuote(Dir.Path("missing.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("missing.jpg") + "\"\n"},
       // FIFOs nobody writes to: the readers' answers for a file that cannot be opened, at once.
       {ShellQuote(Dir.Path("fifo.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("fifo.jpg") + "\"\n"},
-      {ShellQuote(Dir.Path("fifo.tga")), ""},
       {ShellQuote(Dir.Path("fifo.png")), "PNG Unit: Couldn't load PNG - \"" + Dir.Path("fifo.png") + "\"\n"},
+      // No texture and no box: texdump says so.
+      {ShellQuote(Dir.Path("fifo.tga")), "texdump: no texture made from " + Dir.Path("fifo.tga") + "\n"},
+      {ShellQuote(Dir.Path("empty.jpg")), "texdump: no texture made from " + Dir.Path("empty.jpg") + "\n"},
+      // A name with a line end and escape bytes stays on one line, escaped.
+      {ShellQuote(Dir.Path("a\nb\x1b[31m.jpg")),
+       "BMP Unit: Couldn't load JPG - \"" + Dir.Path("a\\nb\\x1b[31m.jpg") + "\"\n"},
+      {ShellQuote(Dir.Path("a\nb\x1b[31m.jpeg")),
+       "texdump: no reader for " + Dir.Path("a\\nb\\x1b[31m.jpeg") +
+           ": the module reads names ending in .bmp, .jpg, .png or .tga (any case)\n"},
       // No reader: false, and the module says nothing; texdump says what it would take.
       {ShellQuote(Dir.Path("picture.jpeg")),
        "texdump: no reader for " + Dir.Path("picture.jpeg") +
@@ -180,6 +173,7 @@ TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
   ASSERT_EQ(mkfifo(Dir.Path("fifo.jpg").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(Dir.Path("fifo.tga").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(Dir.Path("fifo.png").c_str(), 0600), 0);
+  WriteBytes(Dir.Path("empty.jpg"), {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments);
     ToolRun run = Texdump(Dir, c.Arguments);
@@ -242,7 +236,7 @@ TEST_F(TexdumpTest, DoubleDashEndsTheOptions) {
 // A write that fails part-way (here a file-size limit, as a full disk would) leaves the picture
 // that was there before, and nothing beside it.
 TEST_F(TexdumpTest, AFailedWriteLeavesTheOldPictureWhole) {
-  WritePnm(Dir.Path("big.ppm"), MakeTestPicture(64, 64, 3));
+  WritePnm(Dir.Path("big.ppm"), MakeTestPicture(512, 512, 3));
   std::string jpeg = Dir.Path("big.jpg");
   ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " +
                        ShellQuote(Dir.Path("big.ppm"))),
@@ -250,12 +244,12 @@ TEST_F(TexdumpTest, AFailedWriteLeavesTheOldPictureWhole) {
   std::string out = Dir.Path("out") + "/picture.png";
   ASSERT_EQ(mkdir(Dir.Path("out").c_str(), 0700), 0);
   WriteBytes(out, {'o', 'l', 'd'});
-  // The limit is in blocks of 512 or 1024 bytes, the picture some 16 KiB; with SIGXFSZ ignored
+  // The limit is in blocks of 512 or 1024 bytes, the compressed picture some 50 KiB; with SIGXFSZ ignored
   // the write fails with EFBIG instead of ending the program.
   int status = RunCommand("trap '' XFSZ; ulimit -f 4; exec " + std::string(TEXDUMP_PROGRAM) + " " + ShellQuote(jpeg) +
                           " " + ShellQuote(out) + " >/dev/null 2>" + ShellQuote(Dir.Path("err.txt")));
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(ReadText(Dir.Path("err.txt")).find("texdump: cannot write " + out), 0u) << ReadText(Dir.Path("err.txt"));
+  EXPECT_EQ(ReadText(Dir.Path("err.txt")), "texdump: cannot write " + out + ": File too large\n");
   EXPECT_EQ(ReadText(out), "old");
   EXPECT_EQ(RunCommand("test \"$(ls -A " + ShellQuote(Dir.Path("out")) + ")\" = picture.png"), 0)
       << "a file left beside it";
@@ -297,6 +291,96 @@ TEST_F(TexdumpTest, InterruptAndTerminationEndItAtOnce) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
     }
     if (writer >= 0) close(writer);
+  }
+}
+
+TEST_F(TexdumpTest, HelpAndVersionGoToStdoutWithExitZero) {
+  struct Case {
+    std::string Arguments;
+    std::string Out;
+  } cases[] = {
+      {"-h", ""},
+      {"--help", ""},
+      {"--screen-depth 8 --help picture.jpg", ""},
+      {"--version", std::string("texdump ") + ENVMAP_VERSION + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    ToolRun run = Texdump(Dir, c.Arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    if (c.Out.empty())
+      EXPECT_EQ(run.Out.find("usage: texdump [--from-resource]"), 0u) << run.Out;
+    else
+      EXPECT_EQ(run.Out, c.Out);
+  }
+  EXPECT_EQ(Texdump(Dir, "-- --version").Status, 1) << "taken as an image name";
+}
+
+// The system's reason after the name of an OUT that cannot be written.
+TEST_F(TexdumpTest, AnOutThatCannotBeWrittenIsSaidWithTheReason) {
+  std::string jpeg = ShellQuote(MakeJpeg("picture.jpg"));
+  WriteBytes(Dir.Path("plain"), {'x'});
+  struct Case {
+    std::string Out, Reason;
+  } cases[] = {
+      {Dir.Path("no/such/dir/a.png"), "No such file or directory"},
+      {Dir.Path("plain/a.pam"), "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Out);
+    ToolRun run = Texdump(Dir, jpeg + " " + ShellQuote(c.Out));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, "texdump: cannot write " + c.Out + ": " + c.Reason + "\n");
+  }
+}
+
+// An interrupt, termination or hang-up while OUT's temporary file exists (whole, its fsync held
+// back by slow_fsync): texdump ends by that signal, the temporary file gone, the old OUT whole.
+TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
+  std::string jpeg = MakeJpeg("picture.jpg");
+  std::string folder = Dir.Path("out");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::string out = folder + "/picture.png";
+  WriteBytes(out, {'o', 'l', 'd'});
+  std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+  std::string preloaded = getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "";
+  // The preloaded library comes before the sanitizer's run-time in a sanitized build.
+  std::string preload = std::string("LD_PRELOAD=") + SLOW_FSYNC_LIBRARY + (preloaded.empty() ? "" : ":") + preloaded;
+  std::string asanOptions = "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.push_back(*e);
+  env.push_back(&preload[0]);
+  env.push_back(&asanOptions[0]);
+  env.push_back(nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::string program = TEXDUMP_PROGRAM;
+    std::vector<char*> argv = {&program[0], &jpeg[0], &out[0], nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto temporaries = [&] { return RunCommand("ls -A " + ShellQuote(folder) + " | grep -q '^picture\\.png\\.'") == 0; };
+    bool seen = false;
+    while (!(seen = temporaries()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(seen) << "no temporary file beside OUT within 30 s";
+    kill(pid, signal);
+    int status = 0;
+    pid_t ended = 0;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "still running 10 s after the signal";
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    }
+    EXPECT_EQ(ReadText(out), "old");
+    EXPECT_FALSE(temporaries()) << "the temporary file is left";
   }
 }
 

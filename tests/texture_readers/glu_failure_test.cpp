@@ -137,7 +137,11 @@ TEST_F(GluFailureTest, TexdumpExitsOneWhenGluFails) {
   setenv("ENVMAP_GLU_FAIL", "build", 1);
   EXPECT_EQ(RunCommand(command), 1);
   const std::vector<uint8_t> out = ReadBytes(dir.Path("out.txt"));
-  EXPECT_EQ(std::string(out.begin(), out.end()).find("texture "), std::string::npos);
+  const std::string text(out.begin(), out.end());
+  // No "texture N ..." line; texdump's own line for a load that failed without a box.
+  EXPECT_NE(text.compare(0, 8, "texture "), 0) << text;
+  EXPECT_EQ(text.find("\ntexture "), std::string::npos) << text;
+  EXPECT_NE(text.find("texdump: no texture made from " + dir.Path("a.tga") + "\n"), std::string::npos) << text;
   unsetenv("ENVMAP_GLU_FAIL");
   EXPECT_EQ(RunCommand(command), 0);
 }

@@ -5,7 +5,11 @@
 #   texture TEST IMAGES    the texture test program (TEST) in a folder holding IMAGES' files,
 #                          twice: the second run finds the folder as the first left it
 #   texdump TEXDUMP IMAGES texdump.exe: a file and a resource that --embed adds, level 0 as
-#                          djpeg decodes the JPEG; a missing resource: its box on stderr, exit 1
+#                          djpeg decodes the JPEG; a missing resource: its box on stderr, exit 1;
+#                          /?, --help, --version; the no-texture line, an escaped name, the
+#                          reason for an OUT not written; a run killed while its copy with
+#                          resources runs, whose copy the next run removes; Ctrl+C during the
+#                          write of OUT, which leaves neither OUT nor a file beside it
 #   nonascii TEXDUMP ENVMAP IMAGES
 #                          both programs copied into a folder named in Cyrillic and Japanese:
 #                          texdump.exe loads a file of a Cyrillic name, from the file and through
@@ -209,6 +213,78 @@ case "$case_name" in
     echo "a missing resource: exit code 1, $expected"
     leftovers=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
     [[ -z "$leftovers" ]] || fail "copies left behind: $leftovers"
+    # /? and --help: the usage on stdout; --version: the CMake version (ENVMAP_VERSION).
+    for help in '/?' --help; do
+      texdump_run "$help"
+      [[ $EXIT_CODE -eq 0 && "$(head -n 1 "$work/out")" == "usage: texdump [--from-resource]"* && ! -s "$work/err" ]] ||
+        fail "$help: exit code $EXIT_CODE, [$(head -n 1 "$work/out")], stderr [$(cat "$work/err")]"
+    done
+    texdump_run --version
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "texdump ${ENVMAP_VERSION:?}" ]] ||
+      fail "--version: exit code $EXIT_CODE, [$(cat "$work/out")]"
+    echo "/?, --help: the usage; --version: $(cat "$work/out")"
+    # No texture and no box; an escape byte in a name; an OUT in no folder, with Windows' reason.
+    : >"$work/empty.jpg"
+    texdump_run empty.jpg
+    [[ $EXIT_CODE -eq 1 && "$(cat "$work/err")" == "texdump: no texture made from empty.jpg" ]] ||
+      fail "empty.jpg: exit code $EXIT_CODE, [$(cat "$work/err")]"
+    texdump_run $'a\x1b[31m.jpg'
+    expected='BMP Unit: Couldn'"'"'t load JPG - "a\x1b[31m.jpg"'
+    [[ $EXIT_CODE -eq 1 && "$(cat "$work/err")" == "$expected" ]] ||
+      fail "a name with ESC: exit code $EXIT_CODE, [$(cat "$work/err")], not [$expected]"
+    texdump_run colour.jpg 'no\such\a.png'
+    reason=$(sed -n 's/^texdump: cannot write no\\such\\a\.png: //p' "$work/err")
+    [[ $EXIT_CODE -eq 2 && -n "$reason" && ! "$reason" =~ ^error\ [0-9]+$ ]] ||
+      fail "an OUT in no folder: exit code $EXIT_CODE, [$(cat "$work/err")]"
+    echo "no texture: one line; ESC escaped; cannot write ...: $reason"
+    # Killed while its copy with resources runs (a 2048 x 2048 picture takes a while): the copy
+    # stays in %TEMP%, and the next run removes it.
+    { printf 'P6\n2048 2048\n255\n'; head -c $((2048 * 2048 * 3)) /dev/urandom; } >"$work/noise.ppm"
+    cjpeg -quality 90 "$work/noise.ppm" >"$work/noise.jpg" || fail "cjpeg"
+    start_program "$work" "$texdump" --embed Noise JPEG noise.jpg --from-resource noise.jpg
+    deadline=$((SECONDS + 60))
+    copies=""
+    while [[ -z "$copies" ]] && ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null; do
+      copies=$(find "$WINEPREFIX/drive_c" -iname 'tdp*.tmp.exe' 2>/dev/null)
+      sleep 0.05
+    done
+    [[ -n "$copies" ]] || fail "no copy with resources seen while texdump ran"
+    end_wine
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    left=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
+    [[ -n "$left" ]] || fail "a killed run left nothing to remove (its copy went with it)"
+    texdump_run --embed Picture JPEG colour.jpg --from-resource picture.jpg
+    [[ $EXIT_CODE -eq 0 && "$(cat "$work/out")" == "$line" ]] || fail "the run after the kill: exit code $EXIT_CODE"
+    leftovers=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
+    [[ -z "$leftovers" ]] || fail "the next run left the killed run's files: $leftovers"
+    echo "killed with its copy running: $(echo $left | xargs -n1 basename | tr '\n' ' ')left; the next run removed them"
+    # Ctrl+C (Wine turns SIGINT into the console's CTRL_C_EVENT, sent here to the process group)
+    # while OUT's temporary file is written: neither OUT nor its temporary file stays; with
+    # --embed the copy takes it and its starter removes the copy. A 4096 x 4096 picture of noise
+    # takes seconds to compress.
+    { printf 'P6\n4096 4096\n255\n'; head -c $((4096 * 4096 * 3)) /dev/urandom; } >"$work/noise.ppm"
+    cjpeg -quality 75 "$work/noise.ppm" >"$work/noise.jpg" || fail "cjpeg"
+    rm -f "$work/noise.ppm"
+    for embed in "" "--embed Noise JPEG noise.jpg --from-resource"; do
+      end_wine
+      # shellcheck disable=SC2086 # $embed: the options, word by word
+      (cd "$work" && exec setsid "$ENVMAP_WINE" "$texdump" $embed noise.jpg noise.png >"$work/stdout" 2>"$work/stderr") &
+      app_pid=$!
+      deadline=$((SECONDS + 60))
+      until ls "$work" | grep -q '^noise\.png\..*\.tmp$'; do
+        ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null || fail "${embed:+--embed: }no temporary file beside noise.png"
+        sleep 0.05
+      done
+      kill -INT -- -"$app_pid"
+      wait_exit "$app_pid" 30 || fail "${embed:+--embed: }still running 30 s after Ctrl+C"
+      app_pid=""
+      left=$(ls "$work" | grep '^noise\.png')
+      [[ -z "$left" ]] || fail "${embed:+--embed: }Ctrl+C during the write left $left"
+      copies=$(find "$WINEPREFIX/drive_c" -iname 'tdp*' 2>/dev/null)
+      [[ -z "$copies" ]] || fail "${embed:+--embed: }Ctrl+C left $copies"
+    done
+    echo "Ctrl+C during the write, with and without --embed: no OUT, no temporary file, no copy left"
     ;;
   nonascii)
     texdump=$1 envmap=$2
