@@ -44,7 +44,8 @@ GLuint LoadJpegTexture(const char* path) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, GLint(w), GLint(h), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, GLint(w), GLint(h), GL_RGBA, GL_UNSIGNED_BYTE,
+                    px.data());
   return tex;
 }
 
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
   }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-  SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+  SDL_Window* window =
+      SDL_CreateWindow("bare", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) {
     std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
@@ -192,10 +194,8 @@ int main(int argc, char** argv) {
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_SPACE && !e.key.repeat)
         s.Object = (s.Object + 1) % 6;
     }
-    if (scene)
-      Draw(s);
-    else
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (scene) Draw(s);
+    else glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
   }
   SDL_GL_DeleteContext(context);

@@ -69,8 +69,7 @@ GLint Levels(GLuint tex) {
 }
 
 // Mean absolute difference per channel, as they are and with one turned upside down.
-void Compare(const Bytes& a, const Bytes& b, int w, int h,
-             double& same, double& flipped) {
+void Compare(const Bytes& a, const Bytes& b, int w, int h, double& same, double& flipped) {
   uint64_t s = 0, f = 0;
   size_t row = size_t(w) * 4;
   for (int y = 0; y < h; ++y)
@@ -143,31 +142,33 @@ double MedianOf(std::vector<double> v) {
 // are the figures the goals are judged by. Counters: ours_ms, limit_ms (medians) and ratio.
 void RegisterPair(const BenchImage& im, const std::string& LimitName, Method ours, Method limit) {
   std::string name = "pair/" + im.Format + "/" + im.Variant + "/" + im.Size + "/ours:" + LimitName;
-  benchmark::RegisterBenchmark(name.c_str(), [im, ours, limit](benchmark::State& state) {
-    std::vector<double> a, b, r;
-    bool oursFirst = true;
-    for (auto _ : state) {
-      double t[2] = {0, 0};
-      for (int k = 0; k < 2; ++k) {
-        bool isOurs = (k == 0) == oursFirst;
-        double t0 = Seconds();
-        GLuint tex = (isOurs ? ours : limit)(im);
-        t[isOurs ? 0 : 1] = Seconds() - t0;
-        if (!tex) {
-          state.SkipWithError(("load failed " + LastBox).c_str());
-          return;
-        }
-        glDeleteTextures(1, &tex);
-      }
-      a.push_back(t[0] * 1e3);
-      b.push_back(t[1] * 1e3);
-      r.push_back(t[0] / t[1]);
-      oursFirst = !oursFirst;
-    }
-    state.counters["ours_ms"] = MedianOf(a);
-    state.counters["limit_ms"] = MedianOf(b);
-    state.counters["ratio"] = MedianOf(r);
-  })->UseRealTime()
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [im, ours, limit](benchmark::State& state) {
+                                 std::vector<double> a, b, r;
+                                 bool oursFirst = true;
+                                 for (auto _ : state) {
+                                   double t[2] = {0, 0};
+                                   for (int k = 0; k < 2; ++k) {
+                                     bool isOurs = (k == 0) == oursFirst;
+                                     double t0 = Seconds();
+                                     GLuint tex = (isOurs ? ours : limit)(im);
+                                     t[isOurs ? 0 : 1] = Seconds() - t0;
+                                     if (!tex) {
+                                       state.SkipWithError(("load failed " + LastBox).c_str());
+                                       return;
+                                     }
+                                     glDeleteTextures(1, &tex);
+                                   }
+                                   a.push_back(t[0] * 1e3);
+                                   b.push_back(t[1] * 1e3);
+                                   r.push_back(t[0] / t[1]);
+                                   oursFirst = !oursFirst;
+                                 }
+                                 state.counters["ours_ms"] = MedianOf(a);
+                                 state.counters["limit_ms"] = MedianOf(b);
+                                 state.counters["ratio"] = MedianOf(r);
+                               })
+      ->UseRealTime()
       ->Unit(benchmark::kMillisecond)
       ->MinTime(PairSeconds)
       ->ComputeStatistics("max", [](const std::vector<double>& v) {
@@ -182,21 +183,19 @@ std::vector<Bytes> Kept;
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: bench_load IMAGE_DIR [--check-only | --no-check] [--pair-time=S] [benchmark flags]\n");
+    std::fprintf(stderr,
+                 "usage: bench_load IMAGE_DIR [--check-only | --no-check] [--pair-time=S] "
+                 "[benchmark flags]\n");
     return 2;
   }
   std::string dir = argv[1];
   bool checkOnly = false, check = true;
   std::vector<char*> args = {argv[0]};
   for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--check-only") == 0)
-      checkOnly = true;
-    else if (std::strcmp(argv[i], "--no-check") == 0)
-      check = false;
-    else if (std::strncmp(argv[i], "--pair-time=", 12) == 0)
-      PairSeconds = std::atof(argv[i] + 12);
-    else
-      args.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--check-only") == 0) checkOnly = true;
+    else if (std::strcmp(argv[i], "--no-check") == 0) check = false;
+    else if (std::strncmp(argv[i], "--pair-time=", 12) == 0) PairSeconds = std::atof(argv[i] + 12);
+    else args.push_back(argv[i]);
   }
   int n = int(args.size());
   benchmark::Initialize(&n, args.data());
@@ -221,7 +220,8 @@ int main(int argc, char** argv) {
     const Bytes* pre = nullptr;
     if (im.Format == "JPEG") {
       entries.push_back({"limit", [](const BenchImage& i) { return JpegLimit(i, true); }, true});
-      entries.push_back({"limit-rgb", [](const BenchImage& i) { return JpegLimit(i, false); }, true});
+      entries.push_back(
+          {"limit-rgb", [](const BenchImage& i) { return JpegLimit(i, false); }, true});
       entries.push_back({"limit-own", JpegLimitOwn, true});
       entries.push_back({"decode", JpegDecodeOnly, false});
     } else {
@@ -231,9 +231,11 @@ int main(int argc, char** argv) {
       }
       entries.push_back({"limit", [pre](const BenchImage& i) { return FileLimit(i, pre); }, true});
       if (pre)  // the same limit with the decoding counted: a plain decoder, no swap
-        entries.push_back({"limit-decode", [](const BenchImage& i) { return FileLimit(i, nullptr); }, true});
+        entries.push_back(
+            {"limit-decode", [](const BenchImage& i) { return FileLimit(i, nullptr); }, true});
       // The module's upload of the stored bytes; run-length files decoded plainly, counted.
-      entries.push_back({"limit-own", [](const BenchImage& i) { return FileLimitOwn(i, nullptr); }, true});
+      entries.push_back(
+          {"limit-own", [](const BenchImage& i) { return FileLimitOwn(i, nullptr); }, true});
       entries.push_back({"read", FileReadOnly, false});
     }
     Kept.push_back(UploadBuffer(im));
@@ -276,24 +278,26 @@ int main(int argc, char** argv) {
                     e.Name.c_str(), levels, refLevels, same, flipped);
       }
       if (checkOnly) continue;
-      std::string name = "load/" + im.Format + "/" + im.Variant + "/" + im.Size +
-                         "/" + e.Name;
+      std::string name = "load/" + im.Format + "/" + im.Variant + "/" + im.Size + "/" + e.Name;
       Method run = e.Run;
       BenchImage image = im;
       bool texture = e.MakesTexture;
-      benchmark::RegisterBenchmark(name.c_str(), [run, image, texture](benchmark::State& state) {
-        for (auto _ : state) {
-          GLuint tex = run(image);
-          state.PauseTiming();
-          if (!tex) {
-            state.SkipWithError(("load failed " + LastBox).c_str());
-            break;
-          }
-          if (texture) glDeleteTextures(1, &tex);
-          state.ResumeTiming();
-        }
-        state.SetItemsProcessed(int64_t(state.iterations()) * image.Width * image.Height);
-      })->UseRealTime()
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [run, image, texture](benchmark::State& state) {
+            for (auto _ : state) {
+              GLuint tex = run(image);
+              state.PauseTiming();
+              if (!tex) {
+                state.SkipWithError(("load failed " + LastBox).c_str());
+                break;
+              }
+              if (texture) glDeleteTextures(1, &tex);
+              state.ResumeTiming();
+            }
+            state.SetItemsProcessed(int64_t(state.iterations()) * image.Width * image.Height);
+          })
+          ->UseRealTime()
           ->Unit(benchmark::kMillisecond)
           ->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());  // the least disturbed repetition
@@ -302,7 +306,8 @@ int main(int argc, char** argv) {
     if (!checkOnly) {
       RegisterPair(im, "limit", entries[0].Run, entries[1].Run);
       for (const Entry& e : entries)
-        if (e.Name == "limit-own" || e.Name == "limit-decode") RegisterPair(im, e.Name, entries[0].Run, e.Run);
+        if (e.Name == "limit-own" || e.Name == "limit-decode")
+          RegisterPair(im, e.Name, entries[0].Run, e.Run);
     }
   }
   std::fflush(stdout);

@@ -2,8 +2,8 @@
 // for its charts, and a summary on stdout. Usage:
 //   bench_report RESULTS_DIR DOCS_DIR [NOTES.md]
 // RESULTS_DIR holds what bench/run-bench collected: loads.csv (Google Benchmark, medians of
-// interleaved repetitions), pairs.csv (ours and the limit by turns), checks.txt, frames-*.txt (frame_shim), startup.csv (hyperfine) and
-// env.txt. NOTES.md, hand-written, is appended as it is.
+// interleaved repetitions), pairs.csv (ours and the limit by turns), checks.txt, frames-*.txt
+// (frame_shim), startup.csv (hyperfine) and env.txt. NOTES.md, hand-written, is appended as it is.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +52,9 @@ struct Key {
   int Height = Size;
   bool Square() const { return Size == Height; }
   double Pixels() const { return double(Size) * Height; }
-  std::string Label() const { return Square() ? std::to_string(Size) : std::to_string(Size) + "x" + std::to_string(Height); }
+  std::string Label() const {
+    return Square() ? std::to_string(Size) : std::to_string(Size) + "x" + std::to_string(Height);
+  }
   bool operator<(const Key& o) const {
     if (Format != o.Format) return Format < o.Format;
     if (Variant != o.Variant) return Variant < o.Variant;
@@ -74,9 +76,10 @@ struct PairRatio {
 };
 
 struct Loads {
-  std::map<Key, std::map<std::string, PairRatio>> Paired;  // by limit: limit, limit-own, limit-decode
-  std::map<Key, std::map<std::string, double>> Median;     // ms
-  std::map<Key, std::map<std::string, double>> Cv;         // coefficient of variation
+  std::map<Key, std::map<std::string, PairRatio>>
+      Paired;                                           // by limit: limit, limit-own, limit-decode
+  std::map<Key, std::map<std::string, double>> Median;  // ms
+  std::map<Key, std::map<std::string, double>> Cv;      // coefficient of variation
   std::set<std::string> Errors;
   double Ms(const Key& k, const std::string& m) const {
     auto i = Median.find(k);
@@ -100,8 +103,10 @@ bool ReadLoads(const std::string& path, Loads& L) {
     std::map<std::string, std::string> row;
     for (size_t i = 0; i < header.size() && i < f.size(); ++i) row[header[i]] = f[i];
     std::string name = row["name"];
-    std::vector<std::string> parts = Split(name, '/');  // load/FORMAT/VARIANT/SIZE/METHOD/real_time_X
-    if (parts.size() >= 6 && parts[0] == "pair") {      // pair/FORMAT/VARIANT/SIZE/ours:LIMIT/.../real_time_X
+    std::vector<std::string> parts =
+        Split(name, '/');  // load/FORMAT/VARIANT/SIZE/METHOD/real_time_X
+    if (parts.size() >= 6 &&
+        parts[0] == "pair") {  // pair/FORMAT/VARIANT/SIZE/ours:LIMIT/.../real_time_X
       if (row["error_occurred"] == "true" || parts[4].rfind("ours:", 0) != 0) continue;
       PairRatio& r = L.Paired[MakeKey(parts[1], parts[2], parts[3])][parts[4].substr(5)];
       if (parts.back() == "real_time_median") r.Median = std::atof(row["ratio"].c_str());
@@ -120,10 +125,8 @@ bool ReadLoads(const std::string& path, Loads& L) {
     if (unit == "us") t /= 1e3;
     if (unit == "ns") t /= 1e6;
     if (unit == "s") t *= 1e3;
-    if (stat == "real_time_median" || stat == "real_time")
-      L.Median[k][method] = t;
-    else if (stat == "real_time_cv")
-      L.Cv[k][method] = std::atof(row["real_time"].c_str());
+    if (stat == "real_time_median" || stat == "real_time") L.Median[k][method] = t;
+    else if (stat == "real_time_cv") L.Cv[k][method] = std::atof(row["real_time"].c_str());
   }
   return !L.Median.empty();
 }
@@ -147,7 +150,9 @@ double OursOver(const Loads& L, const Key& k, const std::string& limit) {
 double OursOverLimit(const Loads& L, const Key& k) { return OursOver(L, k, "limit"); }
 
 // The limit that counts what ours must do: for run-length files the one with a plain decoder.
-std::string TodaysLimit(const Key& k) { return k.Variant.rfind("rle", 0) == 0 ? "limit-decode" : "limit"; }
+std::string TodaysLimit(const Key& k) {
+  return k.Variant.rfind("rle", 0) == 0 ? "limit-decode" : "limit";
+}
 
 const std::vector<std::string> Peers = {"soil", "stb", "sdl_image"};
 
@@ -176,15 +181,16 @@ double Growth(const Loads& L, const std::string& format, const std::string& vari
   for (auto& p : pts) mx += p.first, my += p.second;
   mx /= double(pts.size()), my /= double(pts.size());
   double num = 0, den = 0;
-  for (auto& p : pts) num += (p.first - mx) * (p.second - my), den += (p.first - mx) * (p.first - mx);
+  for (auto& p : pts)
+    num += (p.first - mx) * (p.second - my), den += (p.first - mx) * (p.first - mx);
   return num / den;
 }
 
 // --- frames and start-up ------------------------------------------------------------------------
 // Frame rate from the median frame time (robust to the odd late frame on a shared machine):
 // fps[program][object][round], rounds in the order run (programs took turns within a round).
-std::map<std::string, std::map<int, std::map<int, double>>> ReadFrames(const std::string& dir,
-                                                                       const std::vector<std::string>& programs) {
+std::map<std::string, std::map<int, std::map<int, double>>> ReadFrames(
+    const std::string& dir, const std::vector<std::string>& programs) {
   std::map<std::string, std::map<int, std::map<int, double>>> out;
   for (const std::string& p : programs)
     for (int round = 1; round <= 50; ++round) {
@@ -257,7 +263,8 @@ std::map<std::string, Startup> ReadStartup(const std::string& dir) {
       std::istringstream nums(text.substr(t + 10, end - t - 10));
       std::string num;
       while (std::getline(nums, num, ','))
-        if (num.find_first_of("0123456789") != std::string::npos) times[label].push_back(std::atof(num.c_str()) * 1e3);
+        if (num.find_first_of("0123456789") != std::string::npos)
+          times[label].push_back(std::atof(num.c_str()) * 1e3);
       at = end;
     }
   }
@@ -315,24 +322,27 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   std::vector<std::pair<std::string, std::string>> kinds;  // format, variant, in order
   for (auto& [k, m] : L.Median) {
-    if (k.Square() && std::find(sizes.begin(), sizes.end(), k.Size) == sizes.end()) sizes.push_back(k.Size);
+    if (k.Square() && std::find(sizes.begin(), sizes.end(), k.Size) == sizes.end())
+      sizes.push_back(k.Size);
     std::pair<std::string, std::string> kind{k.Format, k.Variant};
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
   }
   std::sort(sizes.begin(), sizes.end());
   std::stable_sort(kinds.begin(), kinds.end(), [](auto& a, auto& b) {
-    auto rank = [](const std::string& f) { return f == "JPEG" ? 0 : f == "TGA" ? 1
-                                                                               : 2; };
+    auto rank = [](const std::string& f) { return f == "JPEG" ? 0 : f == "TGA" ? 1 : 2; };
     return rank(a.first) < rank(b.first);
   });
 
   std::ostringstream md, summary;
   md << "# Performance\n\n"
-     << "Figures from one run of `make bench` (bench/run-bench): texture loading against its limits "
-        "and the libraries a user would pick instead, and the demo's start-up and frame rate against "
-        "bare SDL programs. Regenerate with `make bench`; this file and the charts are rewritten.\n\n";
-  md << "Run: " << env["date"] << ", commit " << env["commit"] << ". Machine: " << env["cpu"] << ", "
-     << env["cores"] << " cores, load average " << env["load_before"] << " before and "
+     << "Figures from one run of `make bench` (bench/run-bench): texture loading against its "
+        "limits "
+        "and the libraries a user would pick instead, and the demo's start-up and frame rate "
+        "against "
+        "bare SDL programs. Regenerate with `make bench`; this file and the charts are "
+        "rewritten.\n\n";
+  md << "Run: " << env["date"] << ", commit " << env["commit"] << ". Machine: " << env["cpu"]
+     << ", " << env["cores"] << " cores, load average " << env["load_before"] << " before and "
      << env["load_after"] << " after. GL: " << env["renderer"] << ". Build: " << env["build"]
      << " (Debian's Google Benchmark library says it was built for debugging; it only runs the "
         "timers, the code measured is this build's).\n\n";
@@ -342,7 +352,8 @@ int main(int argc, char** argv) {
     std::vector<Key> order;
     for (auto& [k, m] : L.Median)
       if (shapes.insert(k.Label()).second) order.push_back(k);
-    std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) { return a.Pixels() < b.Pixels(); });
+    std::sort(order.begin(), order.end(),
+              [](const Key& a, const Key& b) { return a.Pixels() < b.Pixels(); });
     md << "Images in this run (`BENCH_SIZES`):";
     for (const Key& k : order) md << " " << k.Label();
     md << ".\n\n";
@@ -403,30 +414,37 @@ int main(int argc, char** argv) {
 
   md << "## Goals\n\n| Goal | Measured | |\n|---|---|---|\n";
   md << "| At the limit: ours / limit-own (the same texture by the limit's decode or read and the "
-        "module's upload) median of the pairs at most 1.03 and worst repetition at most 1.08, for every "
+        "module's upload) median of the pairs at most 1.03 and worst repetition at most 1.08, for "
+        "every "
         "image | met for "
-     << ownMet << " of " << ownImages << " images; median over the images " << Fmt("%.3f", Median(ownMedians))
-     << ", worst median " << Fmt("%.3f", ownImages ? worstOwnMedian : NaN) << " (" << worstOwnMedianAt
-     << "), worst repetition " << Fmt("%.3f", ownImages ? worstOwn : NaN) << " (" << worstOwnAt << ") | "
-     << Mark(ownImages > 0 && ownMet == ownImages) << " |\n";
-  md << "| Past the limit: ours / limit (`gluBuild2DMipmaps`; run-length files with a plain decoder, "
+     << ownMet << " of " << ownImages << " images; median over the images "
+     << Fmt("%.3f", Median(ownMedians)) << ", worst median "
+     << Fmt("%.3f", ownImages ? worstOwnMedian : NaN) << " (" << worstOwnMedianAt
+     << "), worst repetition " << Fmt("%.3f", ownImages ? worstOwn : NaN) << " (" << worstOwnAt
+     << ") | " << Mark(ownImages > 0 && ownMet == ownImages) << " |\n";
+  md << "| Past the limit: ours / limit (`gluBuild2DMipmaps`; run-length files with a plain "
+        "decoder, "
         "limit-decode) at most 0.85 at 2048 and above | met for "
      << pastMet << " of " << pastImages << " images; median " << Fmt("%.3f", Median(pastMedians))
      << ", worst " << Fmt("%.3f", pastImages ? worstPast : NaN) << " (" << worstPastAt << ") | "
      << Mark(pastImages > 0 && pastMet == pastImages) << " |\n";
   md << "| Faster than every peer at every size | ours / fastest peer: median "
-     << Fmt("%.2f", Median(peerRatios)) << ", worst " << Fmt("%.2f", peerRatios.empty() ? NaN : worstPeer) << " ("
-     << worstPeerAt << ", " << worstPeerName << ") | " << Mark(!peerRatios.empty() && worstPeer < 1) << " |\n";
-  md << "| Frame rate at least 0.95x the bare loop drawing the same | demo / bare, per object: median "
-     << Fmt("%.3f", Median(frameRatios)) << ", worst " << Fmt("%.3f", frameRatios.empty() ? NaN : worstFrame)
-     << " (object " << worstFrameAt << ") | " << Mark(!frameRatios.empty() && worstFrame >= 0.95) << " |\n";
-  md << "| Start-up within 1.5x of a bare SDL program to its first frame | " << Fmt("%.1f", sDemo.MedianMs)
-     << " ms against " << Fmt("%.1f", sBare.MedianMs) << " ms: " << Fmt("%.2f", startRatio) << "x | "
-     << Mark(startRatio <= 1.5) << " |\n\n";
+     << Fmt("%.2f", Median(peerRatios)) << ", worst "
+     << Fmt("%.2f", peerRatios.empty() ? NaN : worstPeer) << " (" << worstPeerAt << ", "
+     << worstPeerName << ") | " << Mark(!peerRatios.empty() && worstPeer < 1) << " |\n";
+  md << "| Frame rate at least 0.95x the bare loop drawing the same | demo / bare, per object: "
+        "median "
+     << Fmt("%.3f", Median(frameRatios)) << ", worst "
+     << Fmt("%.3f", frameRatios.empty() ? NaN : worstFrame) << " (object " << worstFrameAt << ") | "
+     << Mark(!frameRatios.empty() && worstFrame >= 0.95) << " |\n";
+  md << "| Start-up within 1.5x of a bare SDL program to its first frame | "
+     << Fmt("%.1f", sDemo.MedianMs) << " ms against " << Fmt("%.1f", sBare.MedianMs)
+     << " ms: " << Fmt("%.2f", startRatio) << "x | " << Mark(startRatio <= 1.5) << " |\n\n";
   summary << "goals: ours/limit-own median " << Fmt("%.3f", Median(ownMedians)) << " worst median "
-          << Fmt("%.3f", ownImages ? worstOwnMedian : NaN) << " worst repetition " << Fmt("%.3f", ownImages ? worstOwn : NaN)
-          << " (met " << ownMet << "/" << ownImages << "); ours/limit at 2048+ median " << Fmt("%.3f", Median(pastMedians))
-          << " worst " << Fmt("%.3f", pastImages ? worstPast : NaN) << " (met " << pastMet << "/" << pastImages
+          << Fmt("%.3f", ownImages ? worstOwnMedian : NaN) << " worst repetition "
+          << Fmt("%.3f", ownImages ? worstOwn : NaN) << " (met " << ownMet << "/" << ownImages
+          << "); ours/limit at 2048+ median " << Fmt("%.3f", Median(pastMedians)) << " worst "
+          << Fmt("%.3f", pastImages ? worstPast : NaN) << " (met " << pastMet << "/" << pastImages
           << "); ours/fastest peer worst " << Fmt("%.2f", peerRatios.empty() ? NaN : worstPeer)
           << "; frames demo/bare median " << Fmt("%.3f", Median(frameRatios)) << " worst "
           << Fmt("%.3f", frameRatios.empty() ? NaN : worstFrame) << "; start-up demo/bare "
@@ -451,7 +469,8 @@ int main(int argc, char** argv) {
         "- **limit** (JPEG): the file read, libjpeg-turbo's decode at the same settings (accurate "
         "integer IDCT, fancy upsampling, block smoothing) straight into the buffer our reader "
         "uploads (R, G, B, 255, bottom row first, `JCS_EXT_RGBA`), and `gluBuild2DMipmaps` of it "
-        "(for a width that is not a power of two over a height that is, 1280 x 1024, `gluScaleImage` "
+        "(for a width that is not a power of two over a height that is, 1280 x 1024, "
+        "`gluScaleImage` "
         "first, which is the texture ours must make). "
         "**limit-rgb**: the same decoding into R, G, B, uploaded as GL_RGB.\n"
         "- **limit** (TGA, BMP): the file read and `gluBuild2DMipmaps` of the stored bytes as "
@@ -461,8 +480,10 @@ int main(int argc, char** argv) {
         "- **glu**: `gluBuild2DMipmaps` alone of the buffer our reader hands to `UploadTexture`; "
         "**decode** / **read**: the limit's decode or file read alone, no GL.\n"
         "- Peers, as their documentation shows them, each keeping the file's own channel count: "
-        "**soil** `SOIL_load_OGL_texture(name, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, SOIL_FLAG_MIPMAPS | "
-        "SOIL_FLAG_INVERT_Y)` (SOIL builds its levels itself); **stb** `stbi_load` with flip on load, "
+        "**soil** `SOIL_load_OGL_texture(name, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, "
+        "SOIL_FLAG_MIPMAPS | "
+        "SOIL_FLAG_INVERT_Y)` (SOIL builds its levels itself); **stb** `stbi_load` with flip on "
+        "load, "
         "then `gluBuild2DMipmaps`; **sdl_image** `IMG_Load`, then `gluBuild2DMipmaps` of the "
         "surface as it is (no flip: SDL_image has none, which spares it a pass). A JPEG peer thus "
         "uploads three channels where our reader, which must hand over R, G, B, 255 words, uploads "
@@ -473,8 +494,8 @@ int main(int argc, char** argv) {
     while (std::getline(checks, line))
       if (line.find("FAILED") != std::string::npos || line.find("UNSUPPORTED") != std::string::npos)
         failed += "- `" + line.substr(6) + "`\n";
-    if (!failed.empty()) md << "Loads that failed or that a peer does not support (no figure):\n\n"
-                            << failed << "\n";
+    if (!failed.empty())
+      md << "Loads that failed or that a peer does not support (no figure):\n\n" << failed << "\n";
   }
   if (!L.Errors.empty()) {
     md << "Errors in this run:\n\n";
@@ -485,11 +506,13 @@ int main(int argc, char** argv) {
   for (auto& [format, variant] : kinds) {
     bool jpeg = format == "JPEG";
     md << "### " << format << " " << variant << "\n\n";
-    md << "| side | ours ms | ours ms/MP | limit-own ms/MP | ours/limit-own (worst) | limit ms/MP | "
+    md << "| side | ours ms | ours ms/MP | limit-own ms/MP | ours/limit-own (worst) | limit ms/MP "
+          "| "
           "ours/limit (worst) | glu share | "
        << (jpeg ? "decode share" : "read share") << " | soil ms/MP | stb ms/MP | sdl_image ms/MP | "
        << "ours/soil | ours/stb | ours/sdl_image |"
-       << (jpeg ? " limit-rgb ms/MP |" : " limit-decode ms/MP | ours/limit-decode (worst) |") << "\n|";
+       << (jpeg ? " limit-rgb ms/MP |" : " limit-decode ms/MP | ours/limit-decode (worst) |")
+       << "\n|";
     for (int i = 0; i < (jpeg ? 16 : 17); ++i) md << "---|";
     md << "\n";
     for (auto& [k, m] : L.Median) {
@@ -497,28 +520,30 @@ int main(int argc, char** argv) {
       double ours = L.Ms(k, "ours"), limit = L.Ms(k, "limit"), glu = L.Ms(k, "glu");
       double part = L.Ms(k, jpeg ? "decode" : "read");
       PairRatio own = Paired(L, k, "limit-own"), today = Paired(L, k, "limit");
-      md << "| " << k.Label() << " | " << Fmt("%.1f", ours) << " | " << Fmt("%.2f", PerMp(ours, k)) << " | "
-         << Fmt("%.2f", PerMp(L.Ms(k, "limit-own"), k)) << " | " << Fmt("%.3f", OursOver(L, k, "limit-own"))
-         << " (" << Fmt("%.3f", own.Worst) << ") | " << Fmt("%.2f", PerMp(limit, k)) << " | "
-         << Fmt("%.3f", OursOverLimit(L, k)) << " (" << Fmt("%.3f", today.Worst) << ") | "
-         << Fmt("%.0f%%", 100 * glu / ours) << " | " << Fmt("%.0f%%", 100 * part / ours) << " | ";
+      md << "| " << k.Label() << " | " << Fmt("%.1f", ours) << " | " << Fmt("%.2f", PerMp(ours, k))
+         << " | " << Fmt("%.2f", PerMp(L.Ms(k, "limit-own"), k)) << " | "
+         << Fmt("%.3f", OursOver(L, k, "limit-own")) << " (" << Fmt("%.3f", own.Worst) << ") | "
+         << Fmt("%.2f", PerMp(limit, k)) << " | " << Fmt("%.3f", OursOverLimit(L, k)) << " ("
+         << Fmt("%.3f", today.Worst) << ") | " << Fmt("%.0f%%", 100 * glu / ours) << " | "
+         << Fmt("%.0f%%", 100 * part / ours) << " | ";
       for (const std::string& p : Peers) md << Fmt("%.2f", PerMp(L.Ms(k, p), k)) << " | ";
       for (const std::string& p : Peers) md << Fmt("%.2f", ours / L.Ms(k, p)) << " | ";
-      if (jpeg)
-        md << Fmt("%.2f", PerMp(L.Ms(k, "limit-rgb"), k)) << " |";
+      if (jpeg) md << Fmt("%.2f", PerMp(L.Ms(k, "limit-rgb"), k)) << " |";
       else
         md << Fmt("%.2f", PerMp(L.Ms(k, "limit-decode"), k)) << " | "
-           << Fmt("%.3f", OursOver(L, k, "limit-decode")) << " (" << Fmt("%.3f", Paired(L, k, "limit-decode").Worst)
-           << ") |";
+           << Fmt("%.3f", OursOver(L, k, "limit-decode")) << " ("
+           << Fmt("%.3f", Paired(L, k, "limit-decode").Worst) << ") |";
       md << "\n";
       std::string fp;
       double fastest = FastestPeer(L, k, &fp);
       char line[320];
       std::snprintf(line, sizeof line,
-                    "%-5s %-16s %9s  ours %8.2f ms  %6.2f ms/MP  ours/limit-own %5.3f (worst %5.3f)  ours/limit %5.3f  "
+                    "%-5s %-16s %9s  ours %8.2f ms  %6.2f ms/MP  ours/limit-own %5.3f (worst "
+                    "%5.3f)  ours/limit %5.3f  "
                     "ours/fastest peer (%s) %5.2f\n",
                     format.c_str(), variant.c_str(), k.Label().c_str(), ours, PerMp(ours, k),
-                    OursOver(L, k, "limit-own"), own.Worst, OursOverLimit(L, k), fp.c_str(), ours / fastest);
+                    OursOver(L, k, "limit-own"), own.Worst, OursOverLimit(L, k), fp.c_str(),
+                    ours / fastest);
       summary << line;
     }
     md << "\n";
@@ -532,8 +557,9 @@ int main(int argc, char** argv) {
         "Exponent of the time over the pixel count (1.00: linear in the pixels; above 1, each "
         "megapixel costs more in larger images), fitted over the sides "
      << lower.front() << " to " << lower.back() << " and, after the slash, from " << top.front()
-     << " to " << top.back() << ".\n\n"
-                                "| image | ours | limit | glu | soil | stb | sdl_image |\n|---|---|---|---|---|---|---|\n";
+     << " to " << top.back()
+     << ".\n\n"
+        "| image | ours | limit | glu | soil | stb | sdl_image |\n|---|---|---|---|---|---|---|\n";
   for (auto& [format, variant] : kinds) {
     md << "| " << format << " " << variant << " |";
     for (const char* m : {"ours", "limit", "glu", "soil", "stb", "sdl_image"})
@@ -541,26 +567,32 @@ int main(int argc, char** argv) {
          << Fmt("%.2f", Growth(L, format, variant, m, top)) << " |";
     md << "\n";
   }
-  md << "\n![Loading time per megapixel](perf-jpeg.png)\n\n![Loading time per megapixel](perf-tga-bmp.png)\n\n";
+  md << "\n![Loading time per megapixel](perf-jpeg.png)\n\n![Loading time per "
+        "megapixel](perf-tga-bmp.png)\n\n";
 
   // --- demo ---
   const char* objectNames[6] = {"cube", "cylinder", "disk", "sphere", "cone", "partial disk"};
   md << "## The demo: frame rate and start-up\n\n"
-        "Under Xvfb (640 x 480 x 24, no window manager), llvmpipe. `frame_shim.so` (`scripts/frame_shim`), preloaded, "
+        "Under Xvfb (640 x 480 x 24, no window manager), llvmpipe. `frame_shim.so` "
+        "(`scripts/frame_shim`), preloaded, "
         "wraps `SDL_GL_SwapWindow`: it stamps every presented frame, and presses Space (SDL key "
         "events) to step through the six objects and Escape at the end, so the program runs "
         "unchanged. Per object the first "
-     << env["warmup"] << " frames are left out and the next "
-     << env["frames"] << " timed. The programs take turns, " << env["rounds"]
+     << env["warmup"] << " frames are left out and the next " << env["frames"]
+     << " timed. The programs take turns, " << env["rounds"]
      << " rounds, demo first in odd rounds and bare scene first in even ones.\n\n"
-        "- **demo**: `build/bin/envmap` with the shipped Reflect.jpg (512 x 512) and BG.jpg (1024 x 512).\n"
-        "- **bare scene**: `bare_sdl scene`, a plain SDL loop (poll events, draw, swap) that issues the "
-        "demo's GL calls for each object, with the same two textures (libjpeg and gluBuild2DMipmaps).\n"
+        "- **demo**: `build/bin/envmap` with the shipped Reflect.jpg (512 x 512) and BG.jpg (1024 "
+        "x 512).\n"
+        "- **bare scene**: `bare_sdl scene`, a plain SDL loop (poll events, draw, swap) that "
+        "issues the "
+        "demo's GL calls for each object, with the same two textures (libjpeg and "
+        "gluBuild2DMipmaps).\n"
         "- **bare clear**: `bare_sdl clear`, a plain SDL loop that only clears and swaps.\n\n"
         "Frame rates come from the median frame time of each run; the ratio is taken within each "
         "round (the programs run one after the other) and its median shown, with the range over "
         "the rounds.\n\n"
-        "| object | demo fps | bare scene fps | demo / bare scene | bare clear fps |\n|---|---|---|---|---|\n";
+        "| object | demo fps | bare scene fps | demo / bare scene | bare clear fps "
+        "|\n|---|---|---|---|---|\n";
   std::ofstream fdat(res + "/frames.dat");
   fdat << "# object demo bare-scene bare-clear\n";
   double clearFps = Median(Values(frames["bare-clear"][0]));
@@ -569,13 +601,14 @@ int main(int argc, char** argv) {
     std::vector<double> ratios = RoundRatios(frames["demo"][o], frames["bare-scene"][o]);
     double lo = ratios.empty() ? NaN : *std::min_element(ratios.begin(), ratios.end());
     double hi = ratios.empty() ? NaN : *std::max_element(ratios.begin(), ratios.end());
-    md << "| " << o << " " << objectNames[o] << " | " << Fmt("%.0f", d) << " | " << Fmt("%.0f", b) << " | "
-       << Fmt("%.3f", Median(ratios)) << " (" << Fmt("%.2f", lo) << " to " << Fmt("%.2f", hi) << ") | "
-       << Fmt("%.0f", clearFps) << " |\n";
-    fdat << "\"" << objectNames[o] << "\" " << (std::isnan(d) ? 0 : d) << " " << (std::isnan(b) ? 0 : b)
-         << " " << (std::isnan(clearFps) ? 0 : clearFps) << "\n";
+    md << "| " << o << " " << objectNames[o] << " | " << Fmt("%.0f", d) << " | " << Fmt("%.0f", b)
+       << " | " << Fmt("%.3f", Median(ratios)) << " (" << Fmt("%.2f", lo) << " to "
+       << Fmt("%.2f", hi) << ") | " << Fmt("%.0f", clearFps) << " |\n";
+    fdat << "\"" << objectNames[o] << "\" " << (std::isnan(d) ? 0 : d) << " "
+         << (std::isnan(b) ? 0 : b) << " " << (std::isnan(clearFps) ? 0 : clearFps) << "\n";
     char line[160];
-    std::snprintf(line, sizeof line, "frames %-12s demo %7.0f fps  bare %7.0f fps  ratio %.3f\n", objectNames[o], d, b, Median(ratios));
+    std::snprintf(line, sizeof line, "frames %-12s demo %7.0f fps  bare %7.0f fps  ratio %.3f\n",
+                  objectNames[o], d, b, Median(ratios));
     summary << line;
   }
   md << "\nStart-up, from process start to the first presented frame (hyperfine, no shell; the "
@@ -585,17 +618,21 @@ int main(int argc, char** argv) {
         "";
   std::ofstream sdat(res + "/startup.dat");
   sdat << "# program median sd\n";
-  md << "| program | runs | median ms | mean ± sd ms | min ms | / bare SDL |\n|---|---|---|---|---|---|\n";
-  for (auto& [label, name] : std::vector<std::pair<std::string, std::string>>{
-           {"envmap", "demo (envmap)"}, {"bare_sdl scene", "bare scene"}, {"bare_sdl clear", "bare SDL (clear)"}}) {
+  md << "| program | runs | median ms | mean ± sd ms | min ms | / bare SDL "
+        "|\n|---|---|---|---|---|---|\n";
+  for (auto& [label, name] :
+       std::vector<std::pair<std::string, std::string>>{{"envmap", "demo (envmap)"},
+                                                        {"bare_sdl scene", "bare scene"},
+                                                        {"bare_sdl clear", "bare SDL (clear)"}}) {
     Startup s = startup.count(label) ? startup[label] : Startup();
-    md << "| " << name << " | " << s.Runs << " | " << Fmt("%.1f", s.MedianMs) << " | " << Fmt("%.1f", s.MeanMs) << " ± "
-       << Fmt("%.1f", s.SdMs) << " | " << Fmt("%.1f", s.MinMs) << " | " << Fmt("%.2f", s.MedianMs / sBare.MedianMs)
-       << " |\n";
+    md << "| " << name << " | " << s.Runs << " | " << Fmt("%.1f", s.MedianMs) << " | "
+       << Fmt("%.1f", s.MeanMs) << " ± " << Fmt("%.1f", s.SdMs) << " | " << Fmt("%.1f", s.MinMs)
+       << " | " << Fmt("%.2f", s.MedianMs / sBare.MedianMs) << " |\n";
     sdat << "\"" << name << "\" " << (std::isnan(s.MedianMs) ? 0 : s.MedianMs) << " "
          << (std::isnan(s.SdMs) ? 0 : s.SdMs) << "\n";
     char line[160];
-    std::snprintf(line, sizeof line, "start-up %-18s %7.1f ms (median)\n", name.c_str(), s.MedianMs);
+    std::snprintf(line, sizeof line, "start-up %-18s %7.1f ms (median)\n", name.c_str(),
+                  s.MedianMs);
     summary << line;
   }
   (void)sBareScene;
@@ -609,7 +646,8 @@ int main(int argc, char** argv) {
   // --- chart data and script ---
   std::ofstream gp(res + "/charts.gp");
   gp << "set terminal pngcairo size 1400,900 font 'Sans,10'\nset logscale x 2\nset grid\n"
-        "set key top left\nset xlabel 'image side (pixels)'\nset ylabel 'ms per megapixel (log scale)'\n"
+        "set key top left\nset xlabel 'image side (pixels)'\nset ylabel 'ms per megapixel (log "
+        "scale)'\n"
         "set logscale y\nset style data linespoints\n";
   auto writeKind = [&](const std::string& format, const std::string& variant) {
     std::string path = res + "/load-" + format + "-" + variant + ".dat";
@@ -618,7 +656,8 @@ int main(int argc, char** argv) {
     for (int s : sizes) {
       Key k{format, variant, s};
       d << s;
-      for (const char* m : {"ours", "limit", "glu", format == "JPEG" ? "decode" : "read", "soil", "stb", "sdl_image"}) {
+      for (const char* m : {"ours", "limit", "glu", format == "JPEG" ? "decode" : "read", "soil",
+                            "stb", "sdl_image"}) {
         double v = PerMp(L.Ms(k, m), s);
         d << " " << (std::isnan(v) ? std::string("NaN") : Fmt("%.4f", v));
       }
@@ -626,8 +665,8 @@ int main(int argc, char** argv) {
     }
     return path;
   };
-  auto plotKinds = [&](const std::string& out, const std::string& format1, const std::string& format2,
-                       int cols) {
+  auto plotKinds = [&](const std::string& out, const std::string& format1,
+                       const std::string& format2, int cols) {
     gp << "set output '" << docs << "/" << out << "'\nset multiplot layout 2," << cols
        << " title 'Texture loading, ms per megapixel (lower is better)'\n";
     for (auto& [format, variant] : kinds) {
@@ -635,25 +674,32 @@ int main(int argc, char** argv) {
       std::string path = writeKind(format, variant);
       std::string part = format == "JPEG" ? "decode" : "read";
       gp << "set title '" << format << " " << variant << "'\nplot '" << path
-         << "' using 1:2 title 'ours' lw 3, '' using 1:3 title 'limit' lw 2, '' using 1:4 title 'glu alone' dt 2, "
+         << "' using 1:2 title 'ours' lw 3, '' using 1:3 title 'limit' lw 2, '' using 1:4 title "
+            "'glu alone' dt 2, "
             "'' using 1:5 title '"
-         << part << " alone' dt 3, '' using 1:6 title 'soil', '' using 1:7 title 'stb', "
-                    "'' using 1:8 title 'sdl\\_image'\n";
+         << part
+         << " alone' dt 3, '' using 1:6 title 'soil', '' using 1:7 title 'stb', "
+            "'' using 1:8 title 'sdl\\_image'\n";
     }
     gp << "unset multiplot\n";
   };
   plotKinds("perf-jpeg.png", "JPEG", "JPEG", 2);
   plotKinds("perf-tga-bmp.png", "TGA", "BMP", 3);
-  gp << "set output '" << docs << "/perf-demo.png'\nunset logscale x\nunset logscale y\nset yrange [0:*]\n"
-                                  "set multiplot layout 1,2\n"
-                                  "set style data histogram\nset style histogram clustered gap 1\nset style fill solid 0.8 border -1\n"
-                                  "set xtics rotate by -30\nset xlabel ''\nset ylabel 'frames per second'\nset key top right\n"
-                                  "set title 'Frame rate per object (higher is better)'\n"
-                                  "plot '"
-     << res << "/frames.dat' using 2:xtic(1) title 'demo', '' using 3 title 'bare SDL loop, same calls', "
-               "'' using 4 title 'bare SDL loop, clear only'\n"
-               "set title 'Start-up to the first presented frame (lower is better)'\nset ylabel 'ms (median)'\nset key off\n"
-               "plot '"
+  gp << "set output '" << docs
+     << "/perf-demo.png'\nunset logscale x\nunset logscale y\nset yrange [0:*]\n"
+        "set multiplot layout 1,2\n"
+        "set style data histogram\nset style histogram clustered gap 1\nset style fill solid 0.8 "
+        "border -1\n"
+        "set xtics rotate by -30\nset xlabel ''\nset ylabel 'frames per second'\nset key top "
+        "right\n"
+        "set title 'Frame rate per object (higher is better)'\n"
+        "plot '"
+     << res
+     << "/frames.dat' using 2:xtic(1) title 'demo', '' using 3 title 'bare SDL loop, same calls', "
+        "'' using 4 title 'bare SDL loop, clear only'\n"
+        "set title 'Start-up to the first presented frame (lower is better)'\nset ylabel 'ms "
+        "(median)'\nset key off\n"
+        "plot '"
      << res << "/startup.dat' using 2:xtic(1) title 'median'\nunset multiplot\n";
 
   std::ofstream out(docs + "/PERFORMANCE.md");

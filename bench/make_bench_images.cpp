@@ -219,13 +219,15 @@ int main(int argc, char** argv) {
     char rest = 0;
     int fields = std::sscanf(argv[a], "%dx%d%c", &width, &height, &rest);
     if (fields == 1) height = width;
-    if ((fields != 1 && fields != 2) || width < 8 || width > 16384 || height < 8 || height > 16384) {
+    if ((fields != 1 && fields != 2) || width < 8 || width > 16384 || height < 8 ||
+        height > 16384) {
       std::fprintf(stderr, "make_bench_images: bad size %s\n", argv[a]);
       return 2;
     }
     Picture p = Paint(width, height);
     // The manifest's size: the side of a square, else WIDTHxHEIGHT.
-    std::string s = width == height ? std::to_string(width) : std::to_string(width) + "x" + std::to_string(height);
+    std::string s = width == height ? std::to_string(width)
+                                    : std::to_string(width) + "x" + std::to_string(height);
     struct Jpeg {
       const char* Variant;
       bool Progressive, Subsample;
@@ -243,7 +245,8 @@ int main(int argc, char** argv) {
       const char* Variant;
       int Bpp;
       bool Rle;
-    } tgas[] = {{"raw-24", 3, false}, {"raw-32", 4, false}, {"rle-24", 3, true}, {"rle-32", 4, true}};
+    } tgas[] = {
+        {"raw-24", 3, false}, {"raw-32", 4, false}, {"rle-24", 3, true}, {"rle-32", 4, true}};
     for (const TgaKind& t : tgas) {
       std::string name = std::string(t.Variant) + "-" + s + ".tga";
       ok = ok && WriteFile(dir + "/" + name, Tga(p, t.Bpp, t.Rle));

@@ -138,7 +138,8 @@ Vec Floor(Vec d) {
   // Marble: cloudy variation and a few dark veins, so that even one tile mirrored up close has
   // something to show; then the sun's warmth on the floor.
   double cloud = Fbm(px * 0.7, pz * 0.7, 4);
-  double vein = std::fabs(std::sin((px + 0.6 * pz) * 1.7 + 7.0 * Fbm(px * 0.45 + 3.0, pz * 0.45, 4)));
+  double vein =
+      std::fabs(std::sin((px + 0.6 * pz) * 1.7 + 7.0 * Fbm(px * 0.45 + 3.0, pz * 0.45, 4)));
   tile = tile * (0.8 + 0.4 * cloud) * (1.0 - 0.25 * (1.0 - SmoothStep(0.0, 0.2, vein)));
   tile = tile * (Vec{0.9, 0.9, 0.9} + SunColour * (0.25 * Clamp01(SunDir.y)));
   double fog = 1.0 - std::exp(-dist * Fog);
@@ -254,7 +255,9 @@ struct Picture {
   std::vector<uint8_t> Rgba;
 };
 
-uint8_t Channel(double v) { return static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(v), 0.9))); }
+uint8_t Channel(double v) {
+  return static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(v), 0.9)));
+}
 
 // The chrome ball before the background on a tile with rounded corners, box-filtered over a
 // Grid x Grid pattern inside each pixel. Coordinates u, v run from -1 to 1 across the tile, v up.
@@ -287,7 +290,8 @@ Picture PaintIcon(int Size, int Grid) {
             // The background straight ahead, the horizon a little below the middle, and the
             // ball's soft shadow on the floor.
             c = Environment({u * half, (v + 0.25) * half, -1.0});
-            double sx = (u - ballX) / (radius * 1.05), sy = (v - (ballY - radius * 0.98)) / (radius * 0.22);
+            double sx = (u - ballX) / (radius * 1.05),
+                   sy = (v - (ballY - radius * 0.98)) / (radius * 0.22);
             c = c * (1.0 - 0.55 * (1.0 - SmoothStep(0.4, 1.0, std::sqrt(sx * sx + sy * sy))));
           }
           sum = sum + c;
@@ -362,11 +366,13 @@ bool IconPng(const Picture& Pic, std::vector<uint8_t>& Out) {
   for (int j = 0; j < n; ++j) {
     raw.push_back(1);  // Sub
     const uint8_t* row = &Pic.Rgba[static_cast<size_t>(j) * n * 4];
-    for (int k = 0; k < n * 4; ++k) raw.push_back(static_cast<uint8_t>(row[k] - (k >= 4 ? row[k - 4] : 0)));
+    for (int k = 0; k < n * 4; ++k)
+      raw.push_back(static_cast<uint8_t>(row[k] - (k >= 4 ? row[k - 4] : 0)));
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return false;
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    return false;
   packed.resize(packedSize);
   Out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
@@ -390,10 +396,8 @@ bool WriteIcon(const std::string& Path) {
   for (const Size& s : sizes) {
     Picture pic = PaintIcon(s.Pixels, s.Grid);
     std::vector<uint8_t> image;
-    if (s.Pixels < 256)
-      image = IconBitmap(pic);
-    else if (!IconPng(pic, image))
-      return false;
+    if (s.Pixels < 256) image = IconBitmap(pic);
+    else if (!IconPng(pic, image)) return false;
     images.push_back(image);
   }
   std::vector<uint8_t> out;

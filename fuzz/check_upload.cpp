@@ -15,8 +15,8 @@ volatile unsigned Sink;  // keeps the reads from being optimised away
 volatile unsigned Seen;
 }  // namespace
 
-GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
-                     GLenum, GLenum) {
+GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels, GLenum,
+                     GLenum) {
   const uint64_t w = Width, h = Height;
   const bool rgba = Format == GL_RGBA || Format == GL_BGRA;
   // The unpack alignment stays 4: three-channel rows start at multiples of 4 bytes.

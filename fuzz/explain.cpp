@@ -18,10 +18,12 @@ int main(int argc, char** argv) {
   int broken = 0;
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
     FuzzOutcome o = RunFuzzInput(*target, bytes.data(), bytes.size(), &CheckedUploadProbe);
     std::printf("%s\t%s", argv[i], o.Result ? "true" : "false");
-    for (const MessageRecord& m : o.Messages) std::printf("\t[%s] %s", m.Caption.c_str(), m.Text.c_str());
+    for (const MessageRecord& m : o.Messages)
+      std::printf("\t[%s] %s", m.Caption.c_str(), m.Text.c_str());
     if (o.Uploads > 0)
       std::printf("\tupload %ux%u %s", o.Upload.Width, o.Upload.Height,
                   o.Upload.Format == GL_RGBA   ? "GL_RGBA"

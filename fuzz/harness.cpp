@@ -15,16 +15,11 @@
 #include "Vcl.h"
 
 const FuzzTarget FuzzTargets[] = {
-    {"tga_file", ".tga", "TGA", false, 24},
-    {"tga_resource", ".tga", "TGA", true, 24},
-    {"bmp_file", ".bmp", "BMP", false, 24},
-    {"bmp_resource", ".bmp", "BMP", true, 24},
-    {"jpeg_file", ".jpg", "JPEG", false, 24},
-    {"jpeg_resource", ".jpg", "JPEG", true, 24},
-    {"jpeg_file_8bit", ".jpg", "JPEG", false, 8},
-    {"jpeg_resource_8bit", ".jpg", "JPEG", true, 8},
-    {"png_file", ".png", "PNG", false, 24},
-    {"png_resource", ".png", "PNG", true, 24},
+    {"tga_file", ".tga", "TGA", false, 24},       {"tga_resource", ".tga", "TGA", true, 24},
+    {"bmp_file", ".bmp", "BMP", false, 24},       {"bmp_resource", ".bmp", "BMP", true, 24},
+    {"jpeg_file", ".jpg", "JPEG", false, 24},     {"jpeg_resource", ".jpg", "JPEG", true, 24},
+    {"jpeg_file_8bit", ".jpg", "JPEG", false, 8}, {"jpeg_resource_8bit", ".jpg", "JPEG", true, 8},
+    {"png_file", ".png", "PNG", false, 24},       {"png_resource", ".png", "PNG", true, 24},
 };
 const size_t FuzzTargetCount = sizeof(FuzzTargets) / sizeof(FuzzTargets[0]);
 
@@ -102,7 +97,8 @@ std::string CheckContract(const FuzzTarget& t, const FuzzOutcome& o, const Uploa
   }
   if (!o.Result) {
     if (o.Texture != UntouchedTexture) return "false result but the texture variable changed";
-    if (probe && o.Uploads != 0) return "false result after " + std::to_string(o.Uploads) + " upload(s)";
+    if (probe && o.Uploads != 0)
+      return "false result after " + std::to_string(o.Uploads) + " upload(s)";
     return "";
   }
   if (!o.Messages.empty()) return "true result with a message box";
@@ -118,8 +114,8 @@ std::string CheckContract(const FuzzTarget& t, const FuzzOutcome& o, const Uploa
   } else if (ext == ".png") {
     if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA)
       return "PNG uploaded with format " + std::to_string(o.Upload.Format);
-  } else if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA &&
-             o.Upload.Format != GL_BGR && o.Upload.Format != GL_BGRA) {
+  } else if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA && o.Upload.Format != GL_BGR &&
+             o.Upload.Format != GL_BGRA) {
     // BMP and TGA: three or four channels, in either order of the colour bytes.
     return (ext == ".bmp" ? "BMP" : "TGA") + std::string(" uploaded with format ") +
            std::to_string(o.Upload.Format);
@@ -137,7 +133,8 @@ FuzzOutcome RunFuzzInput(const FuzzTarget& Target, const uint8_t* Data, size_t S
   InputFile file;
   if (Target.FromResource) {
     out.FileName = std::string("fuzz") + Target.Extension;
-    RegisterResourceCopy("fuzz", Target.ResourceType, std::vector<unsigned char>(Data, Data + Size));
+    RegisterResourceCopy("fuzz", Target.ResourceType,
+                         std::vector<unsigned char>(Data, Data + Size));
   } else {
     out.FileName = InputFileName(Target.Extension);
     if (!WriteAll(out.FileName, Data, Size)) {

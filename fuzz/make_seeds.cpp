@@ -123,10 +123,13 @@ void MakeTga() {
   Bytes footer = {0, 0, 0, 0, 0, 0, 0, 0};
   const char sig[] = "TRUEVISION-XFILE.";
   footer.insert(footer.end(), sig, sig + sizeof sig);
-  Save("tga", "t2_24_footer.tga", Cat(Cat(TgaHeader(0, 0, 2, 3, 3, 24, 0), TgaPixels(3, 3, 3)), footer));
-  Save("tga", "t10_24_footer.tga", Cat(Cat(TgaHeader(0, 0, 10, 3, 3, 24, 0), TgaRle(3, 3, 3)), footer));
+  Save("tga", "t2_24_footer.tga",
+       Cat(Cat(TgaHeader(0, 0, 2, 3, 3, 24, 0), TgaPixels(3, 3, 3)), footer));
+  Save("tga", "t10_24_footer.tga",
+       Cat(Cat(TgaHeader(0, 0, 10, 3, 3, 24, 0), TgaRle(3, 3, 3)), footer));
   Save("tga", "t2_24_id5.tga",
-       Cat(Cat(TgaHeader(5, 0, 2, 4, 2, 24, 0), Bytes{'h', 'e', 'l', 'l', 'o'}), TgaPixels(4, 2, 3)));
+       Cat(Cat(TgaHeader(5, 0, 2, 4, 2, 24, 0), Bytes{'h', 'e', 'l', 'l', 'o'}),
+           TgaPixels(4, 2, 3)));
   Save("tga", "t2_24_topdown.tga", Cat(TgaHeader(0, 0, 2, 4, 4, 24, 0x20), TgaPixels(4, 4, 3)));
   Save("tga", "t2_24_righttoleft.tga", Cat(TgaHeader(0, 0, 2, 5, 3, 24, 0x10), TgaPixels(5, 3, 3)));
   Save("tga", "t10_32_id9_topright.tga",
@@ -144,7 +147,8 @@ void MakeTga() {
   Bytes px = TgaPixels(8, 8, 4);
   px.resize(px.size() - 9);
   Save("tga", "t2_32_truncated.tga", Cat(TgaHeader(0, 0, 2, 8, 8, 32, 0), px));
-  Save("tga", "t10_24_run_past_end.tga", Cat(TgaHeader(0, 0, 10, 3, 2, 24, 0), Bytes{0x87, 1, 2, 3}));
+  Save("tga", "t10_24_run_past_end.tga",
+       Cat(TgaHeader(0, 0, 10, 3, 2, 24, 0), Bytes{0x87, 1, 2, 3}));
   // Colour-mapped (map entries of 15, 16, 24, 32 bits, a first entry index), grey and grey +
   // alpha, 15/16-bit true colour; raw and run-length, from other corners.
   Save("tga", "t1_map32_first4_5x3.tga",
@@ -159,7 +163,8 @@ void MakeTga() {
   Save("tga", "t3_gray16_alpha_5x3.tga", Cat(TgaHeader(0, 0, 3, 5, 3, 16, 8), TgaPixels(5, 3, 2)));
   Save("tga", "t11_gray16_rle_6x4.tga", Cat(TgaHeader(0, 0, 11, 6, 4, 16, 0x18), TgaRle(6, 4, 2)));
   Save("tga", "t2_15bit_5x3.tga", Cat(TgaHeader(0, 0, 2, 5, 3, 15, 0), TgaPixels(5, 3, 2)));
-  Save("tga", "t10_16bit_alpha_rle_7x5.tga", Cat(TgaHeader(0, 0, 10, 7, 5, 16, 1), TgaRle(7, 5, 2)));
+  Save("tga", "t10_16bit_alpha_rle_7x5.tga",
+       Cat(TgaHeader(0, 0, 10, 7, 5, 16, 1), TgaRle(7, 5, 2)));
   Save("tga", "t1_map24_short_map.tga", Cat(TgaMapHeader(1, 4, 4, 0, 256, 24, 0), Bytes(100, 7)));
 }
 
@@ -216,7 +221,8 @@ Bytes WithMasks(Bytes b, const std::vector<uint32_t>& masks, bool inHeader) {
     return b;
   }
   b.insert(b.begin() + 54, m.begin(), m.end());
-  const uint32_t offBits = (b[10] | b[11] << 8 | b[12] << 16 | uint32_t(b[13]) << 24) + uint32_t(m.size());
+  const uint32_t offBits =
+      (b[10] | b[11] << 8 | b[12] << 16 | uint32_t(b[13]) << 24) + uint32_t(m.size());
   for (int i = 0; i < 4; ++i) b[size_t(10 + i)] = static_cast<unsigned char>(offBits >> (8 * i));
   return b;
 }
@@ -248,10 +254,8 @@ Bytes RleStream(unsigned w, unsigned h, unsigned bits) {
       continue;
     }
     s.insert(s.end(), {2, static_cast<unsigned char>(y * 0x11 + 1)});
-    if (bits == 8)
-      s.insert(s.end(), {0, 3, 5, 6, 7, 0});
-    else
-      s.insert(s.end(), {0, 3, 0x56, 0x70});
+    if (bits == 8) s.insert(s.end(), {0, 3, 5, 6, 7, 0});
+    else s.insert(s.end(), {0, 3, 0x56, 0x70});
     s.insert(s.end(), {static_cast<unsigned char>(w > 5 ? w - 5 : 1), 0x23, 0, 0});
   }
   s.insert(s.end(), {0, 1});
@@ -267,14 +271,16 @@ void MakeBmp() {
   Save("bmp", "b8_6x4_clrused0.bmp", Cat(Bmp(6, 4, 8, 0, 0, 0, 0), TgaPixels(8, 4, 1)));
   Save("bmp", "b8_rle8_delta_9x4.bmp", Cat(Bmp(9, 4, 8, 1, 0, 8, 0), RleStream(9, 4, 8)));
   Save("bmp", "b4_rle4_delta_9x4.bmp", Cat(Bmp(9, 4, 4, 2, 0, 16, 0), RleStream(9, 4, 4)));
-  Save("bmp", "b16_565_bitfields_5x3.bmp", WithMasks(Bmp(5, 3, 16, 3, 0, 0, 36), {0xF800, 0x7E0, 0x1F}, false));
+  Save("bmp", "b16_565_bitfields_5x3.bmp",
+       WithMasks(Bmp(5, 3, 16, 3, 0, 0, 36), {0xF800, 0x7E0, 0x1F}, false));
   Save("bmp", "b32_abf_3x3.bmp",
        WithMasks(Bmp(3, 3, 32, 6, 0, 0, 36), {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false));
   Save("bmp", "b32_v5_alpha_3x-3.bmp",
        WithMasks(WithLongerHeader(Bmp(3, -3, 32, 3, 0, 0, 36), 124, 0, 36),
                  {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true));
   Save("bmp", "b16_v5_4444_4x2.bmp",
-       WithMasks(WithLongerHeader(Bmp(4, 2, 16, 3, 0, 0, 16), 124, 0, 16), {0xF00, 0xF0, 0xF, 0xF000}, true));
+       WithMasks(WithLongerHeader(Bmp(4, 2, 16, 3, 0, 0, 16), 124, 0, 16),
+                 {0xF00, 0xF0, 0xF, 0xF000}, true));
   Save("bmp", "core_b8_5x3.bmp", CoreBmp(5, 3, 8, 24));
   Save("bmp", "core_b1_9x2.bmp", CoreBmp(9, 2, 1, 8));
   Save("bmp", "core_b24_3x2.bmp", CoreBmp(3, 2, 24, 24));
@@ -325,12 +331,13 @@ Bytes Jpeg(unsigned w, unsigned h, int components, JpegColour space,
 void SaveJpeg(const std::string& name, const Bytes& b) {
   if (b.empty())
     std::fprintf(stderr, "make_seeds: this libjpeg cannot write %s; skipped\n", name.c_str());
-  else
-    Save("jpeg", name, b);
+  else Save("jpeg", name, b);
 }
 
 // Luma sampled h0 x v0, both chroma components h1 x v1.
-void Sampling(JpegRequest& r, int h0, int v0, int h1, int v1) { r.Sampling = {{h0, v0}, {h1, v1}, {h1, v1}}; }
+void Sampling(JpegRequest& r, int h0, int v0, int h1, int v1) {
+  r.Sampling = {{h0, v0}, {h1, v1}, {h1, v1}};
+}
 
 // Offset of the first byte after the SOFn marker segment's length field (the precision byte).
 size_t FindSof(const Bytes& b) {
@@ -343,30 +350,40 @@ size_t FindSof(const Bytes& b) {
 
 void MakeJpeg() {
   SaveJpeg("base_420_16x16.jpg", Jpeg(16, 16, 3, JpegColour::Rgb, nullptr));
-  SaveJpeg("base_444_17x13.jpg", Jpeg(17, 13, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 1, 1, 1, 1); }));
-  SaveJpeg("base_422_24x8.jpg", Jpeg(24, 8, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 2, 1, 1, 1); }));
-  SaveJpeg("base_411_33x9.jpg", Jpeg(33, 9, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 4, 1, 1, 1); }));
+  SaveJpeg("base_444_17x13.jpg",
+           Jpeg(17, 13, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 1, 1, 1, 1); }));
+  SaveJpeg("base_422_24x8.jpg",
+           Jpeg(24, 8, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 2, 1, 1, 1); }));
+  SaveJpeg("base_411_33x9.jpg",
+           Jpeg(33, 9, 3, JpegColour::Rgb, [](auto& c) { Sampling(c, 4, 1, 1, 1); }));
   SaveJpeg("base_odd_sampling_21x19.jpg", Jpeg(21, 19, 3, JpegColour::Rgb, [](auto& c) {
              Sampling(c, 3, 2, 1, 1);
              c.Sampling[2].first = 3;
            }));
   SaveJpeg("base_1x1.jpg", Jpeg(1, 1, 3, JpegColour::Rgb, nullptr));
   SaveJpeg("gray_15x9.jpg", Jpeg(15, 9, 1, JpegColour::Gray, nullptr));
-  SaveJpeg("prog_420_32x24.jpg", Jpeg(32, 24, 3, JpegColour::Rgb, [](auto& c) { c.Progressive = true; }));
+  SaveJpeg("prog_420_32x24.jpg",
+           Jpeg(32, 24, 3, JpegColour::Rgb, [](auto& c) { c.Progressive = true; }));
   SaveJpeg("prog_444_9x9.jpg", Jpeg(9, 9, 3, JpegColour::Rgb, [](auto& c) {
              Sampling(c, 1, 1, 1, 1);
              c.Progressive = true;
            }));
-  SaveJpeg("prog_gray_20x20.jpg", Jpeg(20, 20, 1, JpegColour::Gray, [](auto& c) { c.Progressive = true; }));
-  SaveJpeg("arith_base_16x16.jpg", Jpeg(16, 16, 3, JpegColour::Rgb, [](auto& c) { c.Arithmetic = true; }));
+  SaveJpeg("prog_gray_20x20.jpg",
+           Jpeg(20, 20, 1, JpegColour::Gray, [](auto& c) { c.Progressive = true; }));
+  SaveJpeg("arith_base_16x16.jpg",
+           Jpeg(16, 16, 3, JpegColour::Rgb, [](auto& c) { c.Arithmetic = true; }));
   SaveJpeg("arith_prog_16x16.jpg", Jpeg(16, 16, 3, JpegColour::Rgb, [](auto& c) {
              c.Progressive = true;
              c.Arithmetic = true;
            }));
-  SaveJpeg("restart_every_mcu_24x24.jpg", Jpeg(24, 24, 3, JpegColour::Rgb, [](auto& c) { c.RestartInterval = 1; }));
-  SaveJpeg("optimized_24x16.jpg", Jpeg(24, 16, 3, JpegColour::Rgb, [](auto& c) { c.OptimizeCoding = true; }));
-  SaveJpeg("cmyk_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Cmyk; }));
-  SaveJpeg("ycck_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Ycck; }));
+  SaveJpeg("restart_every_mcu_24x24.jpg",
+           Jpeg(24, 24, 3, JpegColour::Rgb, [](auto& c) { c.RestartInterval = 1; }));
+  SaveJpeg("optimized_24x16.jpg",
+           Jpeg(24, 16, 3, JpegColour::Rgb, [](auto& c) { c.OptimizeCoding = true; }));
+  SaveJpeg("cmyk_16x8.jpg",
+           Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Cmyk; }));
+  SaveJpeg("ycck_16x8.jpg",
+           Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) { c.Stored = JpegColour::Ycck; }));
   SaveJpeg("cmyk_no_adobe_16x8.jpg", Jpeg(16, 8, 4, JpegColour::Cmyk, [](auto& c) {
              c.Stored = JpegColour::Cmyk;
              c.AdobeMarker = false;
@@ -375,7 +392,8 @@ void MakeJpeg() {
              c.Stored = JpegColour::Cmyk;
              c.Progressive = true;
            }));
-  SaveJpeg("rgb_no_transform_8x8.jpg", Jpeg(8, 8, 3, JpegColour::Rgb, [](auto& c) { c.Stored = JpegColour::Rgb; }));
+  SaveJpeg("rgb_no_transform_8x8.jpg",
+           Jpeg(8, 8, 3, JpegColour::Rgb, [](auto& c) { c.Stored = JpegColour::Rgb; }));
   SaveJpeg("two_components_8x8.jpg", Jpeg(8, 8, 2, JpegColour::Unknown, nullptr));
 
   // Markers the writers above do not emit: comments and application segments before the frame.
@@ -429,7 +447,8 @@ void NoFlush(png_structp) {}
 
 // libpng's writer over plain data (nothing with a destructor lives across its longjmp); false
 // when it refuses the image.
-bool WritePng(const PngImage* I, png_bytep* Rows, const png_color* Palette, int Colours, Bytes* Out) {
+bool WritePng(const PngImage* I, png_bytep* Rows, const png_color* Palette, int Colours,
+              Bytes* Out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -438,16 +457,14 @@ bool WritePng(const PngImage* I, png_bytep* Rows, const png_color* Palette, int 
   }
   png_set_write_fn(png, Out, AppendPng, NoFlush);
   png_set_IHDR(png, info, I->W, I->H, I->Depth, I->ColourType,
-               I->Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               I->Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (I->ColourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, Palette, Colours);
   if (I->Trns) {
     static const png_byte alphas[] = {0, 128};
     png_color_16 colour = {0, 1, 1, 1, 1};
-    if (I->ColourType == PNG_COLOR_TYPE_PALETTE)
-      png_set_tRNS(png, info, alphas, 2, nullptr);
-    else
-      png_set_tRNS(png, info, nullptr, 0, &colour);
+    if (I->ColourType == PNG_COLOR_TYPE_PALETTE) png_set_tRNS(png, info, alphas, 2, nullptr);
+    else png_set_tRNS(png, info, nullptr, 0, &colour);
   }
   png_write_info(png, info);
   png_write_image(png, Rows);
@@ -539,7 +556,8 @@ void MakePng() {
   PutBe32(actl, 2);
   PutBe32(actl, 0);
   Bytes apng(good.begin(), good.begin() + 33);
-  for (const Bytes& c : {PngChunk("acTL", actl), PngChunk("fcTL", fctl)}) apng.insert(apng.end(), c.begin(), c.end());
+  for (const Bytes& c : {PngChunk("acTL", actl), PngChunk("fcTL", fctl)})
+    apng.insert(apng.end(), c.begin(), c.end());
   apng.insert(apng.end(), good.begin() + 33, good.end() - 12);
   fctl[3] = 1;
   Bytes fdat;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
-inline char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+inline char AsciiUpper(char C) {
+  return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
 
 inline std::string AsciiUpperCased(std::string Text) {
   for (char& C : Text) C = AsciiUpper(C);

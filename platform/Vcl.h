@@ -20,7 +20,7 @@ class Exception : public std::runtime_error {
 class EResNotFound : public Exception { using Exception::Exception; };  // "Resource %s not found"
 class EReadError : public Exception { using Exception::Exception; };    // "Stream read error"
 class EInOutError : public Exception { using Exception::Exception; };   // a failed file operation
-class EOutOfMemory : public Exception { using Exception::Exception; };  // a buffer that cannot be had
+class EOutOfMemory : public Exception { using Exception::Exception; };  // a buffer not to be had
 class EJPEG : public Exception { using Exception::Exception; };         // a JPEG decoding error
 // clang-format on
 

@@ -36,12 +36,8 @@ void DrawObject() {
       glTranslatef(0.0f, 0.0f, -1.5f);
       gluCylinder(SceneQuadric, 1.0, 1.0, 3.0, 32, 32);
       break;
-    case 2:
-      gluDisk(SceneQuadric, 0.5, 1.5, 32, 32);
-      break;
-    case 3:
-      gluSphere(SceneQuadric, 1.3, 32, 32);
-      break;
+    case 2: gluDisk(SceneQuadric, 0.5, 1.5, 32, 32); break;
+    case 3: gluSphere(SceneQuadric, 1.3, 32, 32); break;
     case 4:
       glTranslatef(0.0f, 0.0f, -1.5f);
       gluCylinder(SceneQuadric, 1.0, 0.0, 3.0, 32, 32);

@@ -33,10 +33,8 @@ void HandleKeys() {
   if (Held(KeyL) && !LightingKeyLatch) {
     LightingKeyLatch = true;
     LightingEnabled = !LightingEnabled;
-    if (!LightingEnabled)
-      glDisable(GL_LIGHTING);
-    else
-      glEnable(GL_LIGHTING);
+    if (!LightingEnabled) glDisable(GL_LIGHTING);
+    else glEnable(GL_LIGHTING);
   }
   if (!Held(KeyL)) LightingKeyLatch = false;
 

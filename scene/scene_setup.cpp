@@ -36,8 +36,8 @@ std::string SceneImageName(const char* Name) {
   if (GetFileAttributesA(Name) != INVALID_FILE_ATTRIBUTES) return Name;
   std::vector<char> Program(512);
   DWORD Length;
-  while ((Length = GetModuleFileNameA(nullptr, Program.data(), static_cast<DWORD>(Program.size()))) ==
-             Program.size() &&
+  while ((Length = GetModuleFileNameA(nullptr, Program.data(),
+                                      static_cast<DWORD>(Program.size()))) == Program.size() &&
          Program.size() < 65536)
     Program.resize(Program.size() * 2);
   if (Length == 0 || Length >= Program.size()) return Name;

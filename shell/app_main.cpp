@@ -21,8 +21,8 @@ int32_t AppMain(HINSTANCE Instance, HINSTANCE, LPSTR, int) {
   }
 
   HWND Window = CreateWindowExA(0, "OpenGL WinClass", "Quendrel's GL Code Tutorial ... Tovik '99",
-                                WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 640, 480, NULL, NULL,
-                                Instance, NULL);
+                                WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 640, 480, NULL,
+                                NULL, Instance, NULL);
   if (!Window) {
     MessageBoxA(NULL, "Window Creation Error.", "Error", MB_OK | MB_ICONERROR);
     return 0;
@@ -51,10 +51,8 @@ int32_t AppMain(HINSTANCE Instance, HINSTANCE, LPSTR, int) {
     } else {
       DrawScene();
       SwapBuffers(WindowDC);
-      if (KeyState[VK_ESCAPE])
-        SendMessageA(Window, WM_CLOSE, 0, 0);
-      else
-        HandleKeys();
+      if (KeyState[VK_ESCAPE]) SendMessageA(Window, WM_CLOSE, 0, 0);
+      else HandleKeys();
     }
   }
 }

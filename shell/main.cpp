@@ -13,7 +13,8 @@ int main() {
   PlatformStartup();
   STARTUPINFOA StartupInfo;
   GetStartupInfoA(&StartupInfo);
-  int ShowCommand = (StartupInfo.dwFlags & STARTF_USESHOWWINDOW) ? StartupInfo.wShowWindow : SW_SHOWDEFAULT;
+  int ShowCommand =
+      (StartupInfo.dwFlags & STARTF_USESHOWWINDOW) ? StartupInfo.wShowWindow : SW_SHOWDEFAULT;
 
   // The run; its result is not used.
   AppMain(Instance, NULL, GetCommandLineA(), ShowCommand);

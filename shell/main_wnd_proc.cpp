@@ -12,15 +12,27 @@ const PIXELFORMATDESCRIPTOR DesiredPixelFormat = {
     PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,  // dwFlags
     PFD_TYPE_RGBA,                                               // iPixelType
     16,                                                          // cColorBits
-    0, 0, 0, 0, 0, 0,                                            // red, green, blue bits and shifts
-    0, 0,                                                        // alpha bits and shift
-    0, 0, 0, 0, 0,                                               // accumulation buffer
-    16,                                                          // cDepthBits
-    0,                                                           // cStencilBits
-    0,                                                           // cAuxBuffers
-    PFD_MAIN_PLANE,                                              // iLayerType
-    0,                                                           // bReserved
-    0, 0, 0};                                                    // layer, visible, damage masks
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,  // red, green, blue bits and shifts
+    0,
+    0,  // alpha bits and shift
+    0,
+    0,
+    0,
+    0,
+    0,               // accumulation buffer
+    16,              // cDepthBits
+    0,               // cStencilBits
+    0,               // cAuxBuffers
+    PFD_MAIN_PLANE,  // iLayerType
+    0,               // bReserved
+    0,
+    0,
+    0};  // layer, visible, damage masks
 
 namespace {
 
@@ -42,7 +54,8 @@ void CreateRenderContext(HWND Window) {
   WindowDC = GetDC(Window);
   int Format = ChoosePixelFormat(WindowDC, &DesiredPixelFormat);
   if (!Format) return FailCreate("Cant't Find A Suitable PixelFormat.");
-  if (!SetPixelFormat(WindowDC, Format, &DesiredPixelFormat)) return FailCreate("Can't Set The PixelFormat.");
+  if (!SetPixelFormat(WindowDC, Format, &DesiredPixelFormat))
+    return FailCreate("Can't Set The PixelFormat.");
   RenderContext = wglCreateContext(WindowDC);
   if (!RenderContext) return FailCreate("Can't Create A GL Rendering Context.");
   if (!wglMakeCurrent(WindowDC, RenderContext)) return FailCreate("Can't activate GLRC.");
@@ -64,16 +77,10 @@ void CloseHandling(HWND Window) {
 
 LRESULT CALLBACK MainWndProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
   switch (Message) {
-    case WM_CREATE:
-      CreateRenderContext(Window);
-      return 0;
+    case WM_CREATE: CreateRenderContext(Window); return 0;
     case WM_CLOSE:
-    case WM_DESTROY:
-      CloseHandling(Window);
-      return 0;
-    case WM_SIZE:
-      ResizeScene(LOWORD(lParam), HIWORD(lParam));
-      return 0;
+    case WM_DESTROY: CloseHandling(Window); return 0;
+    case WM_SIZE: ResizeScene(LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_KEYDOWN:
       // The table has 256 entries; a code beyond it is not written anywhere.
       if (wParam < 256) KeyState[wParam] = 0xFFFFFFFFu;
@@ -81,7 +88,6 @@ LRESULT CALLBACK MainWndProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lP
     case WM_KEYUP:
       if (wParam < 256) KeyState[wParam] = 0;
       return 0;
-    default:
-      return DefWindowProcA(Window, Message, wParam, lParam);
+    default: return DefWindowProcA(Window, Message, wParam, lParam);
   }
 }

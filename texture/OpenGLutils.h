@@ -60,9 +60,9 @@
 // The reader is chosen by the last four characters of FileName with a to z upper-cased (no other
 // byte changes): ".BMP", ".JPG", ".PNG" or ".TGA". Any other name (".jpeg", ".gif", a trailing
 // space, a name shorter than four characters) gives false without a message. With FromResource
-// the reader opens the resource ResourceNameOf(FileName) of type "BMP", "JPEG", "PNG" or "TGA"; messages
-// always show FileName as passed. On success the new texture's name is stored in Texture and
-// the result is true. Nothing propagates: every failure that escapes a reader becomes false.
+// the reader opens the resource ResourceNameOf(FileName) of type "BMP", "JPEG", "PNG" or "TGA";
+// messages always show FileName as passed. On success the new texture's name is stored in Texture
+// and the result is true. Nothing propagates: every failure that escapes a reader becomes false.
 bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                       GLenum MinFilter, bool FromResource);
 
@@ -222,13 +222,13 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // and grey types is not read (no map or entries of other sizes, indices of other than 8 bits; a
 // grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.", as
 // for every such file before); a true-colour image with a colour map ("Colormapped TGA files
-// not supported.") or of another depth ("Only 24 and 32 bit TGA files supported."). A run-length stream that ends
-// before Width x Height pixels fails the load like a short read: "Couldn't read file \"" +
-// FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " + FileName
-// ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before anything
-// is allocated: from a file as EOutOfMemory (false, no message), from a resource with "Unable
-// to read from resource - " + FileName. Data that ends inside the ID field or the colour map,
-// or is too short for the pixels after them (raw: fewer than W x H x bytes per pixel;
+// not supported.") or of another depth ("Only 24 and 32 bit TGA files supported."). A run-length
+// stream that ends before Width x Height pixels fails the load like a short read: "Couldn't read
+// file \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
+// FileName ("BMP Unit") from a resource. Buffers beyond MaxImageBufferBytes are refused before
+// anything is allocated: from a file as EOutOfMemory (false, no message), from a resource with
+// "Unable to read from resource - " + FileName. Data that ends inside the ID field or the colour
+// map, or is too short for the pixels after them (raw: fewer than W x H x bytes per pixel;
 // run-length: fewer than runs of 128 would need), gets the short-read message before the image
 // buffer is allocated.
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,

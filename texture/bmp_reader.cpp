@@ -62,8 +62,8 @@ BmpInfo ParseInfo(const uint8_t (&file)[FileHeaderSize], const uint8_t (&raw)[In
 // an information header of 40 bytes or more (the 12-byte core header keeps its fields
 // elsewhere), 24 bits, no compression, sizes that fit the upload's 16 bits.
 bool Supported(const BmpInfo& i) {
-  return i.HeaderSize >= InfoHeaderSize && i.BitCount == 24 && i.Compression == 0 &&
-         i.Width >= 0 && i.Width < 65536 && i.Height < 65536;
+  return i.HeaderSize >= InfoHeaderSize && i.BitCount == 24 && i.Compression == 0 && i.Width >= 0 &&
+         i.Width < 65536 && i.Height < 65536;
 }
 
 uint64_t Stride(const BmpInfo& i) { return (uint64_t(i.Width) * 3 + 3) & ~uint64_t(3); }
@@ -107,7 +107,8 @@ void PutBottomRowFirst(uint8_t* Block, const BmpInfo& i) {
   const uint64_t stride = Stride(i);
   const uint64_t row = uint64_t(i.Width) * 3;
   for (uint64_t top = 0, bottom = uint64_t(i.Height); top + 1 < bottom; ++top, --bottom)
-    std::swap_ranges(Block + top * stride, Block + top * stride + row, Block + (bottom - 1) * stride);
+    std::swap_ranges(Block + top * stride, Block + top * stride + row,
+                     Block + (bottom - 1) * stride);
 }
 
 struct FileHandle {
@@ -148,7 +149,8 @@ enum class FileRead {
 // bfOffBits. Should the file end first, the block is the one after the colour table, whose
 // bytes it kept on the way. The block is had once the colour table has been passed, as when
 // the table is read on its own.
-FileRead ReadBlockFromFile(FileHandle& File, const BmpInfo& Info, std::unique_ptr<uint8_t[]>& Block) {
+FileRead ReadBlockFromFile(FileHandle& File, const BmpInfo& Info,
+                           std::unique_ptr<uint8_t[]>& Block) {
   const uint64_t size = BytesToRead(Info);
   const uint64_t table = ColourTableBytes(Info);
   const uint64_t target = BlockStart(Info, UINT64_MAX);
@@ -190,9 +192,9 @@ void SkipFromStream(TResourceStream& Stream, uint64_t Bytes) {
 bool Finish(std::unique_ptr<uint8_t[]> Block, const BmpInfo& Info, GLuint& Texture,
             GLenum MagFilter, GLenum MinFilter) {
   PutBottomRowFirst(Block.get(), Info);
-  const GLuint name = UploadTexture(static_cast<GLushort>(Info.Width),
-                                    static_cast<GLushort>(Info.Height), GL_BGR, Block.get(),
-                                    MagFilter, MinFilter);
+  const GLuint name =
+      UploadTexture(static_cast<GLushort>(Info.Width), static_cast<GLushort>(Info.Height), GL_BGR,
+                    Block.get(), MagFilter, MinFilter);
   if (name == 0) return false;  // the levels could not be built: no message
   Texture = name;
   return true;
@@ -341,8 +343,8 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
   // The colour table: biClrUsed entries (2^bits for 0, and always in a core header), of which
   // the first 2^bits are used; bfOffBits, where it lies inside the data, may end it early.
   const unsigned entryBytes = v.Core ? 3 : 4;
-  uint64_t entries = v.Core || (v.ClrUsed == 0 && v.Bits <= 8) ? (v.Bits <= 8 ? 1u << v.Bits : 0)
-                                                               : v.ClrUsed;
+  uint64_t entries =
+      v.Core || (v.ClrUsed == 0 && v.Bits <= 8) ? (v.Bits <= 8 ? 1u << v.Bits : 0) : v.ClrUsed;
   if (entries * entryBytes > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
   const uint64_t tableEnd = headerEnd + entries * entryBytes;
   const bool offBitsInData = v.OffBits >= headerEnd && v.OffBits <= Size;
@@ -378,7 +380,8 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
       p += 2;
       if (count > 0) {  // a run of count pixels
         for (uint64_t i = 0, n = inside(count); i < n; ++i)
-          std::memcpy(Out.At(x + i, y), palette[four ? (i % 2 ? value & 15 : value >> 4) : value], 3);
+          std::memcpy(Out.At(x + i, y), palette[four ? (i % 2 ? value & 15 : value >> 4) : value],
+                      3);
         x += count;
       } else if (value == 0) {  // end of line
         x = 0, ++y;
@@ -392,7 +395,8 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
         const uint64_t bytes = four ? (value + 1) / 2 : value;
         if (available - p < bytes) return Decoded::DataShort;
         for (uint64_t i = 0, n = inside(value); i < n; ++i) {
-          const unsigned index = four ? (i % 2 ? block[p + i / 2] & 15 : block[p + i / 2] >> 4) : block[p + i];
+          const unsigned index =
+              four ? (i % 2 ? block[p + i / 2] & 15 : block[p + i / 2] >> 4) : block[p + i];
           std::memcpy(Out.At(x + i, y), palette[index], 3);
         }
         x += value;
@@ -418,7 +422,8 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
         std::memcpy(out, palette[in[x / perByte] >> shift & mask], 3);
       }
     } else if (v.Bits == 24) {
-      for (uint64_t x = 0; x < w; ++x, out += 3, in += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+      for (uint64_t x = 0; x < w; ++x, out += 3, in += 3)
+        out[0] = in[2], out[1] = in[1], out[2] = in[0];
     } else {
       const unsigned bytes = v.Bits / 8;
       for (uint64_t x = 0; x < w; ++x, out += Out.Channels, in += bytes) {
@@ -432,7 +437,8 @@ Decoded DecodeVariant(const uint8_t* Data, uint64_t Size, const Variant& v, Outp
 
 GLuint UploadVariant(const Variant& v, const Output& Out, GLenum MagFilter, GLenum MinFilter) {
   return UploadTexture(static_cast<GLushort>(v.Width), static_cast<GLushort>(v.Height),
-                       Out.Channels == 4 ? GL_RGBA : GL_RGB, Out.Pixels.get(), MagFilter, MinFilter);
+                       Out.Channels == 4 ? GL_RGBA : GL_RGB, Out.Pixels.get(), MagFilter,
+                       MinFilter);
 }
 
 // The whole file, up to Limit bytes, read on after the Have bytes already in Whole; grown as
@@ -459,7 +465,8 @@ void ReadRest(FileHandle& File, std::vector<uint8_t>& Whole, uint64_t Limit) {
 uint64_t UsefulBytes(const Variant& v) {
   const uint64_t table = (v.Core || v.ClrUsed == 0) && v.Bits <= 8 ? (uint64_t(1) << v.Bits) * 4
                                                                    : uint64_t(v.ClrUsed) * 4;
-  const uint64_t before = std::max<uint64_t>(v.OffBits, FileHeaderSize + uint64_t(v.HeaderSize) + 16 + table);
+  const uint64_t before =
+      std::max<uint64_t>(v.OffBits, FileHeaderSize + uint64_t(v.HeaderSize) + 16 + table);
   const uint64_t w = v.Width, h = v.Height;
   const uint64_t block = v.Compression == Rle8 || v.Compression == Rle4
                              ? std::max<uint64_t>((2 * w + 2) * h + 2, v.SizeImage)
@@ -487,8 +494,9 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     if (read != FileRead::Done) {
       block.reset();
       file.Close();
-      ShowBox(read == FileRead::PaletteShort ? "Error reading palette" : "Error reading bitmap data",
-              "BMP Unit");
+      ShowBox(
+          read == FileRead::PaletteShort ? "Error reading palette" : "Error reading bitmap data",
+          "BMP Unit");
       return false;
     }
     file.Close();

@@ -48,8 +48,6 @@ void SetTextureMessageHandler(TextureMessageHandler Handler, void* User) {
 void ShowBox(const std::string& Text, const char* Caption) {
   // Called without the lock held, so that a handler may set the route or load again.
   const MessageRoute route = CurrentRoute();
-  if (route.Handler)
-    route.Handler(Caption, Text.c_str(), route.User);
-  else
-    MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
+  if (route.Handler) route.Handler(Caption, Text.c_str(), route.User);
+  else MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
 }

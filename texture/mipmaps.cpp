@@ -69,8 +69,8 @@ void HalveRows<3>(const uint8_t* __restrict Top, const uint8_t* __restrict Botto
   for (; i < Count; ++i)
     for (unsigned k = 0; k < 3; ++k) {
       const size_t at = 6 * i + k;
-      Out[i * 3 + k] =
-          static_cast<uint8_t>((unsigned(Top[at]) + Top[at + 3] + Bottom[at] + Bottom[at + 3] + 2) >> 2);
+      Out[i * 3 + k] = static_cast<uint8_t>(
+          (unsigned(Top[at]) + Top[at + 3] + Bottom[at] + Bottom[at + 3] + 2) >> 2);
     }
 }
 
@@ -80,8 +80,8 @@ void HalveLine(const uint8_t* __restrict Src, size_t Count, size_t Step, unsigne
                uint8_t* __restrict Out) {
   for (size_t i = 0; i < Count; ++i)
     for (unsigned k = 0; k < Channels; ++k)
-      Out[i * Channels + k] =
-          static_cast<uint8_t>((unsigned(Src[2 * i * Step + k]) + Src[(2 * i + 1) * Step + k]) >> 1);
+      Out[i * Channels + k] = static_cast<uint8_t>(
+          (unsigned(Src[2 * i * Step + k]) + Src[(2 * i + 1) * Step + k]) >> 1);
 }
 
 // The unpack alignment for the length of one build, then put back.
@@ -117,10 +117,8 @@ void HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t SrcHeight, size_t Sr
   const size_t rowBytes = width * Channels;
   for (size_t y = 0; y < SrcHeight / 2; ++y) {
     const uint8_t* top = Src + 2 * y * SrcStride;
-    if (Channels == 4)
-      HalveRows<4>(top, top + SrcStride, width, Dst + y * rowBytes);
-    else
-      HalveRows<3>(top, top + SrcStride, width, Dst + y * rowBytes);
+    if (Channels == 4) HalveRows<4>(top, top + SrcStride, width, Dst + y * rowBytes);
+    else HalveRows<3>(top, top + SrcStride, width, Dst + y * rowBytes);
   }
 }
 
@@ -128,7 +126,8 @@ bool BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height, GLint InternalFormat,
                             unsigned Channels, const uint8_t* Pixels, size_t Stride) {
   UnpackAlignment alignment;
   alignment.Set(Stride == size_t(Width) * Channels ? 1 : 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, Width, Height, 0, Format, GL_UNSIGNED_BYTE, Pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, Width, Height, 0, Format, GL_UNSIGNED_BYTE,
+               Pixels);
   if (Width == 1 && Height == 1) return true;
 
   // Level 1 goes to the first buffer, level 2 to the second, level 3 to the first again, ...

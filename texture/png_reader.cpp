@@ -157,9 +157,9 @@ bool DecodeAndUpload(const unsigned char* Data, size_t Size, const std::string& 
     return false;
   }
   if (outcome == Outcome::NoMemory) throw EOutOfMemory("Out of memory");
-  const GLuint name = UploadTexture(static_cast<GLushort>(job.Width), static_cast<GLushort>(job.Height),
-                                    job.Channels == 4 ? GL_RGBA : GL_RGB, pixels.get(), MagFilter,
-                                    MinFilter);
+  const GLuint name =
+      UploadTexture(static_cast<GLushort>(job.Width), static_cast<GLushort>(job.Height),
+                    job.Channels == 4 ? GL_RGBA : GL_RGB, pixels.get(), MagFilter, MinFilter);
   if (name == 0) return false;
   Texture = name;
   return true;
@@ -168,7 +168,8 @@ bool DecodeAndUpload(const unsigned char* Data, size_t Size, const std::string& 
 std::vector<unsigned char> ReadAll(const std::string& FileName) {
   TBinaryFile file(FileName, fmShareDenyWrite);
   const int64_t size = file.FileSize();
-  if (size < 0 || static_cast<uint64_t>(size) > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
+  if (size < 0 || static_cast<uint64_t>(size) > MaxImageBufferBytes)
+    throw EOutOfMemory("Out of memory");
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
   bytes.resize(file.BlockRead(bytes.data(), bytes.size()));  // a file that shrank meanwhile
   file.Close();

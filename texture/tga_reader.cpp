@@ -77,12 +77,14 @@ const char* HeaderFault(const TgaHeader& h) {
   const uint8_t d = h.Depth;
   if (Kind(h) == 2) {
     if (h.ColourMapType != 0) return "\". Colormapped TGA files not supported.";
-    if (d != 15 && d != 16 && d != 24 && d != 32) return "\". Only 24 and 32 bit TGA files supported.";
+    if (d != 15 && d != 16 && d != 24 && d != 32)
+      return "\". Only 24 and 32 bit TGA files supported.";
     return nullptr;
   }
   const uint8_t e = h.MapEntrySize;
-  const bool read = Kind(h) == 1 ? h.ColourMapType == 1 && d == 8 && (e == 15 || e == 16 || e == 24 || e == 32)
-                                 : h.ColourMapType == 0 && (d == 8 || d == 16);
+  const bool read =
+      Kind(h) == 1 ? h.ColourMapType == 1 && d == 8 && (e == 15 || e == 16 || e == 24 || e == 32)
+                   : h.ColourMapType == 0 && (d == 8 || d == 16);
   return read ? nullptr : type;
 }
 
@@ -113,12 +115,9 @@ ImageLayout LayoutOf(const TgaHeader& h) {
   l.Pixels = uint64_t(h.Width) * h.Height;
   l.Packed = l.Pixels * l.SourceBpp;
   l.AsStored = Kind(h) == 2 && (h.Depth == 24 || h.Depth == 32);
-  if (Kind(h) == 1)
-    l.Bpp = h.MapEntrySize == 32 || SixteenBitAlpha(h.MapEntrySize, h) ? 4 : 3;
-  else if (Kind(h) == 2)
-    l.Bpp = h.Depth == 32 || SixteenBitAlpha(h.Depth, h) ? 4 : 3;
-  else
-    l.Bpp = h.Depth == 16 ? 4 : 3;
+  if (Kind(h) == 1) l.Bpp = h.MapEntrySize == 32 || SixteenBitAlpha(h.MapEntrySize, h) ? 4 : 3;
+  else if (Kind(h) == 2) l.Bpp = h.Depth == 32 || SixteenBitAlpha(h.Depth, h) ? 4 : 3;
+  else l.Bpp = h.Depth == 16 ? 4 : 3;
   l.MapBytes = h.ColourMapType == 1 ? uint64_t(h.MapLength) * ((h.MapEntrySize + 7u) / 8u) : 0;
   l.RowBytes = uint64_t(h.Width) * l.Bpp;
   l.Stride = (l.RowBytes + 3) & ~uint64_t(3);
@@ -262,7 +261,9 @@ bool DecodeRunLength(const ByteBuffer& Packed, uint8_t* Out, uint64_t Pixels, un
 
 // The fewest packet bytes that can make Pixels pixels: runs of 128, a header and one value each.
 // A stream shorter than that ends early whatever it holds, so the image buffer is not needed.
-uint64_t FewestPacketBytes(uint64_t Pixels, unsigned Bpp) { return (Pixels + 127) / 128 * (1 + Bpp); }
+uint64_t FewestPacketBytes(uint64_t Pixels, unsigned Bpp) {
+  return (Pixels + 127) / 128 * (1 + Bpp);
+}
 
 // Reads until Count bytes have arrived or the file has no more; returns how many arrived.
 uint64_t ReadUpTo(TBinaryFile& File, uint8_t* Buffer, uint64_t Count) {
@@ -396,7 +397,8 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     in.Layout = LayoutOf(in.Header);
     if (in.Layout.Size > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
     const int64_t size = file.FileSize();
-    const int64_t dataStart = int64_t(HeaderSize) + in.Header.IdLength + int64_t(in.Layout.MapBytes);
+    const int64_t dataStart =
+        int64_t(HeaderSize) + in.Header.IdLength + int64_t(in.Layout.MapBytes);
     const uint64_t available = size > dataStart ? uint64_t(size - dataStart) : 0;
     // A file too short for its ID field, its map or its pixels fails a read or the decoding
     // anyway; say so before allocating.

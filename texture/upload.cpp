@@ -81,7 +81,8 @@ GluRepair RepairFor(unsigned Width, unsigned Height, bool FourChannels, GLint Le
   const bool scaled = GLint(Width) != LevelZeroWidth || GLint(Height) != LevelZeroHeight;
   // The first level GLU makes itself: level 0 when it scales, else level 1.
   const GLint madeWidth = scaled ? LevelZeroWidth : (LevelZeroWidth > 1 ? LevelZeroWidth / 2 : 1);
-  const GLint madeHeight = scaled ? LevelZeroHeight : (LevelZeroHeight > 1 ? LevelZeroHeight / 2 : 1);
+  const GLint madeHeight =
+      scaled ? LevelZeroHeight : (LevelZeroHeight > 1 ? LevelZeroHeight / 2 : 1);
   return madeHeight > 1 && (madeWidth * 3) % 4 != 0 ? GluRepair::PackRows : GluRepair::None;
 }
 
@@ -147,7 +148,13 @@ class PixelStoreGuard {
  public:
   PixelStoreGuard() {
     static const Parameter parameters[] = {
-        {GL_UNPACK_SWAP_BYTES, 0, 0}, {GL_UNPACK_LSB_FIRST, 0, 0}, {GL_UNPACK_ROW_LENGTH, 0, 0}, {GL_UNPACK_SKIP_ROWS, 0, 0}, {GL_UNPACK_SKIP_PIXELS, 0, 0}, {GL_UNPACK_ALIGNMENT, 4, 0}, {GL_PACK_SWAP_BYTES, 0, 0}, {GL_PACK_LSB_FIRST, 0, 0}, {GL_PACK_ROW_LENGTH, 0, 0}, {GL_PACK_SKIP_ROWS, 0, 0}, {GL_PACK_SKIP_PIXELS, 0, 0}, {GL_PACK_ALIGNMENT, 4, 0}, {GL_UNPACK_IMAGE_HEIGHT, 0, 12}, {GL_UNPACK_SKIP_IMAGES, 0, 12}};
+        {GL_UNPACK_SWAP_BYTES, 0, 0},    {GL_UNPACK_LSB_FIRST, 0, 0},
+        {GL_UNPACK_ROW_LENGTH, 0, 0},    {GL_UNPACK_SKIP_ROWS, 0, 0},
+        {GL_UNPACK_SKIP_PIXELS, 0, 0},   {GL_UNPACK_ALIGNMENT, 4, 0},
+        {GL_PACK_SWAP_BYTES, 0, 0},      {GL_PACK_LSB_FIRST, 0, 0},
+        {GL_PACK_ROW_LENGTH, 0, 0},      {GL_PACK_SKIP_ROWS, 0, 0},
+        {GL_PACK_SKIP_PIXELS, 0, 0},     {GL_PACK_ALIGNMENT, 4, 0},
+        {GL_UNPACK_IMAGE_HEIGHT, 0, 12}, {GL_UNPACK_SKIP_IMAGES, 0, 12}};
     const int version = ContextVersion();
     const bool images = version >= 12 || HasExtension("GL_EXT_texture3D");
     for (const Parameter& p : parameters) {
@@ -223,7 +230,8 @@ uint64_t TightBytes(uint64_t Width, uint64_t Height, unsigned Channels) {
 // the rows, GLU builds the same levels without reading outside them.
 constexpr unsigned SlackBytes = 4;
 
-bool GluReadsPastRows(unsigned Width, unsigned Height, GLint LevelZeroWidth, GLint LevelZeroHeight) {
+bool GluReadsPastRows(unsigned Width, unsigned Height, GLint LevelZeroWidth,
+                      GLint LevelZeroHeight) {
   const bool scaled = GLint(Width) != LevelZeroWidth || GLint(Height) != LevelZeroHeight;
   return scaled && Width % unsigned(LevelZeroWidth) == 0;
 }
@@ -278,7 +286,8 @@ GLint BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum
   GLint levelWidth = 0;
   GLint levelHeight = 0;
   GluLevelZeroSize(Width, Height, InternalFormat, Format, levelWidth, levelHeight);
-  if (PowerOfTwo(Width) && PowerOfTwo(Height) && GLint(Width) == levelWidth && GLint(Height) == levelHeight) {
+  if (PowerOfTwo(Width) && PowerOfTwo(Height) && GLint(Width) == levelWidth &&
+      GLint(Height) == levelHeight) {
     const size_t stride = (size_t(Width) * Channels + 3) & ~size_t(3);
     return BuildPowerOfTwoMipmaps(Width, Height, InternalFormat, Format, Channels,
                                   static_cast<const uint8_t*>(Pixels), stride)
@@ -289,9 +298,11 @@ GLint BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum
   std::unique_ptr<uint8_t[]> tight;
   // gluScaleImage works on 16-bit copies whose sizes it computes in a signed int: only an
   // input within the module's bound (as every reader's is) keeps those sizes in range.
-  if (repair == GluRepair::ScaleWidth && TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
+  if (repair == GluRepair::ScaleWidth &&
+      TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
     tight = TightBuffer(uint64_t(levelWidth), uint64_t(levelHeight), Channels);
-    if (!tight && TightBytes(uint64_t(levelWidth), uint64_t(levelHeight), Channels) <= MaxTightBytes)
+    if (!tight &&
+        TightBytes(uint64_t(levelWidth), uint64_t(levelHeight), Channels) <= MaxTightBytes)
       return GLU_OUT_OF_MEMORY;
     if (tight) {
       GLint scaled = 0;
@@ -370,10 +381,10 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   // of 4, GL's initial value, which the guard above holds for the whole upload. GL_BGR and
   // GL_BGRA name the stored order of the bytes: GL and GLU (scaling and filtering each channel
   // on its own) take them as they are, giving the same texels as R, G, B rows.
-  const GLint status = Format == GL_RGBA || Format == GL_BGRA
-                           ? BuildMipmaps(Width, Height, GL_RGBA, Format, 4, Pixels)
-                           : BuildMipmaps(Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3,
-                                          Pixels);
+  const GLint status =
+      Format == GL_RGBA || Format == GL_BGRA
+          ? BuildMipmaps(Width, Height, GL_RGBA, Format, 4, Pixels)
+          : BuildMipmaps(Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3, Pixels);
   // An empty image makes a texture without levels, which GLU refuses to build: that is its
   // texture, not a failure.
   if (Width == 0 || Height == 0) return name;

@@ -16,7 +16,8 @@ using ByteSink = std::function<bool(const uint8_t* Bytes, size_t Count)>;
 // the whole new file or what it was before. Write produces the bytes into the sink it is given.
 // False, with the system's reason in Why, when anything failed; the temporary file is gone then,
 // also when the process is ended by an interrupt, termination or hang-up during the write.
-bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write, std::string& Why);
+bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write,
+              std::string& Why);
 
 // Reads a whole --embed file, at most the module's largest image buffer (a device such as
 // /dev/zero never ends); a FIFO is read as it comes, so that a process substitution works.

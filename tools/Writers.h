@@ -13,7 +13,9 @@ struct Picture {
   int Width = 0, Height = 0, Channels = 3;
   std::vector<uint8_t> Texels;
   size_t RowBytes() const { return size_t(Width) * Channels; }
-  const uint8_t* Row(int FromTop) const { return Texels.data() + size_t(Height - 1 - FromTop) * RowBytes(); }
+  const uint8_t* Row(int FromTop) const {
+    return Texels.data() + size_t(Height - 1 - FromTop) * RowBytes();
+  }
 };
 
 // Each writes the whole file into Sink; false when Sink refused bytes or the encoder failed.

@@ -67,8 +67,8 @@ HANDLE MakeLock(const std::string& Folder, std::string& Path) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     char name[MAX_PATH];
     if (!GetTempFileNameA(Folder.c_str(), "tdp", 0, name)) return INVALID_HANDLE_VALUE;
-    HANDLE lock = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE lock = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (lock != INVALID_HANDLE_VALUE) {
       Path = name;
       return lock;
@@ -88,18 +88,22 @@ bool MakeCopy(const std::string& Copy, const std::vector<Embed>& Files) {
   for (const Embed& f : Files)
     if (error == 0 && !UpdateResourceA(update, UpperCase(f.Type).c_str(), UpperCase(f.Name).c_str(),
                                        MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                       const_cast<unsigned char*>(f.Bytes.data()), static_cast<DWORD>(f.Bytes.size())))
+                                       const_cast<unsigned char*>(f.Bytes.data()),
+                                       static_cast<DWORD>(f.Bytes.size())))
       error = GetLastError();
-  if (update && !EndUpdateResourceA(update, error == 0 ? FALSE : TRUE) && error == 0) error = GetLastError();
+  if (update && !EndUpdateResourceA(update, error == 0 ? FALSE : TRUE) && error == 0)
+    error = GetLastError();
   if (error != 0)
-    std::fprintf(stderr, "texdump: cannot add the resources to %s: %s\n", PrintableText(Copy).c_str(),
-                 SystemErrorText(error).c_str());
+    std::fprintf(stderr, "texdump: cannot add the resources to %s: %s\n",
+                 PrintableText(Copy).c_str(), SystemErrorText(error).c_str());
   return error == 0;
 }
 
 // While the copy runs, Ctrl+C and Ctrl+Break are the copy's to answer (it shares the console):
 // this process waits for it and then deletes it.
-BOOL WINAPI LeaveCtrlCToTheCopy(DWORD Event) { return Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT; }
+BOOL WINAPI LeaveCtrlCToTheCopy(DWORD Event) {
+  return Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT;
+}
 
 // Runs the copy with this process's command line and standard handles: its exit code, or 2.
 int RunCopy(const std::string& Copy) {
@@ -114,8 +118,8 @@ int RunCopy(const std::string& Copy) {
   std::fflush(stdout);
   std::fflush(stderr);
   SetConsoleCtrlHandler(LeaveCtrlCToTheCopy, TRUE);
-  if (!CreateProcessA(Copy.c_str(), GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessA(Copy.c_str(), GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     std::fprintf(stderr, "texdump: cannot start %s: %s\n", PrintableText(Copy).c_str(),
                  SystemErrorText(GetLastError()).c_str());
     return 2;

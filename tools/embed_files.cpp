@@ -9,7 +9,8 @@
 bool AppendWithinBound(std::vector<unsigned char>& Bytes, const unsigned char* Chunk, size_t Count,
                        std::string& Why) {
   if (Bytes.size() + Count > MaxImageBufferBytes) {
-    Why = "larger than " + std::to_string(MaxImageBufferBytes) + " bytes, the largest image the module takes";
+    Why = "larger than " + std::to_string(MaxImageBufferBytes) +
+          " bytes, the largest image the module takes";
     return false;
   }
   Bytes.insert(Bytes.end(), Chunk, Chunk + Count);
@@ -20,7 +21,8 @@ bool ReadEmbedFiles(std::vector<Embed>& Files) {
   for (Embed& e : Files) {
     std::string why;
     if (!ReadEmbedFile(e.Path, e.Bytes, why)) {
-      std::fprintf(stderr, "texdump: cannot read %s: %s\n", PrintableText(e.Path).c_str(), why.c_str());
+      std::fprintf(stderr, "texdump: cannot read %s: %s\n", PrintableText(e.Path).c_str(),
+                   why.c_str());
       return false;
     }
   }

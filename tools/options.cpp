@@ -93,7 +93,8 @@ Request ParseOptions(int argc, char** argv, Options& Result) {
       positional.push_back(arg);
     }
     if (!ok) {
-      std::fprintf(stderr, "texdump: bad argument near '%s'\n%s", PrintableText(argv[i]).c_str(), Usage);
+      std::fprintf(stderr, "texdump: bad argument near '%s'\n%s", PrintableText(argv[i]).c_str(),
+                   Usage);
       return Request::Bad;
     }
   }
@@ -105,7 +106,8 @@ Request ParseOptions(int argc, char** argv, Options& Result) {
   Result.Out = positional.size() == 2 ? positional[1] : std::string();
   Result.OutIsPng = EndsWithNoCase(Result.Out, ".png");
   if (!Result.Out.empty() && !Result.OutIsPng && !EndsWithNoCase(Result.Out, ".pam")) {
-    std::fprintf(stderr, "texdump: OUT must end in .png or .pam: %s\n", PrintableText(Result.Out).c_str());
+    std::fprintf(stderr, "texdump: OUT must end in .png or .pam: %s\n",
+                 PrintableText(Result.Out).c_str());
     return Request::Bad;
   }
   return Request::Load;

@@ -23,8 +23,10 @@ extern "C" void IgnoreWarning(png_structp, png_const_charp) {}
 
 bool WritePng(const Picture& Image, const ByteSink& Sink) {
   std::vector<png_bytep> rows(static_cast<size_t>(Image.Height));
-  for (int y = 0; y < Image.Height; ++y) rows[static_cast<size_t>(y)] = const_cast<png_bytep>(Image.Row(y));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, EndQuietly, IgnoreWarning);
+  for (int y = 0; y < Image.Height; ++y)
+    rows[static_cast<size_t>(y)] = const_cast<png_bytep>(Image.Row(y));
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, EndQuietly, IgnoreWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -32,9 +34,10 @@ bool WritePng(const Picture& Image, const ByteSink& Sink) {
     return false;
   }
   png_set_write_fn(png, const_cast<ByteSink*>(&Sink), WriteToSink, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(Image.Width), static_cast<png_uint_32>(Image.Height), 8,
-               Image.Channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(Image.Width),
+               static_cast<png_uint_32>(Image.Height), 8,
+               Image.Channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);

@@ -56,7 +56,8 @@ struct EndingSignalHandlers {
 
 }  // namespace
 
-bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write, std::string& Why) {
+bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write,
+              std::string& Why) {
   EndingSignalHandlers handlers;
   sigset_t ending = EndingSignalSet(), earlier;
   std::string temporary = Path + ".XXXXXX";

@@ -38,18 +38,20 @@ struct ConsoleHandler {
 
 std::string SystemErrorText(DWORD Error) {
   char text[256] = {0};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error, 0, text,
-                           sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) text[--n] = '\0';
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           Error, 0, text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.'))
+    text[--n] = '\0';
   return n ? std::string(text) : "error " + std::to_string(Error);
 }
 
-bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write, std::string& Why) {
+bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write,
+              std::string& Why) {
   static ConsoleHandler handler;
   std::string temporary = Path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
   EnterCriticalSection(&PendingLock);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   if (error == 0) Pending = temporary;
   LeaveCriticalSection(&PendingLock);
@@ -61,10 +63,8 @@ bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)
     for (size_t done = 0; error == 0 && done < Count;) {
       DWORD n = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(Count - done, size_t(1) << 30));
-      if (!::WriteFile(file, Bytes + done, chunk, &n, nullptr))
-        error = GetLastError();
-      else if (n == 0)
-        error = ERROR_WRITE_FAULT;
+      if (!::WriteFile(file, Bytes + done, chunk, &n, nullptr)) error = GetLastError();
+      else if (n == 0) error = ERROR_WRITE_FAULT;
       done += n;
     }
     return error == 0;
@@ -74,7 +74,8 @@ bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)
   if (!CloseHandle(file) && error == 0) error = GetLastError();
   if (!written && error == 0) error = ERROR_WRITE_FAULT;
   EnterCriticalSection(&PendingLock);
-  if (error == 0 && !MoveFileExA(temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (error == 0 && !MoveFileExA(temporary.c_str(), Path.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = GetLastError();
   if (error != 0) DeleteFileA(temporary.c_str());
   Pending.clear();
@@ -85,8 +86,8 @@ bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)
 
 bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
   // A folder cannot be opened this way, so it is refused here.
-  HANDLE file = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     Why = SystemErrorText(GetLastError());
     return false;

@@ -43,17 +43,18 @@ void PrintBox(void*, LPCSTR Text, LPCSTR Caption, UINT) {
 
 // The front end's rule: the last four characters, upper-cased, name the reader.
 bool HasReader(const std::string& Name) {
-  return EndsWithNoCase(Name, ".bmp") || EndsWithNoCase(Name, ".jpg") || EndsWithNoCase(Name, ".png") ||
-         EndsWithNoCase(Name, ".tga");
+  return EndsWithNoCase(Name, ".bmp") || EndsWithNoCase(Name, ".jpg") ||
+         EndsWithNoCase(Name, ".png") || EndsWithNoCase(Name, ".tga");
 }
 
 // Says why a load that showed no box made no texture.
 void SayWhyNoTexture(const std::string& Image) {
   if (!HasReader(Image))
-    std::fprintf(stderr, "texdump: no reader for %s: the module reads names ending in .bmp, .jpg, .png or .tga (any case)\n",
+    std::fprintf(stderr,
+                 "texdump: no reader for %s: the module reads names ending in .bmp, .jpg, .png or "
+                 ".tga (any case)\n",
                  PrintableText(Image).c_str());
-  else
-    std::fprintf(stderr, "texdump: no texture made from %s\n", PrintableText(Image).c_str());
+  else std::fprintf(stderr, "texdump: no texture made from %s\n", PrintableText(Image).c_str());
 }
 
 struct TextureInfo {
@@ -88,7 +89,8 @@ Picture ReadLevelZero(const TextureInfo& Info) {
   p.Channels = Info.AlphaBits > 0 ? 4 : 3;
   p.Texels.resize(p.RowBytes() * p.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, p.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, p.Texels.data());
+  glGetTexImage(GL_TEXTURE_2D, 0, p.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                p.Texels.data());
   return p;
 }
 
@@ -102,7 +104,10 @@ int WriteOut(const Options& Run, const TextureInfo& Info) {
   Picture picture = ReadLevelZero(Info);
   std::string why;
   bool saved = SaveFile(
-      Run.Out, [&](const ByteSink& Sink) { return Run.OutIsPng ? WritePng(picture, Sink) : WritePam(picture, Sink); },
+      Run.Out,
+      [&](const ByteSink& Sink) {
+        return Run.OutIsPng ? WritePng(picture, Sink) : WritePam(picture, Sink);
+      },
       why);
   if (saved) return 0;
   std::fprintf(stderr, "texdump: cannot write %s: %s\n", out.c_str(), why.c_str());
@@ -135,7 +140,8 @@ int main(int argc, char** argv) {
   SetMessageBoxHandler(PrintBox, nullptr);
 
   GLuint texture = 0;
-  bool loaded = LoadTextureImage(run.Image, texture, run.MagFilter, run.MinFilter, run.FromResource);
+  bool loaded =
+      LoadTextureImage(run.Image, texture, run.MagFilter, run.MinFilter, run.FromResource);
   SetMessageBoxHandler(nullptr, nullptr);
   // The context is left to the end of the process: tearing it down unloads the GL driver, and
   // its lifetime allocations could then no longer be told apart from leaks of our own.

@@ -8,7 +8,8 @@
 
 #include "Win32.h"
 
-// Observe gets the arguments as passed; Show gets "" for a null text and "Error" for a null caption.
+// Observe gets the arguments as passed; Show gets "" for a null text and "Error" for a null
+// caption.
 struct MessageBoxCall {
   HWND Owner;
   LPCSTR Text;

@@ -25,6 +25,7 @@ struct PixelFormatOffer {
 // most, then an alpha, depth (unless PFD_DEPTH_DONTCARE), stencil, accumulation or auxiliary
 // buffer asked for and missing, then the differences in bits (colour bits only when Want names
 // them), and least a buffer that is there but not asked for.
-int ClosestPixelFormat(const PIXELFORMATDESCRIPTOR& Want, const std::vector<PixelFormatOffer>& Offers);
+int ClosestPixelFormat(const PIXELFORMATDESCRIPTOR& Want,
+                       const std::vector<PixelFormatOffer>& Offers);
 
 }  // namespace Emulated

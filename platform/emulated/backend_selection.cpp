@@ -32,7 +32,9 @@ class NoBackend final : public PlatformBackend {
   bool MakeCurrent(NativeWindow*, NativeContext* Context) override { return !Context; }
   void DeleteContext(NativeContext*) override {}
   bool Swap(NativeWindow*) override { return false; }
-  void Notice(LPCSTR Text, LPCSTR Caption, UINT Type) override { ShowSystemMessageBox(Text, Caption, Type); }
+  void Notice(LPCSTR Text, LPCSTR Caption, UINT Type) override {
+    ShowSystemMessageBox(Text, Caption, Type);
+  }
   bool CurrentDisplayMode(DisplayModeInfo*) override { return false; }
   LONG SwitchDisplayMode(const DisplayModeInfo&, bool) override { return DISP_CHANGE_FAILED; }
   void RestoreDisplayMode() override {}
@@ -72,7 +74,9 @@ class BackendBoxes final : public MessageBoxRoute {
     C.Value = Box.Type;
     Native().Observe(C);
   }
-  void Show(const MessageBoxCall& Box) override { Native().Notice(Box.Text, Box.Caption, Box.Type); }
+  void Show(const MessageBoxCall& Box) override {
+    Native().Notice(Box.Text, Box.Caption, Box.Type);
+  }
 };
 BackendBoxes BoxRoute;
 

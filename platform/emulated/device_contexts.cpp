@@ -70,7 +70,8 @@ BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppf
   // A window's pixel format is set once; setting the same one again is harmless.
   if (D->PixelFormat) return D->PixelFormat == format ? TRUE : FALSE;
   PIXELFORMATDESCRIPTOR Format = {};
-  if (format < 1 || format > Native().PixelFormatCount() || !Native().DescribeFormat(format, &Format))
+  if (format < 1 || format > Native().PixelFormatCount() ||
+      !Native().DescribeFormat(format, &Format))
     return FALSE;
   if (!Native().ApplyPixelFormat(D->Window->Native, Format)) return FALSE;
   D->PixelFormat = format;
@@ -82,7 +83,8 @@ int WINAPI GetPixelFormat(HDC hdc) {
   return D ? D->PixelFormat : 0;
 }
 
-int WINAPI DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes, PIXELFORMATDESCRIPTOR* ppfd) {
+int WINAPI DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes,
+                               PIXELFORMATDESCRIPTOR* ppfd) {
   if (!FindDc(hdc)) return 0;
   Native().Startup();
   int Count = Native().PixelFormatCount();

@@ -22,7 +22,8 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
   if (Fields & DM_PELSWIDTH) Wanted.Width = static_cast<int>(lpDevMode->dmPelsWidth);
   if (Fields & DM_PELSHEIGHT) Wanted.Height = static_cast<int>(lpDevMode->dmPelsHeight);
   if (Fields & DM_BITSPERPEL) Wanted.BitsPerPixel = static_cast<int>(lpDevMode->dmBitsPerPel);
-  if (Fields & DM_DISPLAYFREQUENCY) Wanted.Frequency = static_cast<int>(lpDevMode->dmDisplayFrequency);
+  if (Fields & DM_DISPLAYFREQUENCY)
+    Wanted.Frequency = static_cast<int>(lpDevMode->dmDisplayFrequency);
   if (Wanted.Width <= 0 || Wanted.Height <= 0 || Wanted.BitsPerPixel < 0 || Wanted.Frequency < 0)
     return DISP_CHANGE_BADMODE;
   if (Wanted.Width == Current.Width && Wanted.Height == Current.Height &&

@@ -14,7 +14,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
   if (hModule || !lpFilename || nSize == 0) return 0;
   std::vector<char> Path(4096);
   ssize_t N;
-  while ((N = readlink("/proc/self/exe", Path.data(), Path.size())) >= static_cast<ssize_t>(Path.size()))
+  while ((N = readlink("/proc/self/exe", Path.data(), Path.size())) >=
+         static_cast<ssize_t>(Path.size()))
     Path.resize(Path.size() * 2);
   if (N <= 0) return 0;
   // As the real call: a name that does not fit is cut to nSize - 1 characters and nSize is

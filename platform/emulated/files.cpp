@@ -27,13 +27,12 @@ int DescriptorOf(HANDLE Handle) {
 }
 }  // namespace
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition,
-                          DWORD, HANDLE) {
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*,
+                          DWORD dwCreationDisposition, DWORD, HANDLE) {
   if (!lpFileName || !*lpFileName) return INVALID_HANDLE_VALUE;
   int Flags = 0;
   bool Read = dwDesiredAccess & GENERIC_READ, Write = dwDesiredAccess & GENERIC_WRITE;
-  Flags |= Read && Write ? O_RDWR : Write ? O_WRONLY
-                                          : O_RDONLY;
+  Flags |= Read && Write ? O_RDWR : Write ? O_WRONLY : O_RDONLY;
   switch (dwCreationDisposition) {
     case CREATE_NEW: Flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: Flags |= O_CREAT | O_TRUNC; break;
@@ -52,8 +51,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*
   return reinterpret_cast<HANDLE>(Handle);
 }
 
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
-                     void*) {
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     DWORD* lpNumberOfBytesRead, void*) {
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
   int Descriptor = DescriptorOf(hFile);
   if (Descriptor < 0 || (!lpBuffer && nNumberOfBytesToRead)) return FALSE;

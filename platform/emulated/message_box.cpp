@@ -19,11 +19,8 @@ void SetMessageBoxRoute(MessageBoxRoute* NewRoute) { Route = NewRoute; }
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (Route) Route->Observe({hWnd, lpText, lpCaption, uType});
   MessageBoxCall Call = {hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType};
-  if (BoxHandler)
-    BoxHandler(BoxUser, Call.Text, Call.Caption, uType);
-  else if (Route)
-    Route->Show(Call);
-  else
-    ShowSystemMessageBox(Call.Text, Call.Caption, uType);
+  if (BoxHandler) BoxHandler(BoxUser, Call.Text, Call.Caption, uType);
+  else if (Route) Route->Show(Call);
+  else ShowSystemMessageBox(Call.Text, Call.Caption, uType);
   return IDOK;
 }

@@ -65,7 +65,8 @@ void Post(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
 
 using namespace Emulated;
 
-BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg) {
   if (!lpMsg) return FALSE;
   Native().PumpEvents();
   return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg & PM_REMOVE) ? TRUE : FALSE;
@@ -125,9 +126,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
   WindowRecord* W = FindWindow(hWnd);
   if (!W) return 0;
   switch (Msg) {
-    case WM_CLOSE:
-      DestroyWindow(hWnd);
-      return 0;
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_PAINT:
       // Validates without drawing; the erase request goes to the window first, as painting does.
       if (W->NeedsErase) {
@@ -137,16 +136,15 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       }
       W->NeedsPaint = false;
       return 0;
-    case WM_ERASEBKGND:
-      return 0;  // no background brush is ever painted here
+    case WM_ERASEBKGND: return 0;  // no background brush is ever painted here
     case WM_SYSKEYDOWN:
       // Alt+F4 (the context bit says Alt is down) asks the window to close.
-      if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
+        PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }

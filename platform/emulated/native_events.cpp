@@ -40,7 +40,8 @@ void NativeFocus(HWND Window, bool Gained) {
   if (!W) return;
   if (Gained && Core.Focus != Window) {
     HWND Previous = Core.Focus;
-    if (WindowRecord* Old = FindWindow(Previous)) Deliver(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Window), 0);
+    if (WindowRecord* Old = FindWindow(Previous))
+      Deliver(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Window), 0);
     Core.Focus = Window;
     if ((W = FindWindow(Window))) Deliver(W, WM_SETFOCUS, reinterpret_cast<WPARAM>(Previous), 0);
   } else if (!Gained && Core.Focus == Window) {

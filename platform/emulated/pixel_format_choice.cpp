@@ -35,7 +35,8 @@ long FormatDistance(const PIXELFORMATDESCRIPTOR& Want, const PIXELFORMATDESCRIPT
 
 }  // namespace
 
-int ClosestPixelFormat(const PIXELFORMATDESCRIPTOR& Want, const std::vector<PixelFormatOffer>& Offers) {
+int ClosestPixelFormat(const PIXELFORMATDESCRIPTOR& Want,
+                       const std::vector<PixelFormatOffer>& Offers) {
   int Best = 0;
   long BestDistance = 0;
   for (const PixelFormatOffer& Offer : Offers) {

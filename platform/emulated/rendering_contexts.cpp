@@ -62,8 +62,9 @@ BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
   if (!R) return FALSE;
   if (Core.Current == R) MakeNoneCurrent();
   Native().DeleteContext(R->Native);
-  Core.Contexts.erase(std::find_if(Core.Contexts.begin(), Core.Contexts.end(),
-                                   [R](const std::unique_ptr<ContextRecord>& P) { return P.get() == R; }));
+  Core.Contexts.erase(
+      std::find_if(Core.Contexts.begin(), Core.Contexts.end(),
+                   [R](const std::unique_ptr<ContextRecord>& P) { return P.get() == R; }));
   return TRUE;
 }
 

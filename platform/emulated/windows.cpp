@@ -56,8 +56,18 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
-  CREATESTRUCTA Create = {lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
-                          static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+  CREATESTRUCTA Create = {lpParam,
+                          hInstance,
+                          hMenu,
+                          hWndParent,
+                          nHeight,
+                          nWidth,
+                          Y,
+                          X,
+                          static_cast<LONG>(dwStyle),
+                          lpWindowName,
+                          lpClassName,
+                          dwExStyle};
   PlatformCall C = Call("CreateWindowExA");
   C.Create = &Create;
   C.Text = lpWindowName;
@@ -78,8 +88,14 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   W->ClassStyle = Class->Class.style;
   W->Style = dwStyle;
   W->Dc.Window = W;
-  NativeWindowRequest Request = {HandleOf(W), lpWindowName ? lpWindowName : "", dwStyle, dwExStyle,
-                                 X, Y, std::max(nWidth, 0), std::max(nHeight, 0)};
+  NativeWindowRequest Request = {HandleOf(W),
+                                 lpWindowName ? lpWindowName : "",
+                                 dwStyle,
+                                 dwExStyle,
+                                 X,
+                                 Y,
+                                 std::max(nWidth, 0),
+                                 std::max(nHeight, 0)};
   W->Native = Native().CreateNativeWindow(Request);
   if (!W->Native) return nullptr;
   Native().ClientSize(W->Native, &W->Width, &W->Height);
@@ -112,8 +128,9 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   if (Core.CurrentDc == &W->Dc) MakeNoneCurrent();
   Native().DestroyNativeWindow(W->Native);
   Core.Queue.RemoveWindow(hWnd);
-  Core.Windows.erase(std::find_if(Core.Windows.begin(), Core.Windows.end(),
-                                  [W](const std::unique_ptr<WindowRecord>& R) { return R.get() == W; }));
+  Core.Windows.erase(
+      std::find_if(Core.Windows.begin(), Core.Windows.end(),
+                   [W](const std::unique_ptr<WindowRecord>& R) { return R.get() == W; }));
   return TRUE;
 }
 
@@ -176,7 +193,8 @@ HWND WINAPI SetFocus(HWND hWnd) {
   HWND Previous = Core.Focus;
   if (hWnd && !FindWindow(hWnd)) return nullptr;
   if (Previous == hWnd) return Previous;
-  if (WindowRecord* Old = FindWindow(Previous)) Deliver(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+  if (WindowRecord* Old = FindWindow(Previous))
+    Deliver(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
   Core.Focus = hWnd;
   if (WindowRecord* W = FindWindow(hWnd)) {
     Native().FocusNativeWindow(W->Native);

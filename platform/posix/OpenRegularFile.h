@@ -21,14 +21,10 @@ inline int OpenRegularFile(const char* Path, int Flags, mode_t Mode = 0) {
   if (Fd < 0) return -1;
   struct stat Info;
   int Error = 0;
-  if (fstat(Fd, &Info) != 0)
-    Error = errno;
-  else if (S_ISDIR(Info.st_mode))
-    Error = EISDIR;
-  else if (!S_ISREG(Info.st_mode))
-    Error = EINVAL;
-  else if (fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    Error = errno;
+  if (fstat(Fd, &Info) != 0) Error = errno;
+  else if (S_ISDIR(Info.st_mode)) Error = EISDIR;
+  else if (!S_ISREG(Info.st_mode)) Error = EINVAL;
+  else if (fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) Error = errno;
   if (Error == 0) return Fd;
   close(Fd);
   errno = Error;

@@ -24,7 +24,8 @@ bool CreateHiddenGLContext() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-  HiddenWindow = SDL_CreateWindow("envmap hidden", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  HiddenWindow =
+      SDL_CreateWindow("envmap hidden", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (HiddenWindow) HiddenContext = SDL_GL_CreateContext(HiddenWindow);
   if (!HiddenContext || SDL_GL_MakeCurrent(HiddenWindow, HiddenContext) != 0) {
     DestroyHiddenGLContext();

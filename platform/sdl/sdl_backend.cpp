@@ -84,7 +84,8 @@ UINT VirtualKeyOf(const SDL_Keysym& K, bool* Extended) {
   if (S == SDL_SCANCODE_0) return '0';
   if (S >= SDL_SCANCODE_F1 && S <= SDL_SCANCODE_F12) return VK_F1 + (S - SDL_SCANCODE_F1);
   if (S >= SDL_SCANCODE_F13 && S <= SDL_SCANCODE_F24) return VK_F1 + 12 + (S - SDL_SCANCODE_F13);
-  if (S >= SDL_SCANCODE_KP_1 && S <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (S - SDL_SCANCODE_KP_1);
+  if (S >= SDL_SCANCODE_KP_1 && S <= SDL_SCANCODE_KP_9)
+    return VK_NUMPAD0 + 1 + (S - SDL_SCANCODE_KP_1);
   switch (S) {
     case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
     case SDL_SCANCODE_SPACE: return VK_SPACE;
@@ -330,7 +331,9 @@ class SdlBackend final : public PlatformBackend {
     return true;
   }
 
-  void Notice(LPCSTR Text, LPCSTR Caption, UINT Type) override { ShowSystemMessageBox(Text, Caption, Type); }
+  void Notice(LPCSTR Text, LPCSTR Caption, UINT Type) override {
+    ShowSystemMessageBox(Text, Caption, Type);
+  }
 
   bool CurrentDisplayMode(DisplayModeInfo* Mode) override {
     SDL_DisplayMode M;
@@ -425,15 +428,18 @@ class SdlBackend final : public PlatformBackend {
   }
 
   // The display's mode of that size; depth and rate as asked, else as the desktop's, else any.
-  bool FindMode(const DisplayModeInfo& Wanted, const SDL_DisplayMode& Desktop, SDL_DisplayMode* Out) {
+  bool FindMode(const DisplayModeInfo& Wanted, const SDL_DisplayMode& Desktop,
+                SDL_DisplayMode* Out) {
     bool Found = false;
     int Count = SDL_GetNumDisplayModes(0);
     for (int I = 0; I < Count; ++I) {
       SDL_DisplayMode M;
-      if (SDL_GetDisplayMode(0, I, &M) != 0 || M.w != Wanted.Width || M.h != Wanted.Height) continue;
+      if (SDL_GetDisplayMode(0, I, &M) != 0 || M.w != Wanted.Width || M.h != Wanted.Height)
+        continue;
       int Bits = int(SDL_BITSPERPIXEL(M.format));
       // A 32-bit request is the 24-bit colour layout with its padding byte.
-      if (Wanted.BitsPerPixel && Bits != Wanted.BitsPerPixel && !(Wanted.BitsPerPixel == 32 && Bits == 24))
+      if (Wanted.BitsPerPixel && Bits != Wanted.BitsPerPixel &&
+          !(Wanted.BitsPerPixel == 32 && Bits == 24))
         continue;
       if (Wanted.Frequency && M.refresh_rate != Wanted.Frequency) continue;
       bool Better = !Found || (M.format == Desktop.format && Out->format != Desktop.format) ||
@@ -458,7 +464,8 @@ class SdlBackend final : public PlatformBackend {
         bool Extended = false;
         UINT Vk = VirtualKeyOf(E.key.keysym, &Extended);
         if (W && Vk)
-          NativeKey(W->Owner, Vk, E.type == SDL_KEYDOWN, E.key.repeat != 0, Extended, ModifiersOf(E.key.keysym.mod));
+          NativeKey(W->Owner, Vk, E.type == SDL_KEYDOWN, E.key.repeat != 0, Extended,
+                    ModifiersOf(E.key.keysym.mod));
         break;
       }
       case SDL_WINDOWEVENT: {
@@ -468,7 +475,9 @@ class SdlBackend final : public PlatformBackend {
         int Width = 0, Height = 0;
         switch (E.window.event) {
           case SDL_WINDOWEVENT_CLOSE: NativeCloseRequest(Owner); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: NativeResized(Owner, E.window.data1, E.window.data2, false); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            NativeResized(Owner, E.window.data1, E.window.data2, false);
+            break;
           case SDL_WINDOWEVENT_MINIMIZED: NativeResized(Owner, 0, 0, true); break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:

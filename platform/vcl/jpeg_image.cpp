@@ -247,8 +247,7 @@ int Decode(JPEGDecoder* D, uint64_t MemoryBound, const DrawTarget* Target) {
     return CodeUnsupportedComponents;
   }
   bool inverted = info->saw_Adobe_marker;
-  info->out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK
-                                                      : JCS_RGB;
+  info->out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   info->scale_num = 1;
   info->scale_denom = 1;
   info->dct_method = JDCT_ISLOW;
@@ -363,9 +362,11 @@ void TJPEGImage::LoadFromStream(TResourceStream& Stream) {
 void TJPEGImage::LoadFromFile(const std::string& FileName) {
   TBinaryFile file(FileName, fmShareDenyWrite);  // others may read it meanwhile, not write
   int64_t size = file.FileSize();
-  if (size < 0 || static_cast<uint64_t>(size) > MaxImageBufferBytes) throw EOutOfMemory("Out of memory");
+  if (size < 0 || static_cast<uint64_t>(size) > MaxImageBufferBytes)
+    throw EOutOfMemory("Out of memory");
   std::unique_ptr<unsigned char[]> bytes(new unsigned char[static_cast<size_t>(size)]);
-  size_t read = file.BlockRead(bytes.get(), static_cast<size_t>(size));  // a file that shrank meanwhile
+  size_t read =
+      file.BlockRead(bytes.get(), static_cast<size_t>(size));  // a file that shrank meanwhile
   file.Close();
   LoadFromBytes(std::move(bytes), read);
 }
@@ -413,7 +414,8 @@ uint64_t WorkingMemoryBound(uint64_t BufferBound) {
 void TJPEGImage::DrawOn(TBitmap& Target, int X, int Y) const {
   if (DataSize == 0) throw EJPEG("JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
   DrawTarget target;
-  target.Covers = X == 0 && Y == 0 && Target.Width() == ImageWidth && Target.Height() == ImageHeight;
+  target.Covers =
+      X == 0 && Y == 0 && Target.Width() == ImageWidth && Target.Height() == ImageHeight;
   target.Pixels = Target.Height() > 0 && Target.Width() > 0
                       ? reinterpret_cast<unsigned char*>(Target.Memory(target.Covers))
                       : nullptr;

@@ -21,8 +21,9 @@ bool CreateHiddenGLContext() {
   WindowClass.lpszClassName = ClassName;
   WNDCLASSA Known;
   if (!GetClassInfoA(Instance, ClassName, &Known) && !RegisterClassA(&WindowClass)) return false;
-  HiddenWindow = CreateWindowExA(0, ClassName, ClassName, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                 64, 64, nullptr, nullptr, Instance, nullptr);
+  HiddenWindow =
+      CreateWindowExA(0, ClassName, ClassName, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                      64, 64, nullptr, nullptr, Instance, nullptr);
   if (!HiddenWindow) return false;
   HiddenDC = GetDC(HiddenWindow);
   PIXELFORMATDESCRIPTOR Format = {};

@@ -41,11 +41,14 @@ UINT StyleOf(HWND Box) {
   struct {
     LPCSTR Icon;
     UINT Style;
-  } const Icons[] = {
-      {IDI_HAND, MB_ICONERROR}, {IDI_EXCLAMATION, MB_ICONWARNING}, {IDI_ASTERISK, MB_ICONINFORMATION}, {IDI_QUESTION, MB_ICONQUESTION}};
+  } const Icons[] = {{IDI_HAND, MB_ICONERROR},
+                     {IDI_EXCLAMATION, MB_ICONWARNING},
+                     {IDI_ASTERISK, MB_ICONINFORMATION},
+                     {IDI_QUESTION, MB_ICONQUESTION}};
   for (int Id : IconControls) {
     HWND Control = GetDlgItem(Box, Id);
-    HICON Shown = Control ? reinterpret_cast<HICON>(SendMessageA(Control, STM_GETICON, 0, 0)) : nullptr;
+    HICON Shown =
+        Control ? reinterpret_cast<HICON>(SendMessageA(Control, STM_GETICON, 0, 0)) : nullptr;
     if (!Shown) continue;
     for (const auto& Icon : Icons)
       if (Shown == LoadIconA(nullptr, Icon.Icon)) Style |= Icon.Style;
@@ -65,7 +68,8 @@ int FirstButtonOf(UINT Style) {
 
 LRESULT CALLBACK WatchActivations(int Code, WPARAM wParam, LPARAM lParam) {
   HWND Window = reinterpret_cast<HWND>(wParam);
-  if (Code == HCBT_ACTIVATE && Handler && IsMessageBox(Window) && !GetPropA(Window, AnsweredProperty)) {
+  if (Code == HCBT_ACTIVATE && Handler && IsMessageBox(Window) &&
+      !GetPropA(Window, AnsweredProperty)) {
     SetPropA(Window, AnsweredProperty, reinterpret_cast<HANDLE>(1));
     std::string Caption = TextOf(Window);
     std::string Text = TextOf(GetDlgItem(Window, TextControl));
@@ -81,7 +85,8 @@ LRESULT CALLBACK WatchActivations(int Code, WPARAM wParam, LPARAM lParam) {
 void SetMessageBoxHandler(MessageBoxHandler NewHandler, void* User) {
   Handler = NewHandler;
   HandlerUser = User;
-  if (Handler && !Hook) Hook = SetWindowsHookExA(WH_CBT, WatchActivations, nullptr, GetCurrentThreadId());
+  if (Handler && !Hook)
+    Hook = SetWindowsHookExA(WH_CBT, WatchActivations, nullptr, GetCurrentThreadId());
   if (!Handler && Hook) {
     UnhookWindowsHookEx(Hook);
     Hook = nullptr;

@@ -14,7 +14,8 @@ TResourceStream::TResourceStream(void* Module, const std::string& Name, const ch
   if (TakeMemoryResource(Bytes, Length)) return;
   HMODULE Handle = Module ? static_cast<HMODULE>(Module) : GetModuleHandleA(nullptr);
   // "" would not reach FindResourceA's string compare as a name, so it is refused here.
-  HRSRC Found = Name.empty() || !Type || !*Type ? nullptr : FindResourceA(Handle, Name.c_str(), Type);
+  HRSRC Found =
+      Name.empty() || !Type || !*Type ? nullptr : FindResourceA(Handle, Name.c_str(), Type);
   HGLOBAL Loaded = Found ? LoadResource(Handle, Found) : nullptr;
   const void* Locked = Loaded ? LockResource(Loaded) : nullptr;
   if (!Locked) throw EResNotFound("Resource " + Name + " not found");

@@ -32,7 +32,8 @@ bool FileExists(const std::string& FileName) {
 }
 
 TBinaryFile::TBinaryFile(const std::string& FileName, TFileShare Share) : Fd(-1) {
-  DWORD ShareMode = Share == fmShareDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  DWORD ShareMode =
+      Share == fmShareDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
   HANDLE Handle = CreateFileA(FileName.c_str(), GENERIC_READ, ShareMode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE) ThrowInOutError("Cannot open file", GetLastError());
@@ -62,7 +63,8 @@ size_t TBinaryFile::BlockRead(void* Buffer, size_t Count) {
   while (Done < Count) {
     DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Count - Done, size_t(1) << 30));
     DWORD Got = 0;
-    if (!ReadFile(Handle, Destination + Done, Chunk, &Got, nullptr)) ThrowInOutError("Read error", GetLastError());
+    if (!ReadFile(Handle, Destination + Done, Chunk, &Got, nullptr))
+      ThrowInOutError("Read error", GetLastError());
     if (Got == 0) break;  // end of file
     Done += Got;
   }

@@ -14,7 +14,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   PlatformStartup();
   STARTUPINFOA StartupInfo;
   GetStartupInfoA(&StartupInfo);
-  int ShowCommand = (StartupInfo.dwFlags & STARTF_USESHOWWINDOW) ? StartupInfo.wShowWindow : SW_SHOWDEFAULT;
+  int ShowCommand =
+      (StartupInfo.dwFlags & STARTF_USESHOWWINDOW) ? StartupInfo.wShowWindow : SW_SHOWDEFAULT;
 
   // The run; its result is not used.
   AppMain(Instance, NULL, GetCommandLineA(), ShowCommand);

@@ -61,7 +61,8 @@ unsigned long OwnAllocations;        // updated atomically
 
 void Note(void* Caller) {
   auto At = reinterpret_cast<uintptr_t>(Caller);
-  if (At >= ProgramStart && At < ProgramEnd) __atomic_add_fetch(&OwnAllocations, 1, __ATOMIC_RELAXED);
+  if (At >= ProgramStart && At < ProgramEnd)
+    __atomic_add_fetch(&OwnAllocations, 1, __ATOMIC_RELAXED);
 }
 
 int FindProgram(dl_phdr_info* Info, size_t, void*) {
@@ -156,7 +157,8 @@ std::vector<Step> LoadPlan() {
   if (!F) return Plan;
   long Frame;
   char Action[32], Arg[128];
-  while (std::fscanf(F, "%ld %31s %127s", &Frame, Action, Arg) == 3) Plan.push_back({Frame, Action, Arg});
+  while (std::fscanf(F, "%ld %31s %127s", &Frame, Action, Arg) == 3)
+    Plan.push_back({Frame, Action, Arg});
   std::fclose(F);
   return Plan;
 }
@@ -184,7 +186,8 @@ void SaveFrame(SDL_Window* Window, const std::string& Name) {
     return;
   }
   std::fprintf(F, "P6\n%d %d\n255\n", W, H);
-  for (int Y = H - 1; Y >= 0; --Y) std::fwrite(&Rgb[size_t(Y) * size_t(W) * 3], 1, size_t(W) * 3, F);
+  for (int Y = H - 1; Y >= 0; --Y)
+    std::fwrite(&Rgb[size_t(Y) * size_t(W) * 3], 1, size_t(W) * 3, F);
   std::fclose(F);
 }
 
@@ -203,7 +206,8 @@ struct Tour {
   int Object = 0;
   int FrameInPhase = 0;  // frames presented since the phase began
   std::vector<double> Stamps;
-  double CpuFirst = 0, CpuLast = 0;  // the process's CPU time (all threads) at the first and last stamp
+  double CpuFirst = 0,
+         CpuLast = 0;  // the process's CPU time (all threads) at the first and last stamp
   bool Done = false;
   int FramesAfterDone = 0;
   FILE* Out = nullptr;
@@ -219,9 +223,10 @@ void Report(Tour& T) {
   double P95 = D[std::min(D.size() - 1, D.size() * 95 / 100)];
   if (!T.Out) T.Out = std::fopen(T.OutPath, "w");
   FILE* F = T.Out ? T.Out : stderr;
-  std::fprintf(F, "object %d frames %zu mean_ms %.4f median_ms %.4f p95_ms %.4f fps %.2f cpu_ms %.4f\n",
-               T.Object, D.size(), Total / double(D.size()), Median, P95,
-               1000.0 * double(D.size()) / Total, (T.CpuLast - T.CpuFirst) / double(D.size()));
+  std::fprintf(
+      F, "object %d frames %zu mean_ms %.4f median_ms %.4f p95_ms %.4f fps %.2f cpu_ms %.4f\n",
+      T.Object, D.size(), Total / double(D.size()), Median, P95, 1000.0 * double(D.size()) / Total,
+      (T.CpuLast - T.CpuFirst) / double(D.size()));
   std::fflush(F);
 }
 
@@ -260,11 +265,14 @@ void PrintInfo(SDL_Window* Window) {
   int W = 0, H = 0;
   SDL_GetWindowSize(Window, &W, &H);
   GLint Bits[6] = {0, 0, 0, 0, 0, 0};
-  const GLenum Names[6] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+  const GLenum Names[6] = {GL_RED_BITS,   GL_GREEN_BITS, GL_BLUE_BITS,
+                           GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
   for (int I = 0; I < 6; ++I) glGetIntegerv(Names[I], &Bits[I]);
-  std::fprintf(stderr, "frame_shim: window %dx%d flags 0x%x, driver %s, RGBA %d/%d/%d/%d depth %d stencil %d, swap interval %d\n",
-               W, H, unsigned(SDL_GetWindowFlags(Window)), SDL_GetCurrentVideoDriver(), Bits[0], Bits[1],
-               Bits[2], Bits[3], Bits[4], Bits[5], SDL_GL_GetSwapInterval());
+  std::fprintf(stderr,
+               "frame_shim: window %dx%d flags 0x%x, driver %s, RGBA %d/%d/%d/%d depth %d stencil "
+               "%d, swap interval %d\n",
+               W, H, unsigned(SDL_GetWindowFlags(Window)), SDL_GetCurrentVideoDriver(), Bits[0],
+               Bits[1], Bits[2], Bits[3], Bits[4], Bits[5], SDL_GL_GetSwapInterval());
 }
 
 // --- Memory probe -----------------------------------------------------------------------------
@@ -340,6 +348,7 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* Window) {
     if (ProbeAt.Wanted(Frame)) Probe(ProbeOut, Frame);
   }
   for (const Step& S : Plan)
-    if (S.Frame == long(Frame) && (S.Action == "down" || S.Action == "up")) PushNamedKey(Window, S.Action == "down", S.Arg);
+    if (S.Frame == long(Frame) && (S.Action == "down" || S.Action == "up"))
+      PushNamedKey(Window, S.Action == "down", S.Arg);
   if (Timing.OutPath) StepTour(Timing, Window);
 }

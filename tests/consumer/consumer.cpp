@@ -35,7 +35,8 @@ int CheckTexture(const char* What, bool Loaded, GLuint Texture) {
       const unsigned char* T = &Texels[static_cast<size_t>((Y * 4 + X) * 3)];
       int R = 60 * X + 10, G = 60 * Y + 20, B = 200 - 20 * (X + Y);
       if (T[0] != R || T[1] != G || T[2] != B) {
-        std::printf("%s: texel (%d, %d) is %d %d %d, not %d %d %d\n", What, X, Y, T[0], T[1], T[2], R, G, B);
+        std::printf("%s: texel (%d, %d) is %d %d %d, not %d %d %d\n", What, X, Y, T[0], T[1], T[2],
+                    R, G, B);
         ++Wrong;
       }
     }
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  SDL_Window* Window = SDL_CreateWindow("consumer", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* Window =
+      SDL_CreateWindow("consumer", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_GLContext Context = Window ? SDL_GL_CreateContext(Window) : nullptr;
   if (!Context) {
     std::fprintf(stderr, "consumer: no GL context: %s\n", SDL_GetError());

@@ -18,7 +18,8 @@ const char* NameOf(UINT Message) {
 
 LRESULT CALLBACK ProbeProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
   if (const char* Name = NameOf(Message)) {
-    std::printf("%s %02X%s\n", Name, static_cast<unsigned>(wParam), (lParam >> 29) & 1 ? " alt" : "");
+    std::printf("%s %02X%s\n", Name, static_cast<unsigned>(wParam),
+                (lParam >> 29) & 1 ? " alt" : "");
     std::fflush(stdout);
   } else if (Message == WM_CLOSE) {
     std::printf("CLOSE\n");
@@ -36,8 +37,8 @@ int main() {
   Class.lpfnWndProc = ProbeProc;
   Class.lpszClassName = "Key Probe";
   if (!RegisterClassA(&Class)) return 2;
-  HWND Window = CreateWindowExA(0, "Key Probe", "envmap key probe", WS_POPUP, 0, 0, 320, 240, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
+  HWND Window = CreateWindowExA(0, "Key Probe", "envmap key probe", WS_POPUP, 0, 0, 320, 240, NULL,
+                                NULL, GetModuleHandleA(NULL), NULL);
   if (!Window) return 2;
   ShowWindow(Window, SW_SHOW);
   UpdateWindow(Window);

@@ -35,8 +35,9 @@ void Note(size_t n) {
 
 #ifdef REPLAY_ASAN
 // From the sanitizer runtime's allocator interface (gcc ships the runtime but not the header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*MallocHook)(const volatile void*, size_t), void (*FreeHook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*MallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*FreeHook)(const volatile void*));
 namespace {
 void OnMalloc(const volatile void*, size_t n) { Note(n); }
 void OnFree(const volatile void*) {}
@@ -65,7 +66,9 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-std::string CaptionOf(const FuzzOutcome& o) { return o.Messages.empty() ? "" : o.Messages[0].Caption; }
+std::string CaptionOf(const FuzzOutcome& o) {
+  return o.Messages.empty() ? "" : o.Messages[0].Caption;
+}
 
 class Replay : public ::testing::TestWithParam<std::string> {};
 

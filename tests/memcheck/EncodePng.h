@@ -6,4 +6,5 @@
 #include <vector>
 
 // Rows top first, Channels (3 or 4) bytes a pixel; empty when libpng refuses.
-std::vector<uint8_t> EncodePng(int Width, int Height, int Channels, const std::vector<uint8_t>& Pixels);
+std::vector<uint8_t> EncodePng(int Width, int Height, int Channels,
+                               const std::vector<uint8_t>& Pixels);

@@ -34,10 +34,12 @@ bool Write(png_uint_32 W, png_uint_32 H, int Channels, png_bytep* Rows, std::vec
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(int Width, int Height, int Channels, const std::vector<uint8_t>& Pixels) {
+std::vector<uint8_t> EncodePng(int Width, int Height, int Channels,
+                               const std::vector<uint8_t>& Pixels) {
   std::vector<uint8_t> rows = Pixels;
   std::vector<png_bytep> pointers;
-  for (int y = 0; y < Height; ++y) pointers.push_back(rows.data() + size_t(y) * size_t(Width) * size_t(Channels));
+  for (int y = 0; y < Height; ++y)
+    pointers.push_back(rows.data() + size_t(y) * size_t(Width) * size_t(Channels));
   std::vector<uint8_t> out;
   if (!Write(png_uint_32(Width), png_uint_32(Height), Channels, pointers.data(), &out)) out.clear();
   return out;

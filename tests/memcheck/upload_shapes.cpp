@@ -1,8 +1,9 @@
 // upload_shapes - loads a table of image shapes through every reader and the real upload (GL and
 // GLU): each width and height 1 to 9 and some larger ones, as 24-bit BMP, 24- and 32-bit TGA,
-// JPEG and RGB and RGBA PNG, from memory and from a file. Made to run under valgrind (scripts/memcheck/
-// run-upload-memcheck), which sees what GLU and GL read of the module's buffers; the program
-// itself fails (exit 1) when a load does not give a texture of the picture's size class.
+// JPEG and RGB and RGBA PNG, from memory and from a file. Made to run under valgrind
+// (scripts/memcheck/run-upload-memcheck), which sees what GLU and GL read of the module's buffers;
+// the program itself fails (exit 1) when a load does not give a texture of the picture's size
+// class.
 // Win32.h before GL/gl.h: gl.h keeps an APIENTRY that is already defined.
 #include "Platform.h"
 
@@ -138,7 +139,16 @@ int main() {
   for (int w = 1; w <= 9; ++w)
     for (int h = 1; h <= 9; ++h) shapes.emplace_back(w, h);
   // Larger odd sides, and power-of-two widths over odd heights (GLU keeps the width there).
-  for (auto s : {std::pair<int, int>{17, 33}, {33, 17}, {31, 7}, {127, 1}, {1, 127}, {100, 75}, {16, 5}, {32, 17}, {64, 33}, {65, 64}})
+  for (auto s : {std::pair<int, int>{17, 33},
+                 {33, 17},
+                 {31, 7},
+                 {127, 1},
+                 {1, 127},
+                 {100, 75},
+                 {16, 5},
+                 {32, 17},
+                 {64, 33},
+                 {65, 64}})
     shapes.push_back(s);
   int failed = 0;
   for (auto [w, h] : shapes) {
@@ -151,7 +161,8 @@ int main() {
     failed += !Load(EncodePng(w, h, 4, Picture(w, h, 4)), shape + "-32.png", dir, w, h);
   }
   rmdir(dir);
-  std::printf("upload_shapes: %zu shapes x 6 image kinds x 2 branches, %d failed\n", shapes.size(), failed);
+  std::printf("upload_shapes: %zu shapes x 6 image kinds x 2 branches, %d failed\n", shapes.size(),
+              failed);
   DestroyHiddenGLContext();
   return failed ? 1 : 0;
 }

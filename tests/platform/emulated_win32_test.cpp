@@ -33,10 +33,8 @@ LRESULT CALLBACK TestProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lPara
       WindowExistedDuringCreate = IsWindow(Window);
       CreateSeen = *reinterpret_cast<const CREATESTRUCTA*>(lParam);
       return CreateResult;
-    case WM_USER_ECHO:
-      return static_cast<LRESULT>(wParam * 2);
-    default:
-      return PassToDefault ? DefWindowProcA(Window, Message, wParam, lParam) : 0;
+    case WM_USER_ECHO: return static_cast<LRESULT>(wParam * 2);
+    default: return PassToDefault ? DefWindowProcA(Window, Message, wParam, lParam) : 0;
   }
 }
 
@@ -70,7 +68,8 @@ class PlatformCore : public ::testing::Test {
   int DrainMessages() {
     MSG M;
     int N = 0;
-    while (PeekMessageA(&M, NULL, 0, 0, PM_NOREMOVE) && M.message != WM_QUIT && M.message != WM_PAINT) {
+    while (PeekMessageA(&M, NULL, 0, 0, PM_NOREMOVE) && M.message != WM_QUIT &&
+           M.message != WM_PAINT) {
       EXPECT_NE(GetMessageA(&M, NULL, 0, 0), 0);
       DispatchMessageA(&M);
       ++N;
@@ -123,7 +122,8 @@ TEST_F(PlatformCore, ClassRegistrationRules) {
   Class.lpszClassName = "Other";
   Class.lpfnWndProc = nullptr;
   EXPECT_EQ(RegisterClassA(&Class), 0);
-  EXPECT_EQ(CreateWindowExA(0, "No Such Class", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL), nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "No Such Class", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL),
+            nullptr);
   B.FailRegisterClass = true;
   Class.lpfnWndProc = TestProc;
   EXPECT_EQ(RegisterClassA(&Class), 0);
@@ -342,7 +342,8 @@ TEST_F(PlatformCore, DefaultHandlingOfPaintAndEraseDrawsNothingAndReturnsZero) {
 }
 
 // --- Device contexts, pixel formats, rendering contexts --------------------------------------
-PIXELFORMATDESCRIPTOR Ask(DWORD Flags, int Color, int Depth, int Stencil = 0, BYTE Type = PFD_TYPE_RGBA) {
+PIXELFORMATDESCRIPTOR Ask(DWORD Flags, int Color, int Depth, int Stencil = 0,
+                          BYTE Type = PFD_TYPE_RGBA) {
   PIXELFORMATDESCRIPTOR P = {};
   P.nSize = sizeof P;
   P.nVersion = 1;
@@ -470,7 +471,8 @@ TEST_F(PlatformCore, DisplayChangesAskOnlyForWhatTheFieldsName) {
   EXPECT_EQ(B.Display.Width, 1024);
   Mode.dmPelsWidth = 1024;
   Mode.dmPelsHeight = 768;
-  EXPECT_EQ(ChangeDisplaySettingsA(&Mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL) << "the mode it is in";
+  EXPECT_EQ(ChangeDisplaySettingsA(&Mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL)
+      << "the mode it is in";
 }
 
 // --- Message boxes and process facts ---------------------------------------------------------

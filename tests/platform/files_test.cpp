@@ -119,7 +119,8 @@ TEST_F(Files, TheModuleFileNameIsTheExecutableCutToTheBuffer) {
   struct stat Named, Running;
   ASSERT_EQ(stat(Name, &Named), 0) << Name;
   ASSERT_EQ(stat("/proc/self/exe", &Running), 0);
-  EXPECT_TRUE(Named.st_dev == Running.st_dev && Named.st_ino == Running.st_ino) << Name << " is not this program";
+  EXPECT_TRUE(Named.st_dev == Running.st_dev && Named.st_ino == Running.st_ino)
+      << Name << " is not this program";
 
   for (DWORD Size : {Length + 1, Length, DWORD(6), DWORD(1)}) {
     SCOPED_TRACE(Size);
@@ -130,7 +131,8 @@ TEST_F(Files, TheModuleFileNameIsTheExecutableCutToTheBuffer) {
     EXPECT_EQ(Buffer[Size], 'x') << "written past the buffer";
   }
   EXPECT_EQ(GetModuleFileNameA(NULL, Name, 0), 0u);
-  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(Name), Name, sizeof Name), 0u) << "no other module";
+  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(Name), Name, sizeof Name), 0u)
+      << "no other module";
 }
 
 TEST_F(Files, FileAttributesSayWhetherANameIsThereAndIsAFolder) {
@@ -151,7 +153,8 @@ TEST_F(Files, FileAttributesSayWhetherANameIsThereAndIsAFolder) {
       {Path + "/x", INVALID_FILE_ATTRIBUTES},
       {"", INVALID_FILE_ATTRIBUTES},
   };
-  for (const auto& Case : Cases) EXPECT_EQ(GetFileAttributesA(Case.Name.c_str()), Case.Attributes) << Case.Name;
+  for (const auto& Case : Cases)
+    EXPECT_EQ(GetFileAttributesA(Case.Name.c_str()), Case.Attributes) << Case.Name;
   EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
   for (const std::string& Made : {Fifo, Dangling, Link}) std::remove(Made.c_str());
 }

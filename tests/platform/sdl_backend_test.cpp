@@ -78,7 +78,8 @@ TEST_F(SdlWindow, SwitchingToAnotherBackendReleasesTheWindowsAndStartsAfresh) {
   Class.lpfnWndProc = Proc;
   Class.lpszClassName = "SDL Test";
   ASSERT_NE(RegisterClassA(&Class), 0) << "the class went with the former backend";
-  HWND Scripted1 = CreateWindowExA(0, "SDL Test", "scripted", WS_POPUP, 0, 0, 32, 16, NULL, NULL, NULL, NULL);
+  HWND Scripted1 =
+      CreateWindowExA(0, "SDL Test", "scripted", WS_POPUP, 0, 0, 32, 16, NULL, NULL, NULL, NULL);
   ASSERT_NE(Scripted1, nullptr);
   EXPECT_EQ(Scripted.Count("CreateWindowExA"), 1);
   SetPlatformBackend(&SdlPlatformBackend());

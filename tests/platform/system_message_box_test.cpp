@@ -52,7 +52,8 @@ TEST(SystemMessageBox, WithoutADisplayTheBoxIsOneEscapedLineOnStderr) {
   close(pipeEnds[1]);
   std::string err;
   char chunk[256];
-  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) err.append(chunk, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+    err.append(chunk, static_cast<size_t>(n));
   close(pipeEnds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -116,10 +116,12 @@ void SceneTest::RecordBox(void* User, const char* Text, const char* Caption, uns
 void SceneTest::WriteImages(bool Reflect, bool Background) {
   const int Quality = 95;
   if (Reflect) {
-    ASSERT_TRUE(WriteImageFile("Reflect.jpg", SolidJpeg(64, 64, ObjectRgb[0], ObjectRgb[1], ObjectRgb[2], Quality)));
+    ASSERT_TRUE(WriteImageFile(
+        "Reflect.jpg", SolidJpeg(64, 64, ObjectRgb[0], ObjectRgb[1], ObjectRgb[2], Quality)));
   }
   if (Background) {
-    ASSERT_TRUE(WriteImageFile("BG.jpg", SolidJpeg(128, 64, BackgroundRgb[0], BackgroundRgb[1], BackgroundRgb[2], Quality)));
+    ASSERT_TRUE(WriteImageFile("BG.jpg", SolidJpeg(128, 64, BackgroundRgb[0], BackgroundRgb[1],
+                                                   BackgroundRgb[2], Quality)));
   }
 }
 

@@ -39,31 +39,30 @@ TEST_P(StepTest, HeldKeyStepsOncePerCallAndStopsOnRelease) {
   EXPECT_FLOAT_EQ(*c.Variable, held + c.Step);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, StepTest,
-                         ::testing::Values(StepCase{"PageUp", Key::PageUp, &SceneDepth, -0.1f, 1e-4f},
-                                           StepCase{"PageDown", Key::PageDown, &SceneDepth, 0.1f, 1e-4f},
-                                           StepCase{"Up", Key::Up, &RotationX, -1.0f, 0.0f},
-                                           StepCase{"Down", Key::Down, &RotationX, 1.0f, 0.0f},
-                                           StepCase{"Right", Key::Right, &RotationY, 1.0f, 0.0f},
-                                           StepCase{"Left", Key::Left, &RotationY, -1.0f, 0.0f},
-                                           StepCase{"A", Key::A, &LightPosition[0], -1.0f, 0.0f},
-                                           StepCase{"D", Key::D, &LightPosition[0], 1.0f, 0.0f},
-                                           StepCase{"W", Key::W, &LightPosition[1], 1.0f, 0.0f},
-                                           StepCase{"S", Key::S, &LightPosition[1], -1.0f, 0.0f}),
-                         [](const ::testing::TestParamInfo<StepCase>& i) {
-                           return std::string(i.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StepTest,
+    ::testing::Values(StepCase{"PageUp", Key::PageUp, &SceneDepth, -0.1f, 1e-4f},
+                      StepCase{"PageDown", Key::PageDown, &SceneDepth, 0.1f, 1e-4f},
+                      StepCase{"Up", Key::Up, &RotationX, -1.0f, 0.0f},
+                      StepCase{"Down", Key::Down, &RotationX, 1.0f, 0.0f},
+                      StepCase{"Right", Key::Right, &RotationY, 1.0f, 0.0f},
+                      StepCase{"Left", Key::Left, &RotationY, -1.0f, 0.0f},
+                      StepCase{"A", Key::A, &LightPosition[0], -1.0f, 0.0f},
+                      StepCase{"D", Key::D, &LightPosition[0], 1.0f, 0.0f},
+                      StepCase{"W", Key::W, &LightPosition[1], 1.0f, 0.0f},
+                      StepCase{"S", Key::S, &LightPosition[1], -1.0f, 0.0f}),
+    [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.Name); });
 
 TEST_F(SceneTest, EachKeyChangesOnlyItsOwnVariable) {
   struct Snapshot {
     float Depth, Rx, Ry, Lx, Ly, Lz, Lw;
   };
   auto take = [] {
-    return Snapshot{SceneDepth, RotationX, RotationY, LightPosition[0],
+    return Snapshot{SceneDepth,       RotationX,        RotationY,       LightPosition[0],
                     LightPosition[1], LightPosition[2], LightPosition[3]};
   };
   const int keys[] = {Key::PageUp, Key::PageDown, Key::Up, Key::Down, Key::Right,
-                      Key::Left, Key::A, Key::D, Key::W, Key::S};
+                      Key::Left,   Key::A,        Key::D,  Key::W,    Key::S};
   for (int k : keys) {
     Snapshot before = take();
     KeyState[k] = Down;

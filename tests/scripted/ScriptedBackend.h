@@ -99,7 +99,9 @@ class ScriptedBackend : public PlatformBackend {
   void WaitEvents() override;
   int PixelFormatCount() override;
   bool DescribeFormat(int Index, PIXELFORMATDESCRIPTOR* Format) override;
-  bool ApplyPixelFormat(NativeWindow*, const PIXELFORMATDESCRIPTOR&) override { return !FailSetPixelFormat; }
+  bool ApplyPixelFormat(NativeWindow*, const PIXELFORMATDESCRIPTOR&) override {
+    return !FailSetPixelFormat;
+  }
   NativeContext* CreateContext(NativeWindow* Window) override;
   bool MakeCurrent(NativeWindow* Window, NativeContext* Context) override;
   void DeleteContext(NativeContext* Context) override;

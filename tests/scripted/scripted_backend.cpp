@@ -150,7 +150,8 @@ ScriptedBackend::Step& ScriptedBackend::Add(Step::Kinds Kind, unsigned AfterFram
   return Steps.back();
 }
 
-void ScriptedBackend::Key(unsigned AfterFrames, UINT Vk, bool Down, unsigned Modifiers, bool Repeat) {
+void ScriptedBackend::Key(unsigned AfterFrames, UINT Vk, bool Down, unsigned Modifiers,
+                          bool Repeat) {
   Step& S = Add(Step::KeyEvent, AfterFrames);
   S.Vk = Vk;
   S.Down = Down;
@@ -206,12 +207,14 @@ void ScriptedBackend::Deliver(const Step& S) {
 
 void ScriptedBackend::PumpEvents() {
   // NextStep moves before each delivery: a delivery may pump again from inside.
-  while (NextStep < Steps.size() && Steps[NextStep].AfterFrames <= Frames) Deliver(Steps[NextStep++]);
+  while (NextStep < Steps.size() && Steps[NextStep].AfterFrames <= Frames)
+    Deliver(Steps[NextStep++]);
 }
 
 void ScriptedBackend::WaitEvents() {
   if (NextStep == Steps.size()) {
-    std::fprintf(stderr, "ScriptedBackend: GetMessageA would wait for ever (nothing left to deliver)\n");
+    std::fprintf(stderr,
+                 "ScriptedBackend: GetMessageA would wait for ever (nothing left to deliver)\n");
     std::abort();
   }
   Deliver(Steps[NextStep++]);
@@ -219,7 +222,9 @@ void ScriptedBackend::WaitEvents() {
 }
 
 // --- Pixel formats and contexts --------------------------------------------------------------
-int ScriptedBackend::PixelFormatCount() { return FailChoosePixelFormat ? 0 : static_cast<int>(Formats.size()); }
+int ScriptedBackend::PixelFormatCount() {
+  return FailChoosePixelFormat ? 0 : static_cast<int>(Formats.size());
+}
 
 bool ScriptedBackend::DescribeFormat(int Index, PIXELFORMATDESCRIPTOR* Format) {
   if (Index < 1 || Index > PixelFormatCount()) return false;

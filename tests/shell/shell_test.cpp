@@ -13,12 +13,17 @@
 
 namespace {
 
-const std::set<std::string> Interesting = {
-    "RegisterClassA", "CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat",
-    "wglCreateContext", "wglMakeCurrent", "wglDeleteContext", "ReleaseDC", "ChangeDisplaySettingsA",
-    "ShowWindow", "UpdateWindow", "SetFocus", "SwapBuffers", "SendMessageA",
-    "PostQuitMessage", "MessageBoxA", "InitScene", "ResizeScene", "DrawScene",
-    "HandleKeys"};
+const std::set<std::string> Interesting = {"RegisterClassA", "CreateWindowExA",
+                                           "GetDC",          "ChoosePixelFormat",
+                                           "SetPixelFormat", "wglCreateContext",
+                                           "wglMakeCurrent", "wglDeleteContext",
+                                           "ReleaseDC",      "ChangeDisplaySettingsA",
+                                           "ShowWindow",     "UpdateWindow",
+                                           "SetFocus",       "SwapBuffers",
+                                           "SendMessageA",   "PostQuitMessage",
+                                           "MessageBoxA",    "InitScene",
+                                           "ResizeScene",    "DrawScene",
+                                           "HandleKeys"};
 
 class Shell : public ::testing::Test {
  protected:
@@ -80,11 +85,12 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> Parts) {
 }
 
 const std::vector<std::string> StartUp = {
-    "RegisterClassA", "CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext",
-    "wglMakeCurrent", "InitScene", "ResizeScene", "ChangeDisplaySettingsA", "ShowWindow", "UpdateWindow",
+    "RegisterClassA", "CreateWindowExA",        "GetDC",          "ChoosePixelFormat",
+    "SetPixelFormat", "wglCreateContext",       "wglMakeCurrent", "InitScene",
+    "ResizeScene",    "ChangeDisplaySettingsA", "ShowWindow",     "UpdateWindow",
     "SetFocus"};
-const std::vector<std::string> CloseHandling = {"ChangeDisplaySettingsA", "wglMakeCurrent", "wglDeleteContext",
-                                                "ReleaseDC", "PostQuitMessage"};
+const std::vector<std::string> CloseHandling = {"ChangeDisplaySettingsA", "wglMakeCurrent",
+                                                "wglDeleteContext", "ReleaseDC", "PostQuitMessage"};
 
 // --- A whole run -----------------------------------------------------------------------------
 TEST_F(Shell, EscapeEndsTheRunAfterThePresentedFrameWithoutHandleKeys) {
@@ -98,7 +104,8 @@ TEST_F(Shell, EscapeEndsTheRunAfterThePresentedFrameWithoutHandleKeys) {
   EXPECT_EQ(Sequence(), Want);
   EXPECT_EQ(B.Count("MessageBoxA"), 0);
   EXPECT_EQ(B.Frames, 4u) << "no frame after the closing one";
-  for (const auto& Keys : KeysSeenByHandleKeys) EXPECT_EQ(Keys[VK_RIGHT], 0u) << "Right never acted";
+  for (const auto& Keys : KeysSeenByHandleKeys)
+    EXPECT_EQ(Keys[VK_RIGHT], 0u) << "Right never acted";
 
   // The calls' arguments.
   EXPECT_EQ(First("InitScene").Value, 1) << "InitScene runs with the context current";
@@ -192,7 +199,8 @@ TEST_F(Shell, AHeldKeyIsSeenByEveryFrameUntilReleased) {
   ASSERT_EQ(Run(), 1);
   ASSERT_EQ(KeysSeenByHandleKeys.size(), 6u);
   const uint32_t Want[6] = {0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0};
-  for (size_t I = 0; I < 6; ++I) EXPECT_EQ(KeysSeenByHandleKeys[I][VK_RIGHT], Want[I]) << "frame " << I + 1;
+  for (size_t I = 0; I < 6; ++I)
+    EXPECT_EQ(KeysSeenByHandleKeys[I][VK_RIGHT], Want[I]) << "frame " << I + 1;
 }
 
 TEST_F(Shell, AKeyPressedAndReleasedBetweenTwoFramesIsNeverSeen) {
@@ -215,7 +223,8 @@ TEST_F(Shell, WaitingMessagesComeBeforeTheNextFrame) {
   int Third = B.IndexOf("DrawScene", B.IndexOf("DrawScene", B.IndexOf("DrawScene") + 1) + 1);
   int Defaults = 0;
   for (int I = B.IndexOf("DrawScene", B.IndexOf("DrawScene") + 1); I < Third; ++I)
-    if (B.Calls[static_cast<size_t>(I)].Name == "DefWindowProcA" && B.Calls[static_cast<size_t>(I)].Message == WM_NULL)
+    if (B.Calls[static_cast<size_t>(I)].Name == "DefWindowProcA" &&
+        B.Calls[static_cast<size_t>(I)].Message == WM_NULL)
       ++Defaults;
   EXPECT_EQ(Defaults, 3);
 }
@@ -240,7 +249,9 @@ TEST_F(Shell, ASecondCloseHandlingDoesNotReleaseTheHandlesAgain) {
   B.Post(2, WM_DESTROY, 0, 0);
   B.CloseRequest(2);
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(Sequence(), Join({StartUp, Frames(2), CloseHandling, {"ChangeDisplaySettingsA", "PostQuitMessage"}}));
+  EXPECT_EQ(
+      Sequence(),
+      Join({StartUp, Frames(2), CloseHandling, {"ChangeDisplaySettingsA", "PostQuitMessage"}}));
 }
 
 TEST_F(Shell, AMinimisedWindowStillGetsItsFrames) {
@@ -298,26 +309,42 @@ TEST_P(ShellFailure, ShowsItsOneMessageAndTakesItsPath) {
   EXPECT_EQ(B.Frames, 0u) << "no frame is drawn";
 }
 
-const std::vector<std::string> Shown = {"ChangeDisplaySettingsA", "ShowWindow", "UpdateWindow", "SetFocus"};
-const std::vector<std::string> Created = {"RegisterClassA", "CreateWindowExA", "GetDC", "ChoosePixelFormat"};
+const std::vector<std::string> Shown = {"ChangeDisplaySettingsA", "ShowWindow", "UpdateWindow",
+                                        "SetFocus"};
+const std::vector<std::string> Created = {"RegisterClassA", "CreateWindowExA", "GetDC",
+                                          "ChoosePixelFormat"};
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ShellFailure,
     ::testing::Values(
-        Failure{"RegisterClass", &ScriptedBackend::FailRegisterClass, "Failed To Register The Window Class.", 0, {"RegisterClassA", "MessageBoxA"}},
-        Failure{"CreateWindow", &ScriptedBackend::FailCreateWindow, "Window Creation Error.", 0, {"RegisterClassA", "CreateWindowExA", "MessageBoxA"}},
-        Failure{"ChoosePixelFormat", &ScriptedBackend::FailChoosePixelFormat, "Cant't Find A Suitable PixelFormat.", 1,
+        Failure{"RegisterClass",
+                &ScriptedBackend::FailRegisterClass,
+                "Failed To Register The Window Class.",
+                0,
+                {"RegisterClassA", "MessageBoxA"}},
+        Failure{"CreateWindow",
+                &ScriptedBackend::FailCreateWindow,
+                "Window Creation Error.",
+                0,
+                {"RegisterClassA", "CreateWindowExA", "MessageBoxA"}},
+        Failure{"ChoosePixelFormat", &ScriptedBackend::FailChoosePixelFormat,
+                "Cant't Find A Suitable PixelFormat.", 1,
                 Join({Created, {"MessageBoxA", "PostQuitMessage", "ResizeScene"}, Shown})},
-        Failure{"SetPixelFormat", &ScriptedBackend::FailSetPixelFormat, "Can't Set The PixelFormat.", 1,
-                Join({Created, {"SetPixelFormat", "MessageBoxA", "PostQuitMessage", "ResizeScene"}, Shown})},
-        Failure{"CreateContext", &ScriptedBackend::FailCreateContext, "Can't Create A GL Rendering Context.", 1,
+        Failure{"SetPixelFormat", &ScriptedBackend::FailSetPixelFormat,
+                "Can't Set The PixelFormat.", 1,
                 Join({Created,
-                      {"SetPixelFormat", "wglCreateContext", "MessageBoxA", "PostQuitMessage", "ResizeScene"},
+                      {"SetPixelFormat", "MessageBoxA", "PostQuitMessage", "ResizeScene"},
+                      Shown})},
+        Failure{"CreateContext", &ScriptedBackend::FailCreateContext,
+                "Can't Create A GL Rendering Context.", 1,
+                Join({Created,
+                      {"SetPixelFormat", "wglCreateContext", "MessageBoxA", "PostQuitMessage",
+                       "ResizeScene"},
                       Shown})},
         Failure{"MakeCurrent", &ScriptedBackend::FailMakeCurrent, "Can't activate GLRC.", 1,
                 Join({Created,
-                      {"SetPixelFormat", "wglCreateContext", "wglMakeCurrent", "MessageBoxA", "PostQuitMessage",
-                       "ResizeScene"},
+                      {"SetPixelFormat", "wglCreateContext", "wglMakeCurrent", "MessageBoxA",
+                       "PostQuitMessage", "ResizeScene"},
                       Shown})}),
     [](const ::testing::TestParamInfo<Failure>& Info) { return std::string(Info.param.Name); });
 
@@ -358,7 +385,8 @@ TEST_F(Shell, KeyMessagesWriteTheTableAndNothingElse) {
     EXPECT_EQ(MainWndProc(NULL, WM_KEYDOWN, Key, 0), 0);
     EXPECT_EQ(MainWndProc(NULL, WM_KEYUP, Key, 0), 0);
   }
-  EXPECT_EQ(std::memcmp(Before, KeyState, sizeof Before), 0) << "codes beyond the table write nothing";
+  EXPECT_EQ(std::memcmp(Before, KeyState, sizeof Before), 0)
+      << "codes beyond the table write nothing";
   EXPECT_EQ(B.Count("DefWindowProcA"), 2);
 }
 
@@ -383,7 +411,8 @@ TEST_F(Shell, SizeMessagesPassTheWordsZeroExtended) {
 }
 
 TEST_F(Shell, OtherMessagesGetTheDefaultHandlingsResult) {
-  for (UINT Message : {UINT(WM_PAINT), UINT(WM_ERASEBKGND), UINT(WM_SETFOCUS), UINT(WM_SYSCOMMAND)}) {
+  for (UINT Message :
+       {UINT(WM_PAINT), UINT(WM_ERASEBKGND), UINT(WM_SETFOCUS), UINT(WM_SYSCOMMAND)}) {
     B.Calls.clear();
     EXPECT_EQ(MainWndProc(NULL, Message, 0, 0), DefWindowProcA(NULL, Message, 0, 0));
     EXPECT_EQ(B.Count("DefWindowProcA"), 2) << Message;

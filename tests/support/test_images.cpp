@@ -16,7 +16,9 @@ struct JumpingErrors {
   std::jmp_buf Jump;
 };
 
-void JumpOut(j_common_ptr Info) { std::longjmp(reinterpret_cast<JumpingErrors*>(Info->err)->Jump, 1); }
+void JumpOut(j_common_ptr Info) {
+  std::longjmp(reinterpret_cast<JumpingErrors*>(Info->err)->Jump, 1);
+}
 
 J_COLOR_SPACE SpaceOf(JpegColour Colour) {
   switch (Colour) {
@@ -31,7 +33,8 @@ J_COLOR_SPACE SpaceOf(JpegColour Colour) {
 
 // The parameters are set in one order (defaults, quality, colour space, sampling, progression,
 // coding, restarts, markers), so that each request gives the same bytes every time.
-bool Compress(const JpegRequest& R, const uint8_t* Samples, unsigned char** Out, unsigned long* Size) {
+bool Compress(const JpegRequest& R, const uint8_t* Samples, unsigned char** Out,
+              unsigned long* Size) {
   jpeg_compress_struct Info;
   JumpingErrors Errors;
   Info.err = jpeg_std_error(&Errors.Base);

@@ -24,7 +24,8 @@ bool WriteRawJpeg(const std::string& Path, int Width, int Height, RawJpegKind Ki
   return WriteImageFile(Path, EncodeJpeg(Request, Samples.data()));
 }
 
-bool WriteFlatProgressiveJpeg(const std::string& Path, int Width, int Height, const unsigned char Rgb[3]) {
+bool WriteFlatProgressiveJpeg(const std::string& Path, int Width, int Height,
+                              const unsigned char Rgb[3]) {
   JpegRequest Request;
   Request.Width = Width;
   Request.Height = Height;
@@ -35,8 +36,8 @@ bool WriteFlatProgressiveJpeg(const std::string& Path, int Width, int Height, co
   return WriteImageFile(Path, EncodeJpeg(Request, Samples.data()));
 }
 
-bool WriteCmykJpeg(const std::string& Path, int Width, int Height, const std::vector<unsigned char>& Samples,
-                   bool Ycck, bool AdobeMarker) {
+bool WriteCmykJpeg(const std::string& Path, int Width, int Height,
+                   const std::vector<unsigned char>& Samples, bool Ycck, bool AdobeMarker) {
   if (Samples.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4) return false;
   JpegRequest Request;
   Request.Width = Width;

@@ -22,7 +22,9 @@ void GLTextureTest::SetUp() {
   ASSERT_TRUE(HaveContext) << "no OpenGL context (offscreen driver)";
 }
 
-MessageBoxRecorder::MessageBoxRecorder() { SetMessageBoxHandler(&MessageBoxRecorder::Record, this); }
+MessageBoxRecorder::MessageBoxRecorder() {
+  SetMessageBoxHandler(&MessageBoxRecorder::Record, this);
+}
 
 MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHandler(nullptr, nullptr); }
 
@@ -91,7 +93,8 @@ TempDir::~TempDir() {
 
 void WriteBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) {
   std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  out.write(reinterpret_cast<const char*>(Bytes.data()),
+            static_cast<std::streamsize>(Bytes.size()));
   EXPECT_TRUE(out.good()) << "cannot write " << Path;
 }
 

@@ -92,7 +92,9 @@ TEST_F(JpegCmykTest, SmoothRampsMatchImageMagickWithinOneStep) {
     const std::string path = Dir.Path("ramps.jpg");
     ASSERT_TRUE(WriteRawJpeg(path, w, h, kind));
     const std::string rgb = Dir.Path("ramps.rgb");
-    ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(path) + " -depth 8 rgb:" + ShellQuote(rgb)), 0);
+    ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(path) +
+                         " -depth 8 rgb:" + ShellQuote(rgb)),
+              0);
     std::vector<uint8_t> reference = ReadBytes(rgb);
     ASSERT_EQ(reference.size(), size_t(w) * h * 3);
 
@@ -113,8 +115,9 @@ TEST_F(JpegCmykTest, SmoothRampsMatchImageMagickWithinOneStep) {
       for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x)
           for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(int(got.At(x, row)[c]) -
-                                             int(reference[(size_t(h - 1 - row) * w + x) * 3 + c])));
+            worst =
+                std::max(worst, std::abs(int(got.At(x, row)[c]) -
+                                         int(reference[(size_t(h - 1 - row) * w + x) * 3 + c])));
       EXPECT_LE(worst, 1) << (resource ? "resource" : "file");
     }
   }

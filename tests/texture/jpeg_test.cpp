@@ -23,7 +23,9 @@ std::string MakeJpeg(const TempDir& Dir, const std::string& Name, const PnmImage
   std::string source = Dir.Path(Name + (Picture.Channels == 1 ? ".pgm" : ".ppm"));
   WritePnm(source, Picture);
   std::string out = Dir.Path(Name);
-  EXPECT_EQ(RunCommand(Cjpeg + " " + Options + " -outfile " + ShellQuote(out) + " " + ShellQuote(source)), 0)
+  EXPECT_EQ(
+      RunCommand(Cjpeg + " " + Options + " -outfile " + ShellQuote(out) + " " + ShellQuote(source)),
+      0)
       << "cjpeg " << Options;
   return out;
 }
@@ -32,8 +34,8 @@ std::string MakeJpeg(const TempDir& Dir, const std::string& Name, const PnmImage
 // warnings" (data that ends early, for example).
 PnmImage Reference(const std::string& Path, const std::string& Options) {
   std::string out = Path + ".ref.pnm";
-  int status = RunCommand(Djpeg + " " + Options + " -pnm -outfile " + ShellQuote(out) + " " + ShellQuote(Path) +
-                          " 2>/dev/null");
+  int status = RunCommand(Djpeg + " " + Options + " -pnm -outfile " + ShellQuote(out) + " " +
+                          ShellQuote(Path) + " 2>/dev/null");
   EXPECT_TRUE(status == 0 || status == 2) << "djpeg " << Options << " " << Path << ": " << status;
   return ReadPnm(out);
 }
@@ -71,8 +73,9 @@ void ExpectTextureIsReference(GLuint Texture, const PnmImage& Picture) {
           << int(want[i + 1]) << "," << int(want[i + 2]);
   } else {
     std::vector<uint8_t> want = ReferenceBuffer(Picture);
-    GLuint made = UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
-                                GL_RGBA, want.data(), GL_LINEAR, GL_LINEAR);
+    GLuint made =
+        UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
+                      GL_RGBA, want.data(), GL_LINEAR, GL_LINEAR);
     TexelImage expected = ReadTexture(made);
     ASSERT_EQ(got.Width, expected.Width);
     ASSERT_EQ(got.Height, expected.Height);
@@ -88,8 +91,10 @@ void ExpectBitmapIsReference(TBitmap& Bitmap, const PnmImage& Picture) {
     const uint8_t* line = static_cast<const uint8_t*>(Bitmap.ScanLine(y));
     for (int x = 0; x < Picture.Width; ++x) {
       const uint8_t* p = Picture.At(x, y);
-      uint8_t want[4] = {Picture.Channels == 3 ? p[2] : p[0], Picture.Channels == 3 ? p[1] : p[0], p[0], 0xFF};
-      ASSERT_TRUE(std::memcmp(line + x * 4, want, 4) == 0) << "pixel " << x << "," << y << " from the top";
+      uint8_t want[4] = {Picture.Channels == 3 ? p[2] : p[0], Picture.Channels == 3 ? p[1] : p[0],
+                         p[0], 0xFF};
+      ASSERT_TRUE(std::memcmp(line + x * 4, want, 4) == 0)
+          << "pixel " << x << "," << y << " from the top";
     }
   }
 }
@@ -119,9 +124,11 @@ const DecodeCase DecodeCases[] = {
     {"one pixel", 1, 1, 3, "", "", 32},
     {"three by two", 3, 2, 3, "-sample 1x1", "", 32},
     {"grayscale", 16, 16, 1, "-grayscale", "-colors 236 -dither fs -onepass", 32},
-    {"grayscale odd progressive", 9, 5, 1, "-grayscale -progressive", "-colors 236 -dither fs -onepass", 32},
+    {"grayscale odd progressive", 9, 5, 1, "-grayscale -progressive",
+     "-colors 236 -dither fs -onepass", 32},
     {"8-bit screen colour", 32, 16, 3, "", "-colors 236 -dither fs", 8},
-    {"8-bit screen odd progressive", 11, 9, 3, "-progressive -sample 1x1", "-colors 236 -dither fs", 8},
+    {"8-bit screen odd progressive", 11, 9, 3, "-progressive -sample 1x1", "-colors 236 -dither fs",
+     8},
     {"8-bit screen grayscale", 16, 8, 1, "-grayscale", "-colors 236 -dither fs -onepass", 8},
 };
 
@@ -209,7 +216,9 @@ TEST_F(JpegTest, AProgressiveFileMadeLosslesslyFromABaselineOneGivesTheSameTextu
     SCOPED_TRACE(options);
     std::string baseline = MakeJpeg(Dir, "base.jpg", MakeTestPicture(64, 32, 3), options);
     std::string progressive = Dir.Path("prog.jpg");
-    ASSERT_EQ(RunCommand(Jpegtran + " -progressive -outfile " + ShellQuote(progressive) + " " + ShellQuote(baseline)), 0);
+    ASSERT_EQ(RunCommand(Jpegtran + " -progressive -outfile " + ShellQuote(progressive) + " " +
+                         ShellQuote(baseline)),
+              0);
     ASSERT_NE(ReadBytes(baseline), ReadBytes(progressive));
     GLuint a = 0, b = 0;
     ASSERT_TRUE(LoadTextureImage(baseline, a, GL_NEAREST, GL_NEAREST, false));
@@ -274,7 +283,8 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
   // Optimised tables keep the header of an 8 x 8 gray file well inside 200 bytes.
   std::vector<uint8_t> grayJpeg =
       ReadBytes(MakeJpeg(Dir, "g.jpg", MakeTestPicture(8, 8, 1), "-grayscale -optimize"));
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   std::vector<uint8_t> bmp(58, 0);
   bmp[0] = 'B';
   bmp[1] = 'M';
@@ -294,8 +304,20 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
       {"zero bytes", "empty.jpg", false, {}, true, nullptr, nullptr},
       {"two components", "two.jpg", false, ReadBytes(Dir.Path("two.raw")), true, nullptr, nullptr},
       {"65500 x 65500 in 200 bytes", "huge.jpg", false, huge, true, nullptr, nullptr},
-      {"missing resource", "Missing.jpg", true, {}, false, "File not found in resource - Missing.jpg", "JPG Texture"},
-      {"empty resource name", "..\\Good.jpg", true, {}, false, "File not found in resource - ..\\Good.jpg", "JPG Texture"},
+      {"missing resource",
+       "Missing.jpg",
+       true,
+       {},
+       false,
+       "File not found in resource - Missing.jpg",
+       "JPG Texture"},
+      {"empty resource name",
+       "..\\Good.jpg",
+       true,
+       {},
+       false,
+       "File not found in resource - ..\\Good.jpg",
+       "JPG Texture"},
       {"PNG resource", "PngRes.jpg", true, png, true, "", "BMP Unit"},
       {"BMP resource", "BmpRes.jpg", true, bmp, true, "", "BMP Unit"},
       {"resource header cut", "CutRes.jpg", true, cutHeader, true, "", "BMP Unit"},
@@ -305,7 +327,13 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
   ASSERT_EQ(huge.size(), 200u);
   RegisterResourceCopy("Good", "JPEG", jpeg);  // found only by a name that gives "Good"
   RegisterResourceCopy("Other", "BMP", jpeg);  // another type is not found
-  cases.push_back({"resource under another type", "Other.jpg", true, {}, false, "File not found in resource - Other.jpg", "JPG Texture"});
+  cases.push_back({"resource under another type",
+                   "Other.jpg",
+                   true,
+                   {},
+                   false,
+                   "File not found in resource - Other.jpg",
+                   "JPG Texture"});
 
   for (FailureCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -325,7 +353,8 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
     EXPECT_FALSE(LoadTextureImage(name, texture, GL_LINEAR, GL_LINEAR, c.FromResource));
     EXPECT_EQ(texture, 4242u);
     if (!c.Text) {
-      EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].Caption << ": " << boxes.Boxes()[0].Text;
+      EXPECT_TRUE(boxes.Boxes().empty())
+          << boxes.Boxes()[0].Caption << ": " << boxes.Boxes()[0].Text;
       continue;
     }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -359,12 +388,14 @@ TEST_F(JpegTest, AnUnreadableFileCannotBeLoaded) {
 TEST_F(JpegTest, DataCutInsideTheScanIsCompletedAsLibjpegCompletesIt) {
   for (const char* options : {"-quality 90", "-progressive", "-grayscale"}) {
     SCOPED_TRACE(options);
-    std::vector<uint8_t> whole = ReadBytes(MakeJpeg(Dir, "whole.jpg", MakeTestPicture(64, 64, 3), options));
+    std::vector<uint8_t> whole =
+        ReadBytes(MakeJpeg(Dir, "whole.jpg", MakeTestPicture(64, 64, 3), options));
     size_t sos = FindMarker(whole, 0xDA);
     ASSERT_NE(sos, std::string::npos);
     std::string cut = Dir.Path("cut.jpg");
     WriteBytes(cut, Head(whole, sos + (whole.size() - sos) * 6 / 10));
-    PnmImage reference = Reference(cut, std::string(options) == "-grayscale" ? "-colors 236 -dither fs -onepass" : "");
+    PnmImage reference = Reference(
+        cut, std::string(options) == "-grayscale" ? "-colors 236 -dither fs -onepass" : "");
     MessageBoxRecorder boxes;
     GLuint texture = 0;
     ASSERT_TRUE(LoadTextureImage(cut, texture, GL_NEAREST, GL_NEAREST, false));
@@ -439,8 +470,8 @@ TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
 std::vector<uint8_t> RepeatFirstScan(const std::vector<uint8_t>& Bytes, int Times) {
   size_t first = FindMarker(Bytes, 0xDA);
   size_t end = first + 2;
-  while (end + 1 < Bytes.size() &&
-         !(Bytes[end] == 0xFF && Bytes[end + 1] != 0 && (Bytes[end + 1] < 0xD0 || Bytes[end + 1] > 0xD7)))
+  while (end + 1 < Bytes.size() && !(Bytes[end] == 0xFF && Bytes[end + 1] != 0 &&
+                                     (Bytes[end + 1] < 0xD0 || Bytes[end + 1] > 0xD7)))
     ++end;
   std::vector<uint8_t> out(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(end));
   for (int i = 1; i < Times; ++i)

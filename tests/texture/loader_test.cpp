@@ -60,10 +60,12 @@ TEST_F(LoaderTest, TheLastFourCharactersUpperCasedChooseTheReader) {
 TEST_F(LoaderTest, ANameWithoutAReaderIsNotReadEvenWhenTheFileIsAJpeg) {
   TempDir dir;
   WritePnm(dir.Path("p.ppm"), MakeTestPicture(8, 8, 3));
-  ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(dir.Path("photo.jpeg")) +
-                       " " + ShellQuote(dir.Path("p.ppm"))),
+  ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " +
+                       ShellQuote(dir.Path("photo.jpeg")) + " " + ShellQuote(dir.Path("p.ppm"))),
             0);
-  ASSERT_EQ(RunCommand("cp " + ShellQuote(dir.Path("photo.jpeg")) + " " + ShellQuote(dir.Path("photo.jpg"))), 0);
+  ASSERT_EQ(RunCommand("cp " + ShellQuote(dir.Path("photo.jpeg")) + " " +
+                       ShellQuote(dir.Path("photo.jpg"))),
+            0);
   MessageBoxRecorder boxes;
   GLuint texture = 5;
   EXPECT_FALSE(LoadTextureImage(dir.Path("photo.jpeg"), texture, GL_LINEAR, GL_LINEAR, false));
@@ -95,7 +97,8 @@ TEST_F(LoaderTest, FiltersReachTheTextureUnchanged) {
                        " " + ShellQuote(dir.Path("p.ppm"))),
             0);
   GLuint texture = 0;
-  ASSERT_TRUE(LoadTextureImage(dir.Path("f.jpg"), texture, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST, false));
+  ASSERT_TRUE(
+      LoadTextureImage(dir.Path("f.jpg"), texture, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST, false));
   EXPECT_EQ(BoundTexture2D(), texture);
   EXPECT_EQ(TexParameter(texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
   EXPECT_EQ(TexParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);

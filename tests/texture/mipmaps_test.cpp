@@ -33,7 +33,8 @@ std::vector<uint8_t> NoisePicture(int W, int H, int Channels, size_t& Stride) {
 
 std::vector<TexelImage> AllLevels(GLuint Name) {
   std::vector<TexelImage> levels;
-  for (int l = 0, count = CountMipmapLevels(Name); l < count; ++l) levels.push_back(ReadTexture(Name, l));
+  for (int l = 0, count = CountMipmapLevels(Name); l < count; ++l)
+    levels.push_back(ReadTexture(Name, l));
   return levels;
 }
 
@@ -52,7 +53,9 @@ std::vector<TexelImage> GluLevels(int W, int H, GLint InternalFormat, GLenum For
   int w = W;
   if (!PowerOfTwo(W) && PowerOfTwo(H)) {
     // The width GLU's own build picks for level 0.
-    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, W, H, Format, GL_UNSIGNED_BYTE, packed.data()), 0);
+    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, W, H, Format, GL_UNSIGNED_BYTE,
+                                packed.data()),
+              0);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
     std::vector<uint8_t> scaled(size_t(w) * size_t(H) * size_t(Channels));
     EXPECT_EQ(gluScaleImage(Format, W, H, GL_UNSIGNED_BYTE, packed.data(), w, H, GL_UNSIGNED_BYTE,
@@ -60,7 +63,9 @@ std::vector<TexelImage> GluLevels(int W, int H, GLint InternalFormat, GLenum For
               0);
     packed.swap(scaled);
   }
-  EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, w, H, Format, GL_UNSIGNED_BYTE, packed.data()), 0);
+  EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, w, H, Format, GL_UNSIGNED_BYTE,
+                              packed.data()),
+            0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   std::vector<TexelImage> levels = AllLevels(name);
@@ -72,7 +77,9 @@ struct Shape {
   int Width, Height;
 };
 
-std::ostream& operator<<(std::ostream& os, const Shape& s) { return os << s.Width << " x " << s.Height; }
+std::ostream& operator<<(std::ostream& os, const Shape& s) {
+  return os << s.Width << " x " << s.Height;
+}
 
 class MipmapIdentity : public GLTextureTest, public ::testing::WithParamInterface<Shape> {};
 
@@ -92,7 +99,8 @@ TEST_P(MipmapIdentity, EveryLevelIsGlusByteForByte) {
     GLuint name = UploadTexture(GLushort(s.Width), GLushort(s.Height), GLushort(o.Format),
                                 picture.data(), GL_LINEAR, GL_NEAREST);
     ASSERT_NE(name, 0u);
-    EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_NEAREST) << "the caller's filter after the build";
+    EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_NEAREST)
+        << "the caller's filter after the build";
     EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     std::vector<TexelImage> got = AllLevels(name);
     glDeleteTextures(1, &name);

@@ -34,17 +34,10 @@ TEST(Resources, LookupIgnoresAsciiCaseAndTheEmptyNameMatchesNothing) {
     const char* Type;
     bool Found;
   } cases[] = {
-      {"Wall", "BMP", true},
-      {"wall", "BMP", true},
-      {"WALL", "bmp", true},
-      {"wALL", "Bmp", true},
-      {"Wall", "TGA", false},
-      {"Wal", "BMP", false},
-      {"", "BMP", false},
-      {"Wall ", "BMP", false},
-      {"W@ll", "BMP", false},
-      {"\xC4RGER", "tga", true},
-      {"\xE4rger", "TGA", false},
+      {"Wall", "BMP", true},     {"wall", "BMP", true},      {"WALL", "bmp", true},
+      {"wALL", "Bmp", true},     {"Wall", "TGA", false},     {"Wal", "BMP", false},
+      {"", "BMP", false},        {"Wall ", "BMP", false},    {"W@ll", "BMP", false},
+      {"\xC4RGER", "tga", true}, {"\xE4rger", "TGA", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + "/" + c.Type);
@@ -146,8 +139,8 @@ class EmbeddedJpegTest : public GLTextureTest {};
 TEST_F(EmbeddedJpegTest, AJpegEmbeddedAtBuildTimeLoadsAsATexture) {
   TempDir dir;
   std::string reference = dir.Path("ref.ppm");
-  ASSERT_EQ(RunCommand(std::string(DJPEG_PROGRAM) + " -pnm -outfile " + ShellQuote(reference) + " " +
-                       ShellQuote(EMBEDDED_JPEG_PATH)),
+  ASSERT_EQ(RunCommand(std::string(DJPEG_PROGRAM) + " -pnm -outfile " + ShellQuote(reference) +
+                       " " + ShellQuote(EMBEDDED_JPEG_PATH)),
             0);
   PnmImage picture = ReadPnm(reference);
   ASSERT_EQ(picture.Width, 16);

@@ -31,8 +31,9 @@ std::string ReadText(const std::string& Path) {
 
 ToolRun Texdump(const TempDir& Dir, const std::string& Arguments) {
   ToolRun run;
-  run.Status = RunCommand(std::string(TEXDUMP_PROGRAM) + " " + Arguments + " >" + ShellQuote(Dir.Path("out.txt")) +
-                          " 2>" + ShellQuote(Dir.Path("err.txt")));
+  run.Status =
+      RunCommand(std::string(TEXDUMP_PROGRAM) + " " + Arguments + " >" +
+                 ShellQuote(Dir.Path("out.txt")) + " 2>" + ShellQuote(Dir.Path("err.txt")));
   run.Out = ReadText(Dir.Path("out.txt"));
   std::string err = ReadText(Dir.Path("err.txt"));
   size_t start = 0;
@@ -72,13 +73,15 @@ class TexdumpTest : public ::testing::Test {
   std::string MakeJpeg(const std::string& Name) {
     WritePnm(Dir.Path("p.ppm"), MakeTestPicture(16, 8, 3));
     std::string jpeg = Dir.Path(Name);
-    EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("p.ppm"))), 0);
+    EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " +
+                         ShellQuote(Dir.Path("p.ppm"))),
+              0);
     return jpeg;
   }
   PnmImage Reference(const std::string& Jpeg, const std::string& Options) {
     std::string out = Dir.Path("ref.ppm");
-    EXPECT_EQ(RunCommand(std::string(DJPEG_PROGRAM) + " " + Options + " -pnm -outfile " + ShellQuote(out) + " " +
-                         ShellQuote(Jpeg)),
+    EXPECT_EQ(RunCommand(std::string(DJPEG_PROGRAM) + " " + Options + " -pnm -outfile " +
+                         ShellQuote(out) + " " + ShellQuote(Jpeg)),
               0);
     return ReadPnm(out);
   }
@@ -104,7 +107,9 @@ TEST_F(TexdumpTest, PrintsTheTextureAndWritesLevelZeroUpright) {
   std::string jpeg = MakeJpeg("picture.jpg");
   ToolRun run = Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("level0.pam")));
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_TRUE(std::regex_match(run.Out, std::regex("texture [1-9][0-9]* 16x8 internal=0x1908 levels=5\n"))) << run.Out;
+  EXPECT_TRUE(
+      std::regex_match(run.Out, std::regex("texture [1-9][0-9]* 16x8 internal=0x1908 levels=5\n")))
+      << run.Out;
   EXPECT_EQ(run.Err, "");
   ExpectPamIsReference(Dir.Path("level0.pam"), Reference(jpeg, ""));
 }
@@ -115,12 +120,13 @@ TEST_F(TexdumpTest, ThePngHoldsTheSamePixelsAsThePamCompressed) {
   std::string jpeg = MakeJpeg("picture.jpg");
   ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.PNG"))).Status, 0);
   ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.pam"))).Status, 0);
-  ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(Dir.Path("a.PNG")) + " pam:" +
-                       ShellQuote(Dir.Path("decoded.pam"))),
+  ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(Dir.Path("a.PNG")) +
+                       " pam:" + ShellQuote(Dir.Path("decoded.pam"))),
             0);
   int width = 0, height = 0, depth = 0, decodedWidth = 0, decodedHeight = 0, decodedDepth = 0;
   std::vector<uint8_t> pam = ReadPam(Dir.Path("a.pam"), width, height, depth);
-  std::vector<uint8_t> decoded = ReadPam(Dir.Path("decoded.pam"), decodedWidth, decodedHeight, decodedDepth);
+  std::vector<uint8_t> decoded =
+      ReadPam(Dir.Path("decoded.pam"), decodedWidth, decodedHeight, decodedDepth);
   EXPECT_EQ(decodedWidth, width);
   EXPECT_EQ(decodedHeight, height);
   EXPECT_EQ(decodedDepth, depth);
@@ -130,16 +136,16 @@ TEST_F(TexdumpTest, ThePngHoldsTheSamePixelsAsThePamCompressed) {
 
 TEST_F(TexdumpTest, ScreenDepthEightQuantisesColourAsTheTwoPassQuantiser) {
   std::string jpeg = MakeJpeg("picture.jpg");
-  ToolRun run = Texdump(Dir, "--screen-depth 8 --mag GL_NEAREST --min GL_LINEAR_MIPMAP_LINEAR " + ShellQuote(jpeg) + " " +
-                                 ShellQuote(Dir.Path("q.pam")));
+  ToolRun run = Texdump(Dir, "--screen-depth 8 --mag GL_NEAREST --min GL_LINEAR_MIPMAP_LINEAR " +
+                                 ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("q.pam")));
   ASSERT_EQ(run.Status, 0) << run.Err;
   ExpectPamIsReference(Dir.Path("q.pam"), Reference(jpeg, "-colors 236 -dither fs"));
 }
 
 TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
   std::string jpeg = MakeJpeg("picture.jpg");
-  ToolRun found = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(jpeg) + " --from-resource Pic.jpg " +
-                                   ShellQuote(Dir.Path("r.pam")));
+  ToolRun found = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(jpeg) +
+                                   " --from-resource Pic.jpg " + ShellQuote(Dir.Path("r.pam")));
   EXPECT_EQ(found.Status, 0) << found.Err;
   ExpectPamIsReference(Dir.Path("r.pam"), Reference(jpeg, ""));
 
@@ -152,13 +158,18 @@ TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
        "JPG Texture: File not found in resource - Pic.jpg\n"},
       {"--embed Pic JPEG " + ShellQuote(Dir.Path("p.ppm")) + " --from-resource Pic.jpg",
        "BMP Unit: Couldn't load JPG Resource - \"Pic.jpg\"\n"},
-      {ShellQuote(Dir.Path("missing.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("missing.jpg") + "\"\n"},
+      {ShellQuote(Dir.Path("missing.jpg")),
+       "BMP Unit: Couldn't load JPG - \"" + Dir.Path("missing.jpg") + "\"\n"},
       // FIFOs nobody writes to: the readers' answers for a file that cannot be opened, at once.
-      {ShellQuote(Dir.Path("fifo.jpg")), "BMP Unit: Couldn't load JPG - \"" + Dir.Path("fifo.jpg") + "\"\n"},
-      {ShellQuote(Dir.Path("fifo.png")), "PNG Unit: Couldn't load PNG - \"" + Dir.Path("fifo.png") + "\"\n"},
+      {ShellQuote(Dir.Path("fifo.jpg")),
+       "BMP Unit: Couldn't load JPG - \"" + Dir.Path("fifo.jpg") + "\"\n"},
+      {ShellQuote(Dir.Path("fifo.png")),
+       "PNG Unit: Couldn't load PNG - \"" + Dir.Path("fifo.png") + "\"\n"},
       // No texture and no box: texdump says so.
-      {ShellQuote(Dir.Path("fifo.tga")), "texdump: no texture made from " + Dir.Path("fifo.tga") + "\n"},
-      {ShellQuote(Dir.Path("empty.jpg")), "texdump: no texture made from " + Dir.Path("empty.jpg") + "\n"},
+      {ShellQuote(Dir.Path("fifo.tga")),
+       "texdump: no texture made from " + Dir.Path("fifo.tga") + "\n"},
+      {ShellQuote(Dir.Path("empty.jpg")),
+       "texdump: no texture made from " + Dir.Path("empty.jpg") + "\n"},
       // A name with a line end and escape bytes stays on one line, escaped.
       {ShellQuote(Dir.Path("a\nb\x1b[31m.jpg")),
        "BMP Unit: Couldn't load JPG - \"" + Dir.Path("a\\nb\\x1b[31m.jpg") + "\"\n"},
@@ -213,12 +224,14 @@ TEST_F(TexdumpTest, EmbedFilesThatCannotBeTakenAreSaidAndExitWithTwo) {
     std::string Path, Err;
   } cases[] = {
       {Dir.Dir(), "texdump: cannot read " + Dir.Dir() + ": Is a directory\n"},
-      {"/dev/zero", "texdump: cannot read /dev/zero: larger than " + std::to_string(MaxImageBufferBytes) +
+      {"/dev/zero", "texdump: cannot read /dev/zero: larger than " +
+                        std::to_string(MaxImageBufferBytes) +
                         " bytes, the largest image the module takes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
-    ToolRun run = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(c.Path) + " --from-resource Pic.jpg");
+    ToolRun run =
+        Texdump(Dir, "--embed Pic JPEG " + ShellQuote(c.Path) + " --from-resource Pic.jpg");
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, c.Err);
@@ -227,7 +240,8 @@ TEST_F(TexdumpTest, EmbedFilesThatCannotBeTakenAreSaidAndExitWithTwo) {
 
 TEST_F(TexdumpTest, DoubleDashEndsTheOptions) {
   std::string jpeg = MakeJpeg("--picture.jpg");
-  ToolRun run = Texdump(Dir, "--screen-depth 24 -- " + ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("--out.pam")));
+  ToolRun run = Texdump(
+      Dir, "--screen-depth 24 -- " + ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("--out.pam")));
   EXPECT_EQ(run.Status, 0) << run.Err;
   ExpectPamIsReference(Dir.Path("--out.pam"), Reference(jpeg, ""));
   EXPECT_EQ(Texdump(Dir, "-- --from-resource").Status, 1) << "taken as an image name";
@@ -244,10 +258,11 @@ TEST_F(TexdumpTest, AFailedWriteLeavesTheOldPictureWhole) {
   std::string out = Dir.Path("out") + "/picture.png";
   ASSERT_EQ(mkdir(Dir.Path("out").c_str(), 0700), 0);
   WriteBytes(out, {'o', 'l', 'd'});
-  // The limit is in blocks of 512 or 1024 bytes, the compressed picture some 50 KiB; with SIGXFSZ ignored
-  // the write fails with EFBIG instead of ending the program.
-  int status = RunCommand("trap '' XFSZ; ulimit -f 4; exec " + std::string(TEXDUMP_PROGRAM) + " " + ShellQuote(jpeg) +
-                          " " + ShellQuote(out) + " >/dev/null 2>" + ShellQuote(Dir.Path("err.txt")));
+  // The limit is in blocks of 512 or 1024 bytes, the compressed picture some 50 KiB; with SIGXFSZ
+  // ignored the write fails with EFBIG instead of ending the program.
+  int status = RunCommand("trap '' XFSZ; ulimit -f 4; exec " + std::string(TEXDUMP_PROGRAM) + " " +
+                          ShellQuote(jpeg) + " " + ShellQuote(out) + " >/dev/null 2>" +
+                          ShellQuote(Dir.Path("err.txt")));
   EXPECT_EQ(status, 2);
   EXPECT_EQ(ReadText(Dir.Path("err.txt")), "texdump: cannot write " + out + ": File too large\n");
   EXPECT_EQ(ReadText(out), "old");
@@ -266,8 +281,13 @@ TEST_F(TexdumpTest, InterruptAndTerminationEndItAtOnce) {
     std::string fifo = Dir.Path("blob" + std::to_string(signal));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string program = TEXDUMP_PROGRAM;
-    std::vector<char*> argv = {&program[0], const_cast<char*>("--embed"), const_cast<char*>("Pic"),
-                               const_cast<char*>("JPEG"), &fifo[0], const_cast<char*>("Pic.jpg"), nullptr};
+    std::vector<char*> argv = {&program[0],
+                               const_cast<char*>("--embed"),
+                               const_cast<char*>("Pic"),
+                               const_cast<char*>("JPEG"),
+                               &fifo[0],
+                               const_cast<char*>("Pic.jpg"),
+                               nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     // Opening the writing end succeeds once texdump holds the reading end open.
@@ -281,7 +301,8 @@ TEST_F(TexdumpTest, InterruptAndTerminationEndItAtOnce) {
     int status = 0;
     pid_t ended = 0;
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (ended == 0) {
       kill(pid, SIGKILL);
@@ -309,10 +330,8 @@ TEST_F(TexdumpTest, HelpAndVersionGoToStdoutWithExitZero) {
     ToolRun run = Texdump(Dir, c.Arguments);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
-    if (c.Out.empty())
-      EXPECT_EQ(run.Out.find("usage: texdump [--from-resource]"), 0u) << run.Out;
-    else
-      EXPECT_EQ(run.Out, c.Out);
+    if (c.Out.empty()) EXPECT_EQ(run.Out.find("usage: texdump [--from-resource]"), 0u) << run.Out;
+    else EXPECT_EQ(run.Out, c.Out);
   }
   EXPECT_EQ(Texdump(Dir, "-- --version").Status, 1) << "taken as an image name";
 }
@@ -346,11 +365,14 @@ TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
   std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
   std::string preloaded = getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "";
   // The preloaded library comes before the sanitizer's run-time in a sanitized build.
-  std::string preload = std::string("LD_PRELOAD=") + SLOW_FSYNC_LIBRARY + (preloaded.empty() ? "" : ":") + preloaded;
-  std::string asanOptions = "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+  std::string preload =
+      std::string("LD_PRELOAD=") + SLOW_FSYNC_LIBRARY + (preloaded.empty() ? "" : ":") + preloaded;
+  std::string asanOptions =
+      "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0";
   std::vector<char*> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.push_back(*e);
+    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+      env.push_back(*e);
   env.push_back(&preload[0]);
   env.push_back(&asanOptions[0]);
   env.push_back(nullptr);
@@ -361,7 +383,9 @@ TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto temporaries = [&] { return RunCommand("ls -A " + ShellQuote(folder) + " | grep -q '^picture\\.png\\.'") == 0; };
+    auto temporaries = [&] {
+      return RunCommand("ls -A " + ShellQuote(folder) + " | grep -q '^picture\\.png\\.'") == 0;
+    };
     bool seen = false;
     while (!(seen = temporaries()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -370,7 +394,8 @@ TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
     int status = 0;
     pid_t ended = 0;
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (ended == 0) {
       kill(pid, SIGKILL);
@@ -395,9 +420,12 @@ TEST_F(TexdumpTest, ClosedStandardStreamsKeepOutAndTheExitCodes) {
   for (const char* closed : {">&-", "2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
     SCOPED_TRACE(closed);
     std::remove(out.c_str());
-    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(jpeg) + " " + ShellQuote(out) + " " + closed), 0);
+    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(jpeg) + " " + ShellQuote(out) + " " + closed),
+              0);
     ExpectPamIsReference(out, reference);
-    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(Dir.Path("none.jpg")) + " " + ShellQuote(missing) + " " + closed), 1);
+    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(Dir.Path("none.jpg")) + " " +
+                         ShellQuote(missing) + " " + closed),
+              1);
     EXPECT_NE(access(missing.c_str(), F_OK), 0) << "an OUT without a texture";
     EXPECT_EQ(RunCommand(texdump + " --bogus " + ShellQuote(jpeg) + " " + closed), 2);
   }

@@ -63,7 +63,8 @@ TEST_F(UploadTest, ThreeChannelFormatsReadRowsAtFourByteStrideWithInternalFormat
       // GLU's own scaling of the same rows, packed.
       std::vector<uint8_t> packed;
       for (int y = 0; y < height; ++y)
-        packed.insert(packed.end(), buffer.begin() + y * stride, buffer.begin() + y * stride + c.Width * 3);
+        packed.insert(packed.end(), buffer.begin() + y * stride,
+                      buffer.begin() + y * stride + c.Width * 3);
       std::vector<uint8_t> scaled(size_t(image.Width) * image.Height * 3);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -95,7 +96,9 @@ TEST_F(UploadTest, RgbaFormatReadsRowsAtWidthTimesFourWithInternalFormatRgba) {
 TEST_F(UploadTest, SetsFiltersEnvironmentAndLeavesTheNewNameBoundWithAFullMipmapChain) {
   struct Case {
     GLenum Mag, Min;
-  } cases[] = {{GL_LINEAR, GL_LINEAR}, {GL_NEAREST, GL_LINEAR_MIPMAP_LINEAR}, {GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST}};
+  } cases[] = {{GL_LINEAR, GL_LINEAR},
+               {GL_NEAREST, GL_LINEAR_MIPMAP_LINEAR},
+               {GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST}};
   std::vector<uint8_t> buffer(8 * 2 * 4, 0x80);
   GLuint previous = 0;
   for (const Case& c : cases) {
@@ -128,7 +131,8 @@ TEST_F(UploadTest, SidesThatAreNotPowersOfTwoAreScaledByGlu) {
 // The texture's levels as R, G, B, A bytes.
 std::vector<TexelImage> AllLevels(GLuint Name) {
   std::vector<TexelImage> levels;
-  for (int l = 0, count = CountMipmapLevels(Name); l < count; ++l) levels.push_back(ReadTexture(Name, l));
+  for (int l = 0, count = CountMipmapLevels(Name); l < count; ++l)
+    levels.push_back(ReadTexture(Name, l));
   return levels;
 }
 
@@ -172,7 +176,8 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
   const ShapeCase& c = GetParam();
   for (bool solid : {false, true})
     for (int channels : {3, 4}) {
-      SCOPED_TRACE(std::string(solid ? "solid" : "gradient") + ", channels " + std::to_string(channels));
+      SCOPED_TRACE(std::string(solid ? "solid" : "gradient") + ", channels " +
+                   std::to_string(channels));
       const GLenum format = channels == 4 ? GL_RGBA : GL_RGB;
       std::vector<uint8_t> buffer = Picture(c.Width, c.Height, channels, solid);
       GLuint name = UploadTexture(GLushort(c.Width), GLushort(c.Height), GLushort(format),
@@ -199,9 +204,7 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
 
       const TexelImage& level0 = got[0];
       switch (channels == 4 ? c.Rgba : c.Rgb) {
-        case Level0::AsBefore:
-          EXPECT_EQ(level0.Rgba, old[0].Rgba);
-          break;
+        case Level0::AsBefore: EXPECT_EQ(level0.Rgba, old[0].Rgba); break;
         case Level0::AsGluScaleImage: {
           std::vector<uint8_t> scaled(size_t(level0.Width) * level0.Height * channels);
           glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -210,19 +213,20 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
           glPixelStorei(GL_PACK_ALIGNMENT, 4);
           for (size_t i = 0; i < size_t(level0.Width) * level0.Height; ++i)
             for (int k = 0; k < channels; ++k)
-              ASSERT_EQ(level0.Rgba[i * 4 + k], scaled[i * channels + k]) << "texel " << i << " channel " << k;
+              ASSERT_EQ(level0.Rgba[i * 4 + k], scaled[i * channels + k])
+                  << "texel " << i << " channel " << k;
           EXPECT_NE(level0.Rgba, old[0].Rgba) << "GLU's own level 0 was wrong here";
           break;
         }
-        case Level0::AsFourChannels:
-          break;  // below, for every level
+        case Level0::AsFourChannels: break;  // below, for every level
       }
 
       // Every level of a one-colour picture is that colour: no black or sheared row anywhere.
       if (solid) {
         for (size_t l = 0; l < got.size(); ++l)
           for (size_t i = 0; i < got[l].Rgba.size(); i += 4)
-            ASSERT_TRUE(got[l].Rgba[i] == 200 && got[l].Rgba[i + 1] == 100 && got[l].Rgba[i + 2] == 50 &&
+            ASSERT_TRUE(got[l].Rgba[i] == 200 && got[l].Rgba[i + 1] == 100 &&
+                        got[l].Rgba[i + 2] == 50 &&
                         got[l].Rgba[i + 3] == (channels == 4 ? 222 : 255))
                 << "level " << l << " texel " << i / 4;
       }
@@ -245,8 +249,9 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
       std::vector<uint8_t> stored = buffer;
       const size_t stride = (size_t(c.Width) * channels + 3) & ~size_t(3);
       for (int y = 0; y < c.Height; ++y)
-        for (int x = 0; x < c.Width; ++x) std::swap(stored[y * stride + size_t(x) * channels],
-                                                    stored[y * stride + size_t(x) * channels + 2]);
+        for (int x = 0; x < c.Width; ++x)
+          std::swap(stored[y * stride + size_t(x) * channels],
+                    stored[y * stride + size_t(x) * channels + 2]);
       GLuint bgr = UploadTexture(GLushort(c.Width), GLushort(c.Height),
                                  GLushort(channels == 4 ? GL_BGRA : GL_BGR), stored.data(),
                                  GL_NEAREST, GL_NEAREST);

@@ -57,9 +57,9 @@ Bytes TgaFooter() {
 
 Bytes BmpFile(const BmpFields& F, const Bytes& Palette, const Bytes& Block) {
   const bool masksInside = !F.Core && F.HeaderSize >= 52;
-  const size_t headers = F.Core ? 26
-                                : 14 + std::max<size_t>(F.HeaderSize, 40) +
-                                      (masksInside ? 0 : 4 * F.Masks.size());
+  const size_t headers =
+      F.Core ? 26
+             : 14 + std::max<size_t>(F.HeaderSize, 40) + (masksInside ? 0 : 4 * F.Masks.size());
   const size_t start = headers + Palette.size() + F.Gap.size();
   Bytes b;
   b.push_back(uint8_t(F.Signature[0]));
@@ -244,12 +244,9 @@ Bytes BmpRunLength(const Picture& Indices, int Bits) {
       b.push_back(uint8_t(n));
       const size_t start = b.size();
       for (int i = 0; i < n; ++i) {
-        if (Bits == 8)
-          b.push_back(at(x + i));
-        else if (i % 2 == 0)
-          b.push_back(uint8_t(at(x + i) << 4));
-        else
-          b.back() = uint8_t(b.back() | at(x + i));
+        if (Bits == 8) b.push_back(at(x + i));
+        else if (i % 2 == 0) b.push_back(uint8_t(at(x + i) << 4));
+        else b.back() = uint8_t(b.back() | at(x + i));
       }
       if ((b.size() - start) % 2) b.push_back(0);
       x += n;
@@ -296,7 +293,8 @@ std::vector<Bytes> NoiseColours(int Count, int Channels, unsigned Seed) {
 Bytes TgaRunLength(const Bytes& Stored, int PixelBytes) {
   const int pixels = int(Stored.size()) / PixelBytes;
   auto same = [&](int a, int b) {
-    return std::equal(Stored.begin() + long(a) * PixelBytes, Stored.begin() + long(a + 1) * PixelBytes,
+    return std::equal(Stored.begin() + long(a) * PixelBytes,
+                      Stored.begin() + long(a + 1) * PixelBytes,
                       Stored.begin() + long(b) * PixelBytes);
   };
   auto put = [&](Bytes& out, int k, int n) {
@@ -324,7 +322,9 @@ Bytes TgaRunLength(const Bytes& Stored, int PixelBytes) {
   return out;
 }
 
-Bytes StoredBytes(const Picture& P, uint8_t Descriptor) { return InStoredOrder(P, Descriptor).Pixels; }
+Bytes StoredBytes(const Picture& P, uint8_t Descriptor) {
+  return InStoredOrder(P, Descriptor).Pixels;
+}
 
 void ExpectTextureHolds(GLuint Texture, const Picture& Expected, int Tolerance) {
   auto near = [Tolerance](const uint8_t* a, const uint8_t* b, int n) {
@@ -361,9 +361,9 @@ void ExpectTextureHolds(GLuint Texture, const Picture& Expected, int Tolerance) 
   Bytes laid(stride * Expected.Height, 0);
   for (int r = 0; r < Expected.Height; ++r)
     std::copy(Expected.At(0, r), Expected.At(0, r) + rowBytes, laid.begin() + long(r * stride));
-  GLuint reference = UploadTexture(GLushort(Expected.Width), GLushort(Expected.Height),
-                                   Expected.Channels == 4 ? GL_RGBA : GL_RGB, laid.data(),
-                                   GL_NEAREST, GL_NEAREST);
+  GLuint reference =
+      UploadTexture(GLushort(Expected.Width), GLushort(Expected.Height),
+                    Expected.Channels == 4 ? GL_RGBA : GL_RGB, laid.data(), GL_NEAREST, GL_NEAREST);
   TexelImage want = ReadTexture(reference);
   glDeleteTextures(1, &reference);
   ASSERT_GT(want.Width, 0);
@@ -373,10 +373,10 @@ void ExpectTextureHolds(GLuint Texture, const Picture& Expected, int Tolerance) 
     for (int x = 0; x < got.Width; ++x) {
       const uint8_t* t = got.At(x, r);
       const uint8_t* e = want.At(x, r);
-      ASSERT_TRUE(near(t, e, 4))
-          << "scaled texel (" << x << ", row " << r << ") is " << int(t[0]) << "," << int(t[1])
-          << "," << int(t[2]) << "," << int(t[3]) << ", the correct picture gives " << int(e[0])
-          << "," << int(e[1]) << "," << int(e[2]) << "," << int(e[3]);
+      ASSERT_TRUE(near(t, e, 4)) << "scaled texel (" << x << ", row " << r << ") is " << int(t[0])
+                                 << "," << int(t[1]) << "," << int(t[2]) << "," << int(t[3])
+                                 << ", the correct picture gives " << int(e[0]) << "," << int(e[1])
+                                 << "," << int(e[2]) << "," << int(e[3]);
     }
 }
 
@@ -396,10 +396,8 @@ void ExpectDecodes(ReaderFunction Reader, Branch B, const DecodeCase& Case, cons
   ASSERT_TRUE(out.Result);
   EXPECT_TRUE(out.Boxes.empty()) << out.Boxes.front().Caption << ": " << out.Boxes.front().Text;
   EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
-  if (Case.Expected.Width == 0 || Case.Expected.Height == 0)
-    ExpectTextureWithoutImage(out.Texture);
-  else
-    ExpectTextureHolds(out.Texture, Case.Expected);
+  if (Case.Expected.Width == 0 || Case.Expected.Height == 0) ExpectTextureWithoutImage(out.Texture);
+  else ExpectTextureHolds(out.Texture, Case.Expected);
 }
 
 std::string DecodeCaseName(const ::testing::TestParamInfo<std::tuple<DecodeCase, Branch>>& Info) {
@@ -438,7 +436,8 @@ bool WritePng(png_uint_32 W, png_uint_32 H, int ColourType, png_bytep* Rows, Byt
 Bytes PngFile(const Picture& P) {
   Bytes pixels = P.Pixels;
   std::vector<png_bytep> rows;
-  for (int r = P.Height - 1; r >= 0; --r) rows.push_back(pixels.data() + size_t(r) * P.Width * P.Channels);
+  for (int r = P.Height - 1; r >= 0; --r)
+    rows.push_back(pixels.data() + size_t(r) * P.Width * P.Channels);
   Bytes out;
   if (!WritePng(png_uint_32(P.Width), png_uint_32(P.Height),
                 P.Channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, rows.data(), &out))

@@ -59,9 +59,7 @@ struct Picture {
   int Height = 0;
   int Channels = 3;
   Bytes Pixels;  // tightly packed
-  const uint8_t* At(int X, int Row) const {
-    return &Pixels[(size_t(Row) * Width + X) * Channels];
-  }
+  const uint8_t* At(int X, int Row) const { return &Pixels[(size_t(Row) * Width + X) * Channels]; }
 };
 // Deterministic, varied pixel values (every channel different from its neighbours).
 Picture NoisePicture(int Width, int Height, int Channels, unsigned Seed);

@@ -43,7 +43,8 @@ Picture Row(int Channels, const std::vector<Bytes>& Pixels) {
   return p;
 }
 
-BmpFields Kind(int32_t W, int32_t H, uint16_t Bits, uint32_t Compression = 0, uint32_t ClrUsed = 0) {
+BmpFields Kind(int32_t W, int32_t H, uint16_t Bits, uint32_t Compression = 0,
+               uint32_t ClrUsed = 0) {
   BmpFields f = Fields(W, H, 0, ClrUsed);
   f.BitCount = Bits;
   f.Compression = Compression;
@@ -67,9 +68,10 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
   {
     // 2 of 256 entries given (biClrUsed 2): indices 2 and 255 are black.
     Picture idx = IndexRow({0, 1, 2, 255});
-    cases.push_back({"Pal8IndexPastTheTableIsBlack",
-                     BmpFile(Kind(4, 1, 8, 0, 2), BmpPalette({Colours[0], Colours[1]}), BmpRows(idx, 8)),
-                     Through(idx, {Colours[0], Colours[1]})});
+    cases.push_back(
+        {"Pal8IndexPastTheTableIsBlack",
+         BmpFile(Kind(4, 1, 8, 0, 2), BmpPalette({Colours[0], Colours[1]}), BmpRows(idx, 8)),
+         Through(idx, {Colours[0], Colours[1]})});
     Picture two = IndexRow({3, 2, 1, 0, 1});
     cases.push_back({"Pal2Bit", BmpFile(Kind(5, 1, 2), BmpPalette(Colours), BmpRows(two, 2)),
                      Through(two, Colours)});
@@ -83,7 +85,8 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
     // 300 entries: the first 256 are the table, the pixel block follows all of them.
     std::vector<Bytes> many = NoiseColours(300, 3, 5);
     Picture big = IndexRow({255, 0, 7});
-    cases.push_back({"Pal8ClrUsed300", BmpFile(Kind(3, 1, 8, 0, 300), BmpPalette(many), BmpRows(big, 8)),
+    cases.push_back({"Pal8ClrUsed300",
+                     BmpFile(Kind(3, 1, 8, 0, 300), BmpPalette(many), BmpRows(big, 8)),
                      Through(big, many)});
   }
   {
@@ -95,7 +98,8 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
     want.Width = 4;
     want.Height = 3;
     f.SizeImage = uint32_t(stream.size());
-    cases.push_back({"Rle8RunCutAtRowEndDeltaPastTop", BmpFile(f, BmpPalette(Colours), stream), want});
+    cases.push_back(
+        {"Rle8RunCutAtRowEndDeltaPastTop", BmpFile(f, BmpPalette(Colours), stream), want});
     // An end of bitmap before the last rows; an absolute run with its pad byte; the stream
     // ends after the last row's end of line without an end of bitmap.
     Bytes early = {0, 3, 3, 2, 1, 0, 0, 1};
@@ -124,7 +128,8 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
     BmpFields f = Kind(2, 1, 16, 3);
     f.Masks = {0xF800, 0x7E0, 0x1F};
     const uint16_t a = 3 << 11 | 1 << 5 | 28, b = 28 << 11 | 62 << 5 | 3;
-    cases.push_back({"Bits16Fields565Rounded", BmpFile(f, {}, {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)}),
+    cases.push_back({"Bits16Fields565Rounded",
+                     BmpFile(f, {}, {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)}),
                      Row(3, {{25, 4, 230}, {230, 251, 25}})});
     BmpFields v5 = Kind(2, 1, 16, 3);
     v5.HeaderSize = 124;
@@ -135,8 +140,10 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
     wide.HeaderSize = 124;
     wide.Masks = {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000};
     const uint32_t w = 1u << 30 | 512u << 20 | 1023u << 10 | 1;
-    cases.push_back({"Bits32Fields10_10_10_2", BmpFile(wide, {}, {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)}),
-                     Row(4, {{128, 255, 0, 85}})});
+    cases.push_back(
+        {"Bits32Fields10_10_10_2",
+         BmpFile(wide, {}, {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)}),
+         Row(4, {{128, 255, 0, 85}})});
     // BI_ALPHABITFIELDS: four masks after a 40-byte header.
     BmpFields abf = Kind(2, 1, 32, 6);
     abf.Masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
@@ -151,7 +158,8 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
     // An empty field reads 0.
     BmpFields none = Kind(1, 1, 16, 3);
     none.Masks = {0, 0x7E0, 0x1F};
-    cases.push_back({"Bits16EmptyRedField", BmpFile(none, {}, {0xFF, 0xFF}), Row(3, {{0, 255, 255}})});
+    cases.push_back(
+        {"Bits16EmptyRedField", BmpFile(none, {}, {0xFF, 0xFF}), Row(3, {{0, 255, 255}})});
   }
   {
     // The core header: 16-bit sizes, 3-byte palette entries; its 24-bit rows.
@@ -160,7 +168,8 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
     Picture idx = NoisePicture(3, 2, 1, 9);
     for (uint8_t& i : idx.Pixels) i &= 15;
     std::vector<Bytes> table = NoiseColours(16, 3, 10);
-    cases.push_back({"Core4Bit", BmpFile(core, BmpPalette(table, 3), BmpRows(idx, 4)), Through(idx, table)});
+    cases.push_back(
+        {"Core4Bit", BmpFile(core, BmpPalette(table, 3), BmpRows(idx, 4)), Through(idx, table)});
   }
 }
 
@@ -172,18 +181,21 @@ std::vector<DecodeCase> DecodeCases() {
     p.Width = 2;
     p.Height = 2;
     p.Pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
-    cases.push_back({"ChannelOrderPaddedRows", BmpFile(Fields(2, 2, 16), {}, BmpBlock(p, 0xEE)), p});
+    cases.push_back(
+        {"ChannelOrderPaddedRows", BmpFile(Fields(2, 2, 16), {}, BmpBlock(p, 0xEE)), p});
   }
   {
     Picture p = NoisePicture(256, 256, 3, 11);
-    cases.push_back({"Size256SizeImageGiven", BmpFile(Fields(256, 256, 196608), {}, BmpBlock(p, 0)), p});
+    cases.push_back(
+        {"Size256SizeImageGiven", BmpFile(Fields(256, 256, 196608), {}, BmpBlock(p, 0)), p});
     cases.push_back({"Size256SizeImage0", BmpFile(Fields(256, 256, 0), {}, BmpBlock(p, 0)), p});
   }
   {
     Picture p = NoisePicture(4, 2, 3, 12);
     cases.push_back({"SizeImage0RowsUnpadded", BmpFile(Fields(4, 2, 0), {}, BmpBlock(p, 0)), p});
     Bytes junkTable(64, 0x77);  // 16 entries that must not end up in the picture
-    cases.push_back({"ColourTable16Skipped", BmpFile(Fields(4, 2, 24, 16), junkTable, BmpBlock(p, 0)), p});
+    cases.push_back(
+        {"ColourTable16Skipped", BmpFile(Fields(4, 2, 24, 16), junkTable, BmpBlock(p, 0)), p});
   }
   {
     // biSizeImage 0 gives 2 x 2 x 3 = 12 bytes, short of the 14 the padded rows need: the
@@ -205,7 +217,8 @@ std::vector<DecodeCase> DecodeCases() {
     Picture p = NoisePicture(5, 5, 3, 14);
     cases.push_back({"Width5SizeImage80", BmpFile(Fields(5, 5, 80), {}, BmpBlock(p, 0xAB)), p});
     Picture rows = RowColours(5, {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {90, 180, 30}});
-    cases.push_back({"Width5RowColours", BmpFile(Fields(5, 4, 64), {}, BmpBlock(rows, 0xAB)), rows});
+    cases.push_back(
+        {"Width5RowColours", BmpFile(Fields(5, 4, 64), {}, BmpBlock(rows, 0xAB)), rows});
   }
   {
     Picture p = NoisePicture(1, 4, 3, 15);  // stride 4 for 3 bytes
@@ -234,7 +247,8 @@ std::vector<DecodeCase> DecodeCases() {
     BmpFields longTable = Fields(4, 2, 24, 2);
     longTable.HeaderSize = 124;
     longTable.Gap = Bytes(2, 0x99);
-    cases.push_back({"InfoHeader124ColourTableAndGap", BmpFile(longTable, Bytes(8, 0x77), BmpBlock(p, 0)), p});
+    cases.push_back(
+        {"InfoHeader124ColourTableAndGap", BmpFile(longTable, Bytes(8, 0x77), BmpBlock(p, 0)), p});
     // biClrUsed says 16, but bfOffBits shows no table is there.
     BmpFields noTable = Fields(4, 2, 24, 16);
     noTable.OffBits = 54;
@@ -365,7 +379,8 @@ std::vector<FailureCase> FailureCases() {
       {"Pal4RowsCutShort", BmpFile(Kind(9, 2, 4), Bytes(64, 1), Bytes(7, 1)), Data},
       {"Bits16RowsCutShort", BmpFile(Kind(3, 2, 16), {}, Bytes(13, 1)), Data},
       {"Bits32RowsCutShort", BmpFile(Kind(2, 2, 32), {}, Bytes(15, 1)), Data},
-      {"Rle8EndsBeforeEndOfBitmap", BmpFile(Kind(4, 2, 8, 1, 2), Bytes(8, 1), {4, 1, 0, 0, 2, 1}), Data},
+      {"Rle8EndsBeforeEndOfBitmap", BmpFile(Kind(4, 2, 8, 1, 2), Bytes(8, 1), {4, 1, 0, 0, 2, 1}),
+       Data},
       {"Rle8AbsoluteRunCut", BmpFile(Kind(4, 2, 8, 1, 2), Bytes(8, 1), {0, 4, 1, 1}), Data},
       {"Rle4DeltaCut", BmpFile(Kind(4, 2, 4, 2, 2), Bytes(8, 1), {2, 0x11, 0, 2, 1}), Data},
       {"Rle8OddByte", BmpFile(Kind(4, 2, 8, 1, 2), Bytes(8, 1), {4}), Data},
@@ -386,20 +401,18 @@ TEST_P(BmpFailure, OneMessageFalseTextureUntouched) {
   EXPECT_EQ(out.Texture, UntouchedName);
   EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
   ASSERT_EQ(out.Boxes.size(), 1u);
-  EXPECT_EQ(out.Boxes[0].Text, branch == Branch::File
-                                   ? c.FileText
-                                   : "Unable to read from resource - " + out.FileName);
+  EXPECT_EQ(out.Boxes[0].Text,
+            branch == Branch::File ? c.FileText : "Unable to read from resource - " + out.FileName);
   EXPECT_EQ(out.Boxes[0].Caption, "BMP Unit");
   EXPECT_EQ(out.Boxes[0].Type, MB_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bmp, BmpFailure,
-    ::testing::Combine(::testing::ValuesIn(FailureCases()),
-                       ::testing::Values(Branch::File, Branch::Resource)),
-    [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
-      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Bmp, BmpFailure,
+                         ::testing::Combine(::testing::ValuesIn(FailureCases()),
+                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
+                           return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
+                         });
 
 class BmpSource : public GLTextureTest {
  protected:

@@ -53,8 +53,8 @@ Bytes PaletteBmpOf(int W, int H) {
 
 Bytes JpegOf(const TempDir& Dir, int W, int H) {
   WritePnm(Dir.Path("in.ppm"), MakeTestPicture(W, H, 3));
-  EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Dir.Path("in.jpg")) + " " +
-                       ShellQuote(Dir.Path("in.ppm"))),
+  EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Dir.Path("in.jpg")) +
+                       " " + ShellQuote(Dir.Path("in.ppm"))),
             0);
   return ReadBytes(Dir.Path("in.jpg"));
 }
@@ -88,7 +88,8 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
   glGenTextures(1, &host);
   for (const auto& c : cases) {
     for (bool fromFile : {false, true}) {
-      SCOPED_TRACE(std::string(c.Fail) + " " + c.Name + (fromFile ? " from a file" : " from memory"));
+      SCOPED_TRACE(std::string(c.Fail) + " " + c.Name +
+                   (fromFile ? " from a file" : " from memory"));
       glBindTexture(GL_TEXTURE_2D, host);
       setenv("ENVMAP_GLU_FAIL", c.Fail, 1);
       GluOnDemandTexture = 0;
@@ -96,10 +97,11 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
       bool loaded = false;
       if (fromFile) {
         WriteBytes(dir.Path(c.Name), c.File);
-        loaded = LoadTextureImage(dir.Path(c.Name), texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+        loaded =
+            LoadTextureImage(dir.Path(c.Name), texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
       } else {
-        loaded = LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture, GL_LINEAR,
-                                            GL_LINEAR_MIPMAP_LINEAR);
+        loaded = LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture,
+                                            GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
       }
       EXPECT_FALSE(loaded);
       EXPECT_EQ(texture, UntouchedName) << "the caller's variable was written";
@@ -111,8 +113,8 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
       EXPECT_EQ(BoundTexture2D(), host) << "the host's binding is not back";
       // The same load with GLU working.
       unsetenv("ENVMAP_GLU_FAIL");
-      EXPECT_TRUE(LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture, GL_LINEAR,
-                                             GL_LINEAR_MIPMAP_LINEAR));
+      EXPECT_TRUE(LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture,
+                                             GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR));
       EXPECT_NE(texture, UntouchedName);
       glDeleteTextures(1, &texture);
     }
@@ -131,7 +133,9 @@ TEST_F(GluFailureTest, TexdumpExitsOneWhenGluFails) {
   TempDir dir;
   WriteBytes(dir.Path("a.tga"), TgaOf(5, 3, 24));
   const char* preload = std::getenv("LD_PRELOAD");
-  const std::string command = "LD_PRELOAD=" + ShellQuote(std::string(GLU_ON_DEMAND_LIBRARY) + (preload && *preload ? std::string(":") + preload : "")) +
+  const std::string command = "LD_PRELOAD=" +
+                              ShellQuote(std::string(GLU_ON_DEMAND_LIBRARY) +
+                                         (preload && *preload ? std::string(":") + preload : "")) +
                               " " + TEXDUMP_PROGRAM + " " + ShellQuote(dir.Path("a.tga")) + " >" +
                               ShellQuote(dir.Path("out.txt")) + " 2>&1";
   setenv("ENVMAP_GLU_FAIL", "build", 1);
@@ -141,7 +145,9 @@ TEST_F(GluFailureTest, TexdumpExitsOneWhenGluFails) {
   // No "texture N ..." line; texdump's own line for a load that failed without a box.
   EXPECT_NE(text.compare(0, 8, "texture "), 0) << text;
   EXPECT_EQ(text.find("\ntexture "), std::string::npos) << text;
-  EXPECT_NE(text.find("texdump: no texture made from " + dir.Path("a.tga") + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("texdump: no texture made from " + dir.Path("a.tga") + "\n"),
+            std::string::npos)
+      << text;
   unsetenv("ENVMAP_GLU_FAIL");
   EXPECT_EQ(RunCommand(command), 0);
 }

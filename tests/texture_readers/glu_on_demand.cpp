@@ -36,8 +36,8 @@ extern "C" {
 // that it is gone afterwards.
 GLuint GluOnDemandTexture = 0;
 
-GLint GLAPIENTRY gluBuild2DMipmaps(GLenum Target, GLint InternalFormat, GLsizei Width, GLsizei Height,
-                                   GLenum Format, GLenum Type, const void* Data) {
+GLint GLAPIENTRY gluBuild2DMipmaps(GLenum Target, GLint InternalFormat, GLsizei Width,
+                                   GLsizei Height, GLenum Format, GLenum Type, const void* Data) {
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   GluOnDemandTexture = static_cast<GLuint>(bound);
@@ -52,8 +52,8 @@ GLint GLAPIENTRY gluBuild2DMipmaps(GLenum Target, GLint InternalFormat, GLsizei 
 }
 
 GLint GLAPIENTRY gluScaleImage(GLenum Format, GLsizei WidthIn, GLsizei HeightIn, GLenum TypeIn,
-                               const void* DataIn, GLsizei WidthOut, GLsizei HeightOut, GLenum TypeOut,
-                               GLvoid* DataOut) {
+                               const void* DataIn, GLsizei WidthOut, GLsizei HeightOut,
+                               GLenum TypeOut, GLvoid* DataOut) {
   if (Asked("scale")) return GLU_OUT_OF_MEMORY;
   using Scale = GLint(GLAPIENTRY*)(GLenum, GLsizei, GLsizei, GLenum, const void*, GLsizei, GLsizei,
                                    GLenum, GLvoid*);

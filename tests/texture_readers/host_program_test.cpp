@@ -67,20 +67,11 @@ const std::vector<HostImage>& HostImages() {
 // Every pixel-store parameter the guard holds, in a fixed order, with GL's initial value.
 const std::vector<std::pair<GLenum, GLint>>& StoreParameters() {
   static const std::vector<std::pair<GLenum, GLint>> parameters = {
-      {GL_UNPACK_SWAP_BYTES, 0},
-      {GL_UNPACK_LSB_FIRST, 0},
-      {GL_UNPACK_ROW_LENGTH, 0},
-      {GL_UNPACK_SKIP_ROWS, 0},
-      {GL_UNPACK_SKIP_PIXELS, 0},
-      {GL_UNPACK_ALIGNMENT, 4},
-      {GL_UNPACK_IMAGE_HEIGHT, 0},
-      {GL_UNPACK_SKIP_IMAGES, 0},
-      {GL_PACK_SWAP_BYTES, 0},
-      {GL_PACK_LSB_FIRST, 0},
-      {GL_PACK_ROW_LENGTH, 0},
-      {GL_PACK_SKIP_ROWS, 0},
-      {GL_PACK_SKIP_PIXELS, 0},
-      {GL_PACK_ALIGNMENT, 4},
+      {GL_UNPACK_SWAP_BYTES, 0},   {GL_UNPACK_LSB_FIRST, 0},   {GL_UNPACK_ROW_LENGTH, 0},
+      {GL_UNPACK_SKIP_ROWS, 0},    {GL_UNPACK_SKIP_PIXELS, 0}, {GL_UNPACK_ALIGNMENT, 4},
+      {GL_UNPACK_IMAGE_HEIGHT, 0}, {GL_UNPACK_SKIP_IMAGES, 0}, {GL_PACK_SWAP_BYTES, 0},
+      {GL_PACK_LSB_FIRST, 0},      {GL_PACK_ROW_LENGTH, 0},    {GL_PACK_SKIP_ROWS, 0},
+      {GL_PACK_SKIP_PIXELS, 0},    {GL_PACK_ALIGNMENT, 4},
   };
   return parameters;
 }
@@ -120,9 +111,13 @@ TEST_F(HostProgramTest, TheHostsPixelStoreStateAndPixelBuffersChangeNoTextureAnd
       {"unpack row length 13", {{GL_UNPACK_ROW_LENGTH, 13}}},
       {"unpack skip pixels 2, rows 1", {{GL_UNPACK_SKIP_PIXELS, 2}, {GL_UNPACK_SKIP_ROWS, 1}}},
       {"unpack swap bytes, LSB first", {{GL_UNPACK_SWAP_BYTES, 1}, {GL_UNPACK_LSB_FIRST, 1}}},
-      {"unpack image height 7, skip images 1", {{GL_UNPACK_IMAGE_HEIGHT, 7}, {GL_UNPACK_SKIP_IMAGES, 1}}},
+      {"unpack image height 7, skip images 1",
+       {{GL_UNPACK_IMAGE_HEIGHT, 7}, {GL_UNPACK_SKIP_IMAGES, 1}}},
       {"pack alignment 8, row length 11, skips 3 and 2",
-       {{GL_PACK_ALIGNMENT, 8}, {GL_PACK_ROW_LENGTH, 11}, {GL_PACK_SKIP_PIXELS, 3}, {GL_PACK_SKIP_ROWS, 2}}},
+       {{GL_PACK_ALIGNMENT, 8},
+        {GL_PACK_ROW_LENGTH, 11},
+        {GL_PACK_SKIP_PIXELS, 3},
+        {GL_PACK_SKIP_ROWS, 2}}},
       {"pack swap bytes, LSB first", {{GL_PACK_SWAP_BYTES, 1}, {GL_PACK_LSB_FIRST, 1}}},
       {"unpack buffer bound", {}, true, false},
       {"pack buffer bound", {}, false, true},
@@ -150,8 +145,8 @@ TEST_F(HostProgramTest, TheHostsPixelStoreStateAndPixelBuffersChangeNoTextureAnd
   for (const HostImage& image : HostImages()) {
     SCOPED_TRACE(image.Name);
     GLuint reference = 0;
-    ASSERT_TRUE(LoadTextureImageFromMemory(image.File.data(), image.File.size(), image.Name, reference,
-                                           GL_NEAREST, GL_NEAREST));
+    ASSERT_TRUE(LoadTextureImageFromMemory(image.File.data(), image.File.size(), image.Name,
+                                           reference, GL_NEAREST, GL_NEAREST));
     const TexelImage want = ReadTexture(reference);
     const std::vector<GLint> initial = StoreValues();
     for (const HostState& state : states) {
@@ -161,10 +156,11 @@ TEST_F(HostProgramTest, TheHostsPixelStoreStateAndPixelBuffersChangeNoTextureAnd
       if (state.PackBuffer) glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[1]);
       const std::vector<GLint> host = StoreValues();
       GLuint texture = 0;
-      const bool loaded = LoadTextureImageFromMemory(image.File.data(), image.File.size(), image.Name,
-                                                     texture, GL_NEAREST, GL_NEAREST);
+      const bool loaded = LoadTextureImageFromMemory(image.File.data(), image.File.size(),
+                                                     image.Name, texture, GL_NEAREST, GL_NEAREST);
       EXPECT_EQ(StoreValues(), host) << "the host's pixel-store state changed";
-      EXPECT_EQ(Binding(GL_PIXEL_UNPACK_BUFFER_BINDING), state.UnpackBuffer ? GLint(buffers[0]) : 0);
+      EXPECT_EQ(Binding(GL_PIXEL_UNPACK_BUFFER_BINDING),
+                state.UnpackBuffer ? GLint(buffers[0]) : 0);
       EXPECT_EQ(Binding(GL_PIXEL_PACK_BUFFER_BINDING), state.PackBuffer ? GLint(buffers[1]) : 0);
       // Back to GL's initial state for the read-back, which the same state would change.
       for (size_t i = 0; i < StoreParameters().size(); ++i)
@@ -217,8 +213,8 @@ TEST_F(HostProgramTest, AnImageInMemoryLoadsAsItsFileAndFailsWithTheResourceBran
   // No resource is looked up: a name whose resource name is empty loads as well.
   const HostImage& tga = HostImages()[0];
   GLuint texture = 0;
-  EXPECT_TRUE(LoadTextureImageFromMemory(tga.File.data(), tga.File.size(), ".tga", texture, GL_NEAREST,
-                                         GL_NEAREST));
+  EXPECT_TRUE(LoadTextureImageFromMemory(tga.File.data(), tga.File.size(), ".tga", texture,
+                                         GL_NEAREST, GL_NEAREST));
   // Names no reader takes, and null data with a size, give false without a message and leave
   // no bytes pending for the next resource stream.
   boxes.Clear();
@@ -241,7 +237,7 @@ TEST_F(HostProgramTest, AnImageInMemoryLoadsAsItsFileAndFailsWithTheResourceBran
 
 struct Routed {
   std::vector<std::pair<std::string, std::string>> Messages;  // caption, text
-  bool LoadInside = false;                                    // a load from the resources inside the handler
+  bool LoadInside = false;  // a load from the resources inside the handler
   bool InsideResult = false;
 };
 
@@ -264,12 +260,15 @@ TEST_F(HostProgramTest, EveryReadersMessageGoesToTheHostsHandlerUntilItIsTakenAw
     std::string Caption, Text;
   } cases[] = {
       {dir.Path("missing.bmp"), false, "BMP Unit", "Error opening " + dir.Path("missing.bmp")},
-      {dir.Path("missing.jpg"), false, "BMP Unit", "Couldn't load JPG - \"" + dir.Path("missing.jpg") + "\""},
-      {dir.Path("missing.tga"), false, "TGA Texture", "File not found  - " + dir.Path("missing.tga")},
+      {dir.Path("missing.jpg"), false, "BMP Unit",
+       "Couldn't load JPG - \"" + dir.Path("missing.jpg") + "\""},
+      {dir.Path("missing.tga"), false, "TGA Texture",
+       "File not found  - " + dir.Path("missing.tga")},
       {"Absent.bmp", true, "BMP Texture", "File not found in resource - Absent.bmp"},
       {"Absent.jpg", true, "JPG Texture", "File not found in resource - Absent.jpg"},
       {"Absent.tga", true, "TGA Texture", "File not found in resource - Absent.tga"},
-      {dir.Path("missing.png"), false, "PNG Unit", "Couldn't load PNG - \"" + dir.Path("missing.png") + "\""},
+      {dir.Path("missing.png"), false, "PNG Unit",
+       "Couldn't load PNG - \"" + dir.Path("missing.png") + "\""},
       {"Absent.png", true, "PNG Unit", "File not found in resource - Absent.png"},
   };
   Routed routed;

@@ -69,15 +69,14 @@ bool WriteWithLibpng(const PngSource* S, png_bytep* Rows, Bytes* Out) {
   }
   png_set_write_fn(png, Out, AppendBytes, FlushNothing);
   png_set_IHDR(png, info, S->Width, S->Height, S->Depth, S->ColourType,
-               S->Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               S->Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (S->ColourType == PNG_COLOR_TYPE_PALETTE)
     png_set_PLTE(png, info, S->Palette.data(), int(S->Palette.size()));
   if (S->Trns) {
     if (S->ColourType == PNG_COLOR_TYPE_PALETTE)
       png_set_tRNS(png, info, S->TrnsAlpha.data(), int(S->TrnsAlpha.size()), nullptr);
-    else
-      png_set_tRNS(png, info, nullptr, 0, &S->TrnsColour);
+    else png_set_tRNS(png, info, nullptr, 0, &S->TrnsColour);
   }
   if (S->Gamma) png_set_gAMA_fixed(png, info, 25000);
   png_write_info(png, info);
@@ -108,7 +107,8 @@ Bytes MakePng(const PngCase& C) {
     if (levels > 2) s.TrnsAlpha.push_back(201);
   }
   const unsigned edges[] = {0, 128, 129, 32767, 32768, 32895, 65407, 65535};
-  uint32_t state = uint32_t(C.ColourType * 1000 + C.Depth * 10 + C.Interlaced + (C.Gamma ? 500 : 7));
+  uint32_t state =
+      uint32_t(C.ColourType * 1000 + C.Depth * 10 + C.Interlaced + (C.Gamma ? 500 : 7));
   std::vector<std::vector<unsigned>> samples(s.Height * s.Width);
   for (size_t k = 0; k < samples.size(); ++k) {
     if (k % 5 == 0 && k > 0) {
@@ -125,8 +125,7 @@ Bytes MakePng(const PngCase& C) {
   if (C.Trns && !palette) {
     const std::vector<unsigned>& first = samples[0];
     std::memset(&s.TrnsColour, 0, sizeof(s.TrnsColour));
-    if (channels == 1)
-      s.TrnsColour.gray = png_uint_16(first[0]);
+    if (channels == 1) s.TrnsColour.gray = png_uint_16(first[0]);
     else {
       s.TrnsColour.red = png_uint_16(first[0]);
       s.TrnsColour.green = png_uint_16(first[1]);
@@ -228,8 +227,8 @@ Picture ReferenceDecode(const std::string& Path, bool Alpha) {
 // gives the samples as stored.
 Picture ImageMagickDecode(const std::string& Path, int Width, int Height) {
   const std::string out = Path + ".rgba";
-  const std::string command =
-      std::string(CONVERT_PROGRAM) + " " + ShellQuote(Path) + " -depth 16 -endian MSB rgba:" + ShellQuote(out);
+  const std::string command = std::string(CONVERT_PROGRAM) + " " + ShellQuote(Path) +
+                              " -depth 16 -endian MSB rgba:" + ShellQuote(out);
   EXPECT_EQ(RunCommand(command), 0) << command;
   Bytes raw = ReadBytes(out);
   if (raw.size() != size_t(Width) * Height * 8) {
@@ -244,7 +243,8 @@ Picture ImageMagickDecode(const std::string& Path, int Width, int Height) {
   for (int row = 0; row < Height; ++row)
     for (size_t k = 0; k < size_t(Width) * 4; ++k) {
       const uint8_t* s = &raw[(size_t(row) * Width * 4 + k) * 2];
-      p.Pixels[size_t(Height - 1 - row) * Width * 4 + k] = uint8_t(((s[0] << 8 | s[1]) * 255u + 32767) / 65535);
+      p.Pixels[size_t(Height - 1 - row) * Width * 4 + k] =
+          uint8_t(((s[0] << 8 | s[1]) * 255u + 32767) / 65535);
     }
   return p;
 }
@@ -337,7 +337,8 @@ Bytes ChunkBytes(const std::string& Type, const Bytes& Data) {
 std::vector<Chunk> SplitChunks(const Bytes& File) {
   std::vector<Chunk> chunks;
   for (size_t at = 8; at + 12 <= File.size();) {
-    const size_t n = size_t(File[at]) << 24 | size_t(File[at + 1]) << 16 | size_t(File[at + 2]) << 8 | File[at + 3];
+    const size_t n = size_t(File[at]) << 24 | size_t(File[at + 1]) << 16 |
+                     size_t(File[at + 2]) << 8 | File[at + 3];
     chunks.push_back({std::string(File.begin() + long(at + 4), File.begin() + long(at + 8)),
                       Bytes(File.begin() + long(at + 8), File.begin() + long(at + 8 + n))});
     at += 12 + n;
@@ -360,7 +361,8 @@ Bytes Be32(uint32_t V) { return {uint8_t(V >> 24), uint8_t(V >> 16), uint8_t(V >
 size_t ChunkOffset(const Bytes& File, const std::string& Type) {
   for (size_t at = 8; at + 12 <= File.size();) {
     if (std::string(File.begin() + long(at + 4), File.begin() + long(at + 8)) == Type) return at;
-    at += 12 + (size_t(File[at]) << 24 | size_t(File[at + 1]) << 16 | size_t(File[at + 2]) << 8 | File[at + 3]);
+    at += 12 + (size_t(File[at]) << 24 | size_t(File[at + 1]) << 16 | size_t(File[at + 2]) << 8 |
+                File[at + 3]);
   }
   return File.size();
 }
@@ -450,8 +452,9 @@ TEST_P(PngRefusalTest, GivesFalseWithTheBranchsMessage) {
   EXPECT_FALSE(out.Result);
   ASSERT_EQ(out.Boxes.size(), 1u);
   EXPECT_EQ(out.Boxes[0].Caption, "PNG Unit");
-  EXPECT_EQ(out.Boxes[0].Text, b == Branch::File ? "Couldn't load PNG - \"" + out.FileName + "\""
-                                                 : "Couldn't load PNG Resource - \"" + out.FileName + "\"");
+  EXPECT_EQ(out.Boxes[0].Text, b == Branch::File
+                                   ? "Couldn't load PNG - \"" + out.FileName + "\""
+                                   : "Couldn't load PNG Resource - \"" + out.FileName + "\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, PngRefusalTest,
@@ -488,7 +491,8 @@ TEST_F(PngReaderTest, AnAncillaryChunkAboveTheChunkBoundIsSkipped) {
   TempDir dir;
   WriteBytes(dir.Path("plain.png"), plain);
   Picture reference = ReferenceDecode(dir.Path("plain.png"), false);
-  ReadOutcome out = RunReader(ReadPngTexture, Branch::File, dir, "Text.png", JoinChunks(chunks), "PNG");
+  ReadOutcome out =
+      RunReader(ReadPngTexture, Branch::File, dir, "Text.png", JoinChunks(chunks), "PNG");
   ASSERT_TRUE(out.Result);
   EXPECT_TRUE(out.Boxes.empty());
   ExpectTextureHolds(out.Texture, reference);
@@ -499,7 +503,8 @@ TEST_F(PngReaderTest, AnAncillaryChunkAboveTheChunkBoundIsSkipped) {
 TEST_F(PngReaderTest, AnApngGivesItsDefaultImage) {
   const Bytes plain = Rgb8(8, 4);
   std::vector<Chunk> chunks = SplitChunks(plain);
-  std::vector<Chunk> other = SplitChunks(MakePng({"", PNG_COLOR_TYPE_RGB, 8, false, false, true, 8, 4, Branch::File}));
+  std::vector<Chunk> other =
+      SplitChunks(MakePng({"", PNG_COLOR_TYPE_RGB, 8, false, false, true, 8, 4, Branch::File}));
   auto fctl = [](uint32_t Sequence) {
     Bytes d = Be32(Sequence);
     for (uint32_t v : {8u, 4u, 0u, 0u}) {

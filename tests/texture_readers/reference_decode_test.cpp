@@ -99,7 +99,8 @@ Bytes Bmp(const Picture& P, bool TopDown = false, uint32_t HeaderSize = 40, uint
 Picture Indices(int W, int H, int Count, unsigned Seed) {
   Picture p = NoisePicture(W, H, 1, Seed);
   for (int k = 0; k < W * H; ++k)
-    p.Pixels[size_t(k)] = (k / 4) % 3 == 1 && k > 0 ? p.Pixels[size_t(k - 1)] : uint8_t(p.Pixels[size_t(k)] % Count);
+    p.Pixels[size_t(k)] =
+        (k / 4) % 3 == 1 && k > 0 ? p.Pixels[size_t(k - 1)] : uint8_t(p.Pixels[size_t(k)] % Count);
   return p;
 }
 
@@ -114,7 +115,8 @@ Bytes PaletteBmp(const Picture& Idx, int Bits, int Colours, uint32_t ClrUsed, bo
   f.Core = Core;
   Bytes block = Compression ? BmpRunLength(Idx, Bits) : BmpRows(Idx, Bits, TopDown);
   f.SizeImage = uint32_t(block.size());
-  return BmpFile(f, BmpPalette(NoiseColours(Colours, 3, unsigned(Bits * 7 + Colours)), Core ? 3 : 4), block);
+  return BmpFile(
+      f, BmpPalette(NoiseColours(Colours, 3, unsigned(Bits * 7 + Colours)), Core ? 3 : 4), block);
 }
 
 // 16- or 32-bit pixels: each of Picture's R, G, B (, A) bytes cut to its mask's width and put
@@ -169,8 +171,7 @@ Bytes MappedTga(uint8_t Type, const Picture& Idx, int EntryBits, int Entries, ui
   f.Depth = 8;
   f.Descriptor = Descriptor;
   Picture map = NoisePicture(Entries, 1, EntryBits == 32 ? 4 : 3, unsigned(EntryBits + Entries));
-  Bytes body = EntryBits == 32 ? TgaPixels(map) : EntryBits == 24 ? TgaPixels(map)
-                                                                  : Bytes();
+  Bytes body = EntryBits == 32 ? TgaPixels(map) : EntryBits == 24 ? TgaPixels(map) : Bytes();
   if (EntryBits <= 16)
     for (int k = 0; k < Entries; ++k) {
       const uint8_t* c = map.At(k, 0);
@@ -219,14 +220,20 @@ void AddVariantCases(std::vector<ReferenceCase>& cases) {
   // BMP palettes: 1, 4 and 8 bits, biClrUsed 0 (2^bits entries) or fewer, top-down rows, the
   // core header's 3-byte entries; run-length RLE8 and RLE4.
   cases.push_back({"Bmp1Bit9x3", ".bmp", 3, PaletteBmp(Indices(9, 3, 2, 1), 1, 2, 0)});
-  cases.push_back({"Bmp1BitTopDown33x2", ".bmp", 3, PaletteBmp(Indices(33, 2, 2, 2), 1, 2, 2, true)});
+  cases.push_back(
+      {"Bmp1BitTopDown33x2", ".bmp", 3, PaletteBmp(Indices(33, 2, 2, 2), 1, 2, 2, true)});
   cases.push_back({"Bmp4Bit5x3", ".bmp", 3, PaletteBmp(Indices(5, 3, 16, 3), 4, 16, 0)});
-  cases.push_back({"Bmp4Bit6Colours7x4TopDown", ".bmp", 3, PaletteBmp(Indices(7, 4, 6, 4), 4, 6, 6, true)});
+  cases.push_back(
+      {"Bmp4Bit6Colours7x4TopDown", ".bmp", 3, PaletteBmp(Indices(7, 4, 6, 4), 4, 6, 6, true)});
   cases.push_back({"Bmp8Bit6x5", ".bmp", 3, PaletteBmp(Indices(6, 5, 256, 5), 8, 256, 0)});
-  cases.push_back({"Bmp8Bit20Colours5x3TopDown", ".bmp", 3, PaletteBmp(Indices(5, 3, 20, 6), 8, 20, 20, true)});
-  cases.push_back({"BmpCore1Bit9x2", ".bmp", 3, PaletteBmp(Indices(9, 2, 2, 7), 1, 2, 0, false, 0, true)});
-  cases.push_back({"BmpCore4Bit5x3", ".bmp", 3, PaletteBmp(Indices(5, 3, 16, 8), 4, 16, 0, false, 0, true)});
-  cases.push_back({"BmpCore8Bit3x3", ".bmp", 3, PaletteBmp(Indices(3, 3, 256, 9), 8, 256, 0, false, 0, true)});
+  cases.push_back(
+      {"Bmp8Bit20Colours5x3TopDown", ".bmp", 3, PaletteBmp(Indices(5, 3, 20, 6), 8, 20, 20, true)});
+  cases.push_back(
+      {"BmpCore1Bit9x2", ".bmp", 3, PaletteBmp(Indices(9, 2, 2, 7), 1, 2, 0, false, 0, true)});
+  cases.push_back(
+      {"BmpCore4Bit5x3", ".bmp", 3, PaletteBmp(Indices(5, 3, 16, 8), 4, 16, 0, false, 0, true)});
+  cases.push_back(
+      {"BmpCore8Bit3x3", ".bmp", 3, PaletteBmp(Indices(3, 3, 256, 9), 8, 256, 0, false, 0, true)});
   {
     BmpFields f;
     f.Core = true;
@@ -235,10 +242,14 @@ void AddVariantCases(std::vector<ReferenceCase>& cases) {
     Picture p = NoisePicture(5, 3, 3, 10);
     cases.push_back({"BmpCore24Bit5x3", ".bmp", 3, BmpFile(f, {}, BmpBlock(p, 0))});
   }
-  cases.push_back({"BmpRle8_37x5", ".bmp", 3, PaletteBmp(Indices(37, 5, 9, 11), 8, 9, 9, false, 1)});
-  cases.push_back({"BmpRle8_300x2", ".bmp", 3, PaletteBmp(Indices(300, 2, 3, 12), 8, 256, 0, false, 1)});
-  cases.push_back({"BmpRle4_37x5", ".bmp", 3, PaletteBmp(Indices(37, 5, 16, 13), 4, 16, 0, false, 2)});
-  cases.push_back({"BmpRle4_6Colours11x3", ".bmp", 3, PaletteBmp(Indices(11, 3, 6, 14), 4, 6, 6, false, 2)});
+  cases.push_back(
+      {"BmpRle8_37x5", ".bmp", 3, PaletteBmp(Indices(37, 5, 9, 11), 8, 9, 9, false, 1)});
+  cases.push_back(
+      {"BmpRle8_300x2", ".bmp", 3, PaletteBmp(Indices(300, 2, 3, 12), 8, 256, 0, false, 1)});
+  cases.push_back(
+      {"BmpRle4_37x5", ".bmp", 3, PaletteBmp(Indices(37, 5, 16, 13), 4, 16, 0, false, 2)});
+  cases.push_back(
+      {"BmpRle4_6Colours11x3", ".bmp", 3, PaletteBmp(Indices(11, 3, 6, 14), 4, 6, 6, false, 2)});
   {
     // A delta and an early end of line: the pixels they pass over show index 0.
     BmpFields f;
@@ -262,17 +273,22 @@ void AddVariantCases(std::vector<ReferenceCase>& cases) {
   // byte ignored), 8-bit fields in other orders, an alpha mask in a V4/V5 header. (ImageMagick
   // widens 4-bit fields by a shift alone: those are in bmp_reader_test.)
   cases.push_back({"Bmp16Bit555_8x4", ".bmp", 3, FieldBmp(NoisePicture(8, 4, 3, 17), 16, {}), 1});
-  cases.push_back({"Bmp16Bit565_8x4", ".bmp", 3, FieldBmp(NoisePicture(8, 4, 3, 18), 16, {0xF800, 0x7E0, 0x1F}), 1});
+  cases.push_back({"Bmp16Bit565_8x4", ".bmp", 3,
+                   FieldBmp(NoisePicture(8, 4, 3, 18), 16, {0xF800, 0x7E0, 0x1F}), 1});
   cases.push_back({"Bmp16Bit565V5TopDown4x8", ".bmp", 3,
-                   FieldBmp(NoisePicture(4, 8, 3, 19), 16, {0xF800, 0x7E0, 0x1F}, 124, 3, true), 1});
+                   FieldBmp(NoisePicture(4, 8, 3, 19), 16, {0xF800, 0x7E0, 0x1F}, 124, 3, true),
+                   1});
   cases.push_back({"Bmp32BitRgb5x3", ".bmp", 3, FieldBmp(NoisePicture(5, 3, 3, 21), 32, {})});
-  cases.push_back({"Bmp32BitRgbTopDown3x2", ".bmp", 3, FieldBmp(NoisePicture(3, 2, 3, 22), 32, {}, 40, 0, true)});
+  cases.push_back({"Bmp32BitRgbTopDown3x2", ".bmp", 3,
+                   FieldBmp(NoisePicture(3, 2, 3, 22), 32, {}, 40, 0, true)});
   cases.push_back({"Bmp32BitFieldsRgbx5x3", ".bmp", 3,
                    FieldBmp(NoisePicture(5, 3, 3, 23), 32, {0xFF, 0xFF00, 0xFF0000})});
-  cases.push_back({"Bmp32BitAlphaV5_5x3", ".bmp", 4,
-                   FieldBmp(NoisePicture(5, 3, 4, 24), 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124)});
+  cases.push_back(
+      {"Bmp32BitAlphaV5_5x3", ".bmp", 4,
+       FieldBmp(NoisePicture(5, 3, 4, 24), 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124)});
   cases.push_back({"Bmp32BitAlphaV4Abgr7x2TopDown", ".bmp", 4,
-                   FieldBmp(NoisePicture(7, 2, 4, 25), 32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, 108, 3, true)});
+                   FieldBmp(NoisePicture(7, 2, 4, 25), 32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF},
+                            108, 3, true)});
 
   // TGA colour-mapped: 24, 32, 16 and 15-bit entries, a first entry index, run-length, origins.
   cases.push_back({"TgaMapped24_5x3", ".tga", 3, MappedTga(1, Indices(5, 3, 40, 31), 24, 40, 0)});
@@ -290,11 +306,13 @@ void AddVariantCases(std::vector<ReferenceCase>& cases) {
                    MappedTga(9, Indices(7, 2, 9, 37), 24, 9, 0, TgaTopDown | TgaRightToLeft)});
   // Grey, 8 bits (ImageMagick takes 16-bit grey for colour: those are in tga_reader_test).
   cases.push_back({"TgaGrey8_5x3", ".tga", 3, GreyTga(3, NoisePicture(5, 3, 1, 38))});
-  cases.push_back({"TgaGrey8TopLeft7x2", ".tga", 3, GreyTga(3, NoisePicture(7, 2, 1, 39), TgaTopDown)});
+  cases.push_back(
+      {"TgaGrey8TopLeft7x2", ".tga", 3, GreyTga(3, NoisePicture(7, 2, 1, 39), TgaTopDown)});
   cases.push_back({"TgaGreyRle8_9x4", ".tga", 3, GreyTga(11, Indices(9, 4, 256, 40))});
   // 15 and 16-bit true colour; 16 bits with an alpha bit declared give four channels.
   cases.push_back({"Tga15Bit8x4", ".tga", 3, FiveBitTga(2, NoisePicture(8, 4, 3, 43), 15), 1});
-  cases.push_back({"Tga16BitNoAlphaBits8x2", ".tga", 3, FiveBitTga(2, NoisePicture(8, 2, 3, 44), 16), 1});
+  cases.push_back(
+      {"Tga16BitNoAlphaBits8x2", ".tga", 3, FiveBitTga(2, NoisePicture(8, 2, 3, 44), 16), 1});
   cases.push_back({"Tga16BitAlpha8x4TopLeft", ".tga", 4,
                    FiveBitTga(2, NoisePicture(8, 4, 4, 45), 16, TgaTopDown), 1});
   cases.push_back({"TgaRle16BitAlpha16x2", ".tga", 4, FiveBitTga(10, Patchy(16, 2, 4, 46), 16), 1});
@@ -317,15 +335,18 @@ std::vector<ReferenceCase> ReferenceCases() {
   for (Size s : {Size{2, 4}, Size{5, 3}}) {
     std::string size = std::to_string(s.W) + "x" + std::to_string(s.H);
     unsigned seed = unsigned(s.W * 17 + s.H);
-    cases.push_back({"Tga24RawTopLeft" + size, ".tga", 3, Tga(2, NoisePicture(s.W, s.H, 3, seed), TgaTopDown)});
+    cases.push_back(
+        {"Tga24RawTopLeft" + size, ".tga", 3, Tga(2, NoisePicture(s.W, s.H, 3, seed), TgaTopDown)});
     cases.push_back({"Tga24RawBottomRight" + size, ".tga", 3,
                      Tga(2, NoisePicture(s.W, s.H, 3, seed + 1), TgaRightToLeft)});
     cases.push_back({"Tga32RleTopRight" + size, ".tga", 4,
                      Tga(10, Patchy(s.W, s.H, 4, seed + 2), TgaTopDown | TgaRightToLeft)});
     cases.push_back({"Tga32RawId5TopLeft" + size, ".tga", 4,
                      Tga(2, NoisePicture(s.W, s.H, 4, seed + 3), TgaTopDown, 5)});
-    cases.push_back({"Tga24RleId255" + size, ".tga", 3, Tga(10, Patchy(s.W, s.H, 3, seed + 4), 0, 255)});
-    cases.push_back({"Bmp24TopDown" + size, ".bmp", 3, Bmp(NoisePicture(s.W, s.H, 3, seed + 5), true)});
+    cases.push_back(
+        {"Tga24RleId255" + size, ".tga", 3, Tga(10, Patchy(s.W, s.H, 3, seed + 4), 0, 255)});
+    cases.push_back(
+        {"Bmp24TopDown" + size, ".bmp", 3, Bmp(NoisePicture(s.W, s.H, 3, seed + 5), true)});
     cases.push_back({"Bmp24InfoHeader124" + size, ".bmp", 3,
                      Bmp(NoisePicture(s.W, s.H, 3, seed + 6), false, 124)});
     cases.push_back({"Bmp24InfoHeader108TableTopDown" + size, ".bmp", 3,
@@ -340,8 +361,9 @@ std::vector<ReferenceCase> ReferenceCases() {
 // -auto-orient puts them upright.
 Picture ReferenceDecode(const std::string& Path, int W, int H, int Channels) {
   std::string out = Path + (Channels == 4 ? ".rgba" : ".rgb");
-  std::string command = std::string(CONVERT_PROGRAM) + " " + ShellQuote(Path) + " -auto-orient -depth 8 " +
-                        (Channels == 4 ? "rgba:" : "rgb:") + ShellQuote(out);
+  std::string command = std::string(CONVERT_PROGRAM) + " " + ShellQuote(Path) +
+                        " -auto-orient -depth 8 " + (Channels == 4 ? "rgba:" : "rgb:") +
+                        ShellQuote(out);
   EXPECT_EQ(RunCommand(command), 0) << command;
   Bytes raw = ReadBytes(out);
   Picture p;
@@ -386,12 +408,11 @@ TEST_P(ReferenceDecodeTest, TextureMatchesImageMagick) {
   ExpectTextureHolds(out.Texture, reference, c.Tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readers, ReferenceDecodeTest,
-    ::testing::Combine(::testing::ValuesIn(ReferenceCases()),
-                       ::testing::Values(Branch::File, Branch::Resource)),
-    [](const ::testing::TestParamInfo<std::tuple<ReferenceCase, Branch>>& p) {
-      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Readers, ReferenceDecodeTest,
+                         ::testing::Combine(::testing::ValuesIn(ReferenceCases()),
+                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         [](const ::testing::TestParamInfo<std::tuple<ReferenceCase, Branch>>& p) {
+                           return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
+                         });
 
 }  // namespace

@@ -43,7 +43,8 @@ Bytes RawPackets(const Bytes& Stored, int Channels, int Run) {
   for (size_t at = 0; at < Stored.size();) {
     const size_t n = std::min(size_t(Run), (Stored.size() - at) / pixelBytes);
     packets.push_back(uint8_t(n - 1));
-    packets.insert(packets.end(), Stored.begin() + long(at), Stored.begin() + long(at + n * pixelBytes));
+    packets.insert(packets.end(), Stored.begin() + long(at),
+                   Stored.begin() + long(at + n * pixelBytes));
     at += n * pixelBytes;
   }
   return packets;
@@ -66,8 +67,8 @@ std::vector<DecodeCase> DecodeCases() {
   {
     TgaFields f = Fields(2, 1, 1, 32);
     f.Descriptor = 0;  // no alpha bits declared: the alpha byte passes through all the same
-    cases.push_back({"Raw32AlphaPassesThrough", TgaFile(f, {10, 20, 30, 40}),
-                     Pic(1, 1, 4, {30, 20, 10, 40})});
+    cases.push_back(
+        {"Raw32AlphaPassesThrough", TgaFile(f, {10, 20, 30, 40}), Pic(1, 1, 4, {30, 20, 10, 40})});
   }
   {
     // Width 2 at 24 bits: 6 bytes a row, read back at a stride of 8.
@@ -103,11 +104,10 @@ std::vector<DecodeCase> DecodeCases() {
                    TgaFile(Fields(10, 64, 4, 24), {0xFF, 1, 2, 3, 0xFF, 4, 5, 6}),
                    Pic(64, 4, 3, Concat({Repeat({3, 2, 1}, 128), Repeat({6, 5, 4}, 128)}))});
   // A run that leaves row 0 for rows 1 and 2, width 2 (rows padded in the buffer).
-  cases.push_back({"RleRunAcrossRows",
-                   TgaFile(Fields(10, 2, 4, 24),
-                           {0x00, 1, 2, 3, 0x84, 4, 5, 6, 0x01, 7, 8, 9, 10, 11, 12}),
-                   Pic(2, 4, 3,
-                       {3, 2, 1, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 9, 8, 7, 12, 11, 10})});
+  cases.push_back(
+      {"RleRunAcrossRows",
+       TgaFile(Fields(10, 2, 4, 24), {0x00, 1, 2, 3, 0x84, 4, 5, 6, 0x01, 7, 8, 9, 10, 11, 12}),
+       Pic(2, 4, 3, {3, 2, 1, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 9, 8, 7, 12, 11, 10})});
   // W x H = 6 and a run of 8: cut at pixel 5. At 32 bits the buffer ends with pixel 5, so a
   // write past it lands outside the allocation (seen by the sanitizer build).
   cases.push_back({"RleRunCutAtLastPixel", TgaFile(Fields(10, 3, 2, 32), {0x87, 1, 2, 3, 4}),
@@ -115,22 +115,21 @@ std::vector<DecodeCase> DecodeCases() {
   // A raw packet of 3 in a 2-pixel image whose data stops after the second value.
   cases.push_back({"RleRawCutAtLastPixel", TgaFile(Fields(10, 2, 1, 24), {0x02, 1, 2, 3, 4, 5, 6}),
                    Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
-  cases.push_back({"Rle32Alpha",
-                   TgaFile(Fields(10, 2, 2, 32),
-                           {0x81, 1, 2, 3, 0, 0x01, 4, 5, 6, 128, 7, 8, 9, 255}),
-                   Pic(2, 2, 4, {3, 2, 1, 0, 3, 2, 1, 0, 6, 5, 4, 128, 9, 8, 7, 255})});
+  cases.push_back(
+      {"Rle32Alpha",
+       TgaFile(Fields(10, 2, 2, 32), {0x81, 1, 2, 3, 0, 0x01, 4, 5, 6, 128, 7, 8, 9, 255}),
+       Pic(2, 2, 4, {3, 2, 1, 0, 3, 2, 1, 0, 6, 5, 4, 128, 9, 8, 7, 255})});
   {
     Picture p = Pic(5, 2, 3, Concat({Repeat({9, 99, 199}, 5), Repeat({240, 120, 0}, 5)}));
-    cases.push_back({"Rle24Width5",
-                     TgaFile(Fields(10, 5, 2, 24), {0x84, 199, 99, 9, 0x84, 0, 120, 240}), p});
+    cases.push_back(
+        {"Rle24Width5", TgaFile(Fields(10, 5, 2, 24), {0x84, 199, 99, 9, 0x84, 0, 120, 240}), p});
   }
   {
     Picture p = NoisePicture(2, 2, 3, 4);
-    cases.push_back({"RawFooterIgnored",
-                     TgaFile(Fields(2, 2, 2, 24), Concat({TgaPixels(p), TgaFooter()})), p});
+    cases.push_back(
+        {"RawFooterIgnored", TgaFile(Fields(2, 2, 2, 24), Concat({TgaPixels(p), TgaFooter()})), p});
     cases.push_back({"RleFooterIgnored",
-                     TgaFile(Fields(10, 2, 2, 24),
-                             Concat({{0x03}, TgaPixels(p), TgaFooter()})),
+                     TgaFile(Fields(10, 2, 2, 24), Concat({{0x03}, TgaPixels(p), TgaFooter()})),
                      p});
   }
   // Every origin with every ID length, type and depth, the pixels all different: a shift by the
@@ -164,9 +163,10 @@ std::vector<DecodeCase> DecodeCases() {
     // Stored rows (top first, right to left): A B | B B | B C | D E.
     TgaFields f = Fields(10, 2, 4, 24);
     f.Descriptor = TgaTopDown | TgaRightToLeft;
-    cases.push_back({"RleRunAcrossRowsTopRight",
-                     TgaFile(f, {0x00, 1, 1, 1, 0x83, 2, 2, 2, 0x02, 3, 3, 3, 4, 4, 4, 5, 5, 5}),
-                     Pic(2, 4, 3, {5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1})});
+    cases.push_back(
+        {"RleRunAcrossRowsTopRight",
+         TgaFile(f, {0x00, 1, 1, 1, 0x83, 2, 2, 2, 0x02, 3, 3, 3, 4, 4, 4, 5, 5, 5}),
+         Pic(2, 4, 3, {5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1})});
   }
   cases.push_back({"RawWidth0", TgaFile(Fields(2, 0, 4, 24), {}), Pic(0, 4, 3, {})});
   cases.push_back({"RawHeight0", TgaFile(Fields(2, 4, 0, 32), {}), Pic(4, 0, 4, {})});
@@ -182,11 +182,13 @@ std::vector<DecodeCase> DecodeCases() {
     f.MapLength = 3;
     f.MapEntrySize = 24;
     Bytes body = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 1, 2, 3, 4, 5, 6};
-    cases.push_back({"MappedIndexOutsideTheMapIsBlack", TgaFile(f, body),
-                     Pic(7, 1, 3, {0, 0, 0, 0, 0, 0, 30, 20, 10, 60, 50, 40, 90, 80, 70, 0, 0, 0, 0, 0, 0})});
+    cases.push_back(
+        {"MappedIndexOutsideTheMapIsBlack", TgaFile(f, body),
+         Pic(7, 1, 3, {0, 0, 0, 0, 0, 0, 30, 20, 10, 60, 50, 40, 90, 80, 70, 0, 0, 0, 0, 0, 0})});
     f.MapEntrySize = 32;
     f.MapLength = 1;
-    cases.push_back({"Mapped32IndexOutsideTheMapIsOpaqueBlack", TgaFile(f, {1, 2, 3, 4, 2, 3, 9, 9, 9, 9, 9}),
+    cases.push_back({"Mapped32IndexOutsideTheMapIsOpaqueBlack",
+                     TgaFile(f, {1, 2, 3, 4, 2, 3, 9, 9, 9, 9, 9}),
                      Pic(7, 1, 4, Concat({{3, 2, 1, 4}, Repeat({0, 0, 0, 255}, 6)}))});
   }
   {
@@ -209,8 +211,9 @@ std::vector<DecodeCase> DecodeCases() {
     TgaFields t = Fields(10, 2, 2, 16);
     t.Descriptor = 1;
     // One run over the row end and one raw pixel: 0x81 (two of the first), 0x01 (two raw).
-    cases.push_back({"Rle16AlphaAcrossRows", TgaFile(t, {0x81, 0xF8, 0x8C, 0x01, 0xE0, 0x73, 0xF8, 0x8C}),
-                     Pic(2, 2, 4, {25, 58, 197, 255, 25, 58, 197, 255, 230, 255, 0, 0, 25, 58, 197, 255})});
+    cases.push_back(
+        {"Rle16AlphaAcrossRows", TgaFile(t, {0x81, 0xF8, 0x8C, 0x01, 0xE0, 0x73, 0xF8, 0x8C}),
+         Pic(2, 2, 4, {25, 58, 197, 255, 25, 58, 197, 255, 230, 255, 0, 0, 25, 58, 197, 255})});
   }
   // Grey: R = G = B; 16 bits are grey then alpha (the alpha bits of the descriptor aside).
   cases.push_back({"Grey8", TgaFile(Fields(3, 3, 1, 8), {0, 128, 255}),
@@ -221,8 +224,9 @@ std::vector<DecodeCase> DecodeCases() {
     TgaFields f = Fields(11, 3, 2, 16);
     f.Descriptor = TgaTopDown | TgaRightToLeft;
     // Stored from the top right: a run of 4 (7, 9) across the rows, then raw (1, 2), (3, 4).
-    cases.push_back({"GreyAlphaRle16TopRight", TgaFile(f, {0x83, 7, 9, 0x01, 1, 2, 3, 4}),
-                     Pic(3, 2, 4, {3, 3, 3, 4, 1, 1, 1, 2, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9})});
+    cases.push_back(
+        {"GreyAlphaRle16TopRight", TgaFile(f, {0x83, 7, 9, 0x01, 1, 2, 3, 4}),
+         Pic(3, 2, 4, {3, 3, 3, 4, 1, 1, 1, 2, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9})});
   }
   return cases;
 }
@@ -280,7 +284,8 @@ TgaFields Mapped(uint8_t Type, uint8_t EntryBits, uint16_t Entries, uint8_t Dept
 
 FailureCase MappedCase(const std::string& Name, uint8_t Type, uint8_t EntryBits, uint8_t Depth,
                        const std::string& Text) {
-  return {Name, TgaFile(Mapped(Type, EntryBits, 4, Depth), Bytes(64, 7)), Text, "TGA File Error",
+  return {Name, TgaFile(Mapped(Type, EntryBits, 4, Depth), Bytes(64, 7)),
+          Text, "TGA File Error",
           Text, "TGA File Error"};
 }
 
@@ -317,7 +322,8 @@ std::vector<FailureCase> FailureCases() {
       // The ID field comes first: data that would hold the pixels without it is short with it.
       ShortCase("RawIdFieldBeyondData", TgaFile(WithId(Fields(2, 2, 2, 24), 255), Bytes(40, 9))),
       ShortCase("RawPixelsCutByIdField", TgaFile(WithId(Fields(2, 2, 2, 24), 5), Bytes(12, 9))),
-      ShortCase("RleIdFieldBeyondData", TgaFile(WithId(Fields(10, 2, 2, 24), 255), {0x83, 1, 2, 3})),
+      ShortCase("RleIdFieldBeyondData",
+                TgaFile(WithId(Fields(10, 2, 2, 24), 255), {0x83, 1, 2, 3})),
       // The colour map comes before the pixels, and is read whole.
       ShortCase("ColourMapCutShort", TgaFile(Mapped(1, 24, 256), Bytes(700, 9))),
       ShortCase("MappedPixelsCutShort", TgaFile(Mapped(1, 24, 2), Bytes(6 + 3, 9))),
@@ -352,13 +358,12 @@ TEST_P(TgaFailure, OneMessageFalseTextureUntouched) {
   EXPECT_EQ(out.Boxes[0].Type, MB_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tga, TgaFailure,
-    ::testing::Combine(::testing::ValuesIn(FailureCases()),
-                       ::testing::Values(Branch::File, Branch::Resource)),
-    [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
-      return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Tga, TgaFailure,
+                         ::testing::Combine(::testing::ValuesIn(FailureCases()),
+                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
+                           return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
+                         });
 
 class TgaSource : public GLTextureTest {
  protected:

@@ -27,8 +27,9 @@ class ThreadContext {
     Display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (Display == EGL_NO_DISPLAY || !eglInitialize(Display, nullptr, nullptr)) return;
     eglBindAPI(EGL_OPENGL_API);
-    const EGLint config[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_RED_SIZE, 8, EGL_NONE};
+    const EGLint config[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT,   EGL_RED_SIZE,    8,
+                             EGL_NONE};
     EGLConfig chosen = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(Display, config, &chosen, 1, &count) || count < 1) return;
@@ -86,8 +87,8 @@ Bytes BmpOf(int W, int H) {
 
 Bytes JpegOf(const TempDir& Dir, int W, int H) {
   WritePnm(Dir.Path("in.ppm"), MakeTestPicture(W, H, 3));
-  EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Dir.Path("in.jpg")) + " " +
-                       ShellQuote(Dir.Path("in.ppm"))),
+  EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Dir.Path("in.jpg")) +
+                       " " + ShellQuote(Dir.Path("in.ppm"))),
             0);
   return ReadBytes(Dir.Path("in.jpg"));
 }
@@ -100,7 +101,8 @@ enum class Source {
 
 bool Load(const Image& I, Source S, const TempDir& Dir, GLuint& Texture) {
   switch (S) {
-    case Source::File: return LoadTextureImage(Dir.Path(I.Name), Texture, GL_LINEAR, GL_LINEAR, false);
+    case Source::File:
+      return LoadTextureImage(Dir.Path(I.Name), Texture, GL_LINEAR, GL_LINEAR, false);
     case Source::Resource: return LoadTextureImage(I.Name, Texture, GL_LINEAR, GL_LINEAR, true);
     case Source::Memory:
       return LoadTextureImageFromMemory(I.File.data(), I.File.size(), I.Name, Texture, GL_LINEAR,
@@ -129,9 +131,10 @@ TEST(Threads, LoadsOnSeveralThreadsEachWithItsOwnContextGiveTheSingleThreadedTex
   for (const Image& i : images) {
     WriteBytes(dir.Path(i.Name), i.File);
     const std::string extension = i.Name.substr(i.Name.size() - 3);
-    const char* type = extension == "jpg" ? "JPEG" : extension == "bmp" ? "BMP"
-                                                 : extension == "png"   ? "PNG"
-                                                                        : "TGA";
+    const char* type = extension == "jpg"   ? "JPEG"
+                       : extension == "bmp" ? "BMP"
+                       : extension == "png" ? "PNG"
+                                            : "TGA";
     RegisterResourceCopy(ResourceNameOf(i.Name), type, i.File);
   }
   SetTextureMessageHandler(&CountMessage, &MessagesSeen);
@@ -163,7 +166,8 @@ TEST(Threads, LoadsOnSeveralThreadsEachWithItsOwnContextGiveTheSingleThreadedTex
           const Image& image = images[(k + size_t(t)) % images.size()];
           const Source source = Source((round + t + int(k)) % 3);
           GLuint texture = 0;
-          if (!Load(image, source, dir, texture) || ReadTexture(texture).Rgba != want[(k + size_t(t)) % images.size()])
+          if (!Load(image, source, dir, texture) ||
+              ReadTexture(texture).Rgba != want[(k + size_t(t)) % images.size()])
             failures.fetch_add(1);
           glDeleteTextures(1, &texture);
         }
@@ -177,7 +181,8 @@ TEST(Threads, LoadsOnSeveralThreadsEachWithItsOwnContextGiveTheSingleThreadedTex
             LoadTextureImage("Missing.bmp", texture, GL_LINEAR, GL_LINEAR, true))
           failures.fetch_add(1);
         missing.fetch_add(2);
-        if (!LoadTextureImage("THREAD" + std::to_string(t) + ".TGA", texture, GL_LINEAR, GL_LINEAR, true) ||
+        if (!LoadTextureImage("THREAD" + std::to_string(t) + ".TGA", texture, GL_LINEAR, GL_LINEAR,
+                              true) ||
             !LoadTextureImage("shared.tga", texture, GL_LINEAR, GL_LINEAR, true))
           failures.fetch_add(1);
       }

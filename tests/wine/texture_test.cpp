@@ -53,7 +53,9 @@ struct Box {
 };
 std::vector<Box> Boxes;
 
-void RecordBox(void*, LPCSTR Text, LPCSTR Caption, UINT Type) { Boxes.push_back({Caption, Text, Type}); }
+void RecordBox(void*, LPCSTR Text, LPCSTR Caption, UINT Type) {
+  Boxes.push_back({Caption, Text, Type});
+}
 
 // --- Texture read-back ---------------------------------------------------------------------
 
@@ -70,9 +72,11 @@ Level0 ReadBound(GLenum Format) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level.Height);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &level.InternalFormat);
   size_t channels = Format == GL_RGBA ? 4 : 3;
-  level.Texels.assign(static_cast<size_t>(level.Width) * static_cast<size_t>(level.Height) * channels, 0);
+  level.Texels.assign(
+      static_cast<size_t>(level.Width) * static_cast<size_t>(level.Height) * channels, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (!level.Texels.empty()) glGetTexImage(GL_TEXTURE_2D, 0, Format, GL_UNSIGNED_BYTE, level.Texels.data());
+  if (!level.Texels.empty())
+    glGetTexImage(GL_TEXTURE_2D, 0, Format, GL_UNSIGNED_BYTE, level.Texels.data());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   return level;
 }
@@ -82,11 +86,13 @@ bool ReadPpm(const std::string& Name, int& Width, int& Height, Bytes& Pixels) {
   Bytes file = ReadWholeFile(Name);
   int maxValue = 0, used = 0;
   std::string text(file.begin(), file.end());
-  if (std::sscanf(text.c_str(), "P6 %d %d %d%n", &Width, &Height, &maxValue, &used) != 3 || maxValue != 255)
+  if (std::sscanf(text.c_str(), "P6 %d %d %d%n", &Width, &Height, &maxValue, &used) != 3 ||
+      maxValue != 255)
     return false;
   size_t start = static_cast<size_t>(used) + 1, size = static_cast<size_t>(Width) * Height * 3;
   if (file.size() < start + size) return false;
-  Pixels.assign(file.begin() + static_cast<long>(start), file.begin() + static_cast<long>(start + size));
+  Pixels.assign(file.begin() + static_cast<long>(start),
+                file.begin() + static_cast<long>(start + size));
   return true;
 }
 
@@ -106,7 +112,8 @@ void CheckGoodLoad(const GoodCase& Case) {
   Boxes.clear();
   GLuint texture = 0;
   // The filters travel unchanged; these two are not the demo's, so a default would show.
-  bool loaded = LoadTextureImage(Case.Name, texture, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST, Case.FromResource);
+  bool loaded =
+      LoadTextureImage(Case.Name, texture, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST, Case.FromResource);
   Expect(loaded, what + ": loads");
   Expect(Boxes.empty(), what + ": no message box");
   if (!loaded) return;
@@ -118,8 +125,9 @@ void CheckGoodLoad(const GoodCase& Case) {
   Expect(static_cast<GLuint>(bound) == texture, what + ": left bound");
   Expect(mag == GL_NEAREST && min == GL_LINEAR_MIPMAP_NEAREST, what + ": filters as passed");
   Level0 level = ReadBound(Case.Format);
-  Expect(level.Width == Case.Width && level.Height == Case.Height,
-         what + ": level 0 is " + std::to_string(level.Width) + " x " + std::to_string(level.Height));
+  Expect(
+      level.Width == Case.Width && level.Height == Case.Height,
+      what + ": level 0 is " + std::to_string(level.Width) + " x " + std::to_string(level.Height));
   Expect(level.InternalFormat == Case.InternalFormat,
          what + ": internal format " + std::to_string(level.InternalFormat));
   Expect(level.Texels == Case.Texels, what + ": texels as the image has them, bottom row first");
@@ -149,13 +157,15 @@ void CheckFailedLoad(const FailCase& Case) {
   if (Boxes.empty()) return;
   Expect(Boxes[0].Caption == Case.Caption, what + ": caption " + Quoted(Boxes[0].Caption));
   Expect(Boxes[0].Text == Case.Text, what + ": text " + Quoted(Boxes[0].Text));
-  Expect(Boxes[0].Type == MB_OK, what + ": an OK button and no icon (style " + std::to_string(Boxes[0].Type) + ")");
+  Expect(Boxes[0].Type == MB_OK,
+         what + ": an OK button and no icon (style " + std::to_string(Boxes[0].Type) + ")");
 }
 
 // A file held open by another handle that shares nothing: every reader's open is refused.
 struct ExclusiveHold {
   HANDLE Handle;
-  explicit ExclusiveHold(const char* Name, DWORD Access = GENERIC_READ | GENERIC_WRITE, DWORD Share = 0)
+  explicit ExclusiveHold(const char* Name, DWORD Access = GENERIC_READ | GENERIC_WRITE,
+                         DWORD Share = 0)
       : Handle(CreateFileA(Name, Access, Share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
   ~ExclusiveHold() {
     if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
@@ -166,7 +176,7 @@ bool CopyOf(const char* From, const char* To) { return CopyFileA(From, To, FALSE
 
 // What the suites make beside the images. They go at the end, and before the start too (after
 // a run that was stopped half-way), so that every run finds the folder as the first one did.
-const char* const MadeFiles[] = {"locked.bmp", "locked.jpg", "locked.tga", "written.bmp",
+const char* const MadeFiles[] = {"locked.bmp",  "locked.jpg",  "locked.tga", "written.bmp",
                                  "written.jpg", "written.tga", "shared.bin"};
 const char* const MadeFolders[] = {"dir.bmp", "dir.tga"};
 
@@ -192,7 +202,10 @@ void MessageBoxSuite() {
   struct Shown {
     UINT Style;
     int Answer;
-  } const shown[] = {{MB_OK, IDOK}, {MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL | MB_ICONWARNING, IDOK}, {MB_YESNO | MB_ICONQUESTION, IDYES}};
+  } const shown[] = {{MB_OK, IDOK},
+                     {MB_OK | MB_ICONERROR, IDOK},
+                     {MB_OKCANCEL | MB_ICONWARNING, IDOK},
+                     {MB_YESNO | MB_ICONQUESTION, IDYES}};
   for (const Shown& box : shown) {
     std::string what = "message box of style " + std::to_string(box.Style);
     Boxes.clear();
@@ -200,7 +213,8 @@ void MessageBoxSuite() {
     Expect(answer == box.Answer, what + ": answered " + std::to_string(answer));
     Expect(Boxes.size() == 1, what + ": one box seen");
     if (Boxes.size() != 1) continue;
-    Expect(Boxes[0].Caption == "Caption" && Boxes[0].Text == "Some text", what + ": caption and text");
+    Expect(Boxes[0].Caption == "Caption" && Boxes[0].Text == "Some text",
+           what + ": caption and text");
     Expect(Boxes[0].Type == box.Style, what + ": seen as style " + std::to_string(Boxes[0].Type));
   }
 }
@@ -209,7 +223,8 @@ void ResourceStreamSuite() {
   Bytes rgb = ReadWholeFile("rgb.tga");
   {
     TResourceStream stream(HInstance, "rgb", "TGA");
-    Expect(stream.Size() == static_cast<int64_t>(rgb.size()), "stream rgb/TGA: the resource's size");
+    Expect(stream.Size() == static_cast<int64_t>(rgb.size()),
+           "stream rgb/TGA: the resource's size");
     Bytes head(18), rest(rgb.size() - 18);
     stream.ReadBuffer(head.data(), head.size());
     Expect(stream.Position() == 18, "stream: position after reading 18 bytes");
@@ -229,9 +244,11 @@ void ResourceStreamSuite() {
   }
   {
     TResourceStream stream(nullptr, "RGB", "tga");  // any module value is the executable here
-    Expect(stream.Size() == static_cast<int64_t>(rgb.size()), "stream: names and types match whatever their case");
+    Expect(stream.Size() == static_cast<int64_t>(rgb.size()),
+           "stream: names and types match whatever their case");
     Bytes partial(rgb.size() + 5);
-    Expect(stream.Read(partial.data(), partial.size()) == rgb.size(), "stream: Read copies what is left");
+    Expect(stream.Read(partial.data(), partial.size()) == rgb.size(),
+           "stream: Read copies what is left");
   }
   struct Missing {
     const char* Name;
@@ -245,7 +262,8 @@ void ResourceStreamSuite() {
     } catch (const EResNotFound& e) {
       text = e.what();
     }
-    Expect(text == std::string("Resource ") + m.Name + " not found", what + ": EResNotFound, " + Quoted(text));
+    Expect(text == std::string("Resource ") + m.Name + " not found",
+           what + ": EResNotFound, " + Quoted(text));
   }
 }
 
@@ -268,7 +286,8 @@ void FileRoutinesSuite() {
     TBinaryFile file("rgb.tga");
     Expect(file.FileSize() == static_cast<int64_t>(rgb.size()), "TBinaryFile: FileSize");
     Bytes got(rgb.size() + 10);
-    Expect(file.BlockRead(got.data(), got.size()) == rgb.size(), "TBinaryFile: BlockRead stops at the end");
+    Expect(file.BlockRead(got.data(), got.size()) == rgb.size(),
+           "TBinaryFile: BlockRead stops at the end");
     got.resize(rgb.size());
     Expect(got == rgb, "TBinaryFile: the file's bytes");
     Expect(file.BlockRead(got.data(), 1) == 0, "TBinaryFile: nothing more at the end");
@@ -283,17 +302,19 @@ void FileRoutinesSuite() {
   }
   {
     // Others may read and write the file while it is open for reading.
-    HANDLE writer = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                CREATE_ALWAYS, 0, nullptr);
+    HANDLE writer = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(writer, "abc", 3, &written, nullptr);
     TBinaryFile file("shared.bin");
-    HANDLE second = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    Expect(second != INVALID_HANDLE_VALUE, "TBinaryFile: another writer can open the file meanwhile");
+    HANDLE second = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    Expect(second != INVALID_HANDLE_VALUE,
+           "TBinaryFile: another writer can open the file meanwhile");
     WriteFile(writer, "def", 3, &written, nullptr);
     char got[8] = {0};
-    Expect(file.FileSize() == 6 && file.BlockRead(got, sizeof got) == 6 && std::string(got) == "abcdef",
+    Expect(file.FileSize() == 6 && file.BlockRead(got, sizeof got) == 6 &&
+               std::string(got) == "abcdef",
            "TBinaryFile: reads what the writer wrote meanwhile");
     if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
     CloseHandle(writer);
@@ -332,19 +353,23 @@ void LoaderSuite() {
   const Bytes pngRgbTexels = {70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60};
   Bytes pngAlphaTexels;  // the file's rows top first, samples 7, 14, .. 224
   for (int row : {1, 0})
-    for (int k = 0; k < 16; ++k) pngAlphaTexels.push_back(static_cast<unsigned char>((row * 16 + k + 1) * 7));
+    for (int k = 0; k < 16; ++k)
+      pngAlphaTexels.push_back(static_cast<unsigned char>((row * 16 + k + 1) * 7));
   Bytes cmykTexels;  // R = C' x K' / 255 rounded, C' the stored (inverted) sample, and so on
   for (int row = 0; row < 8; ++row)
     for (int block = 0; block < 4; ++block) {
-      static const unsigned char colours[4][3] = {{255, 0, 0}, {127, 127, 127}, {255, 255, 255}, {167, 111, 55}};
+      static const unsigned char colours[4][3] = {
+          {255, 0, 0}, {127, 127, 127}, {255, 255, 255}, {167, 111, 55}};
       for (int k = 0; k < 8; ++k)
-        cmykTexels.insert(cmykTexels.end(), {colours[block][0], colours[block][1], colours[block][2], 255});
+        cmykTexels.insert(cmykTexels.end(),
+                          {colours[block][0], colours[block][1], colours[block][2], 255});
     }
 
   const GoodCase good[] = {
       {"wall.bmp", false, GL_RGB, 3, 2, 2, wallTexels},
       {"wall.bmp", true, GL_RGB, 3, 2, 2, wallTexels},
-      {"WALL.Bmp", true, GL_RGB, 3, 2, 2, wallTexels},  // the resource WALL: names match whatever the case
+      {"WALL.Bmp", true, GL_RGB, 3, 2, 2,
+       wallTexels},  // the resource WALL: names match whatever the case
       {"rgb.tga", false, GL_RGB, 3, 2, 2, rgbTexels},
       {"rgb.tga", true, GL_RGB, 3, 2, 2, rgbTexels},
       {"rle.tga", false, GL_RGBA, GL_RGBA, 4, 2, rleTexels},
@@ -355,7 +380,8 @@ void LoaderSuite() {
       {"rle8.bmp", true, GL_RGB, 3, 2, 2, rle8Texels},
       {"colour.jpg", false, GL_RGBA, GL_RGBA, width, height, jpegTexels},
       {"colour.jpg", true, GL_RGBA, GL_RGBA, width, height, jpegTexels},
-      {"data\\colour.jpg", true, GL_RGBA, GL_RGBA, width, height, jpegTexels},  // resource data\colour
+      {"data\\colour.jpg", true, GL_RGBA, GL_RGBA, width, height,
+       jpegTexels},  // resource data\colour
       {"rgb.png", false, GL_RGB, 3, 2, 2, pngRgbTexels},
       {"rgb.png", true, GL_RGB, 3, 2, 2, pngRgbTexels},
       {"alpha.png", false, GL_RGBA, GL_RGBA, 4, 2, pngAlphaTexels},
@@ -386,10 +412,12 @@ void LoaderSuite() {
       {"dir.tga", false, "TGA Texture", "File not found  - dir.tga"},
       {"tiny.tga", false, nullptr, ""},
       {"cut.tga", false, "TGA File Error", "Couldn't read file \"cut.tga\"."},
-      {"grey24.tga", false, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
+      {"grey24.tga", false, "TGA File Error",
+       "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
       {"missing.tga", true, "TGA Texture", "File not found in resource - missing.tga"},
       {"tiny.tga", true, "BMP Unit", "Unable to read from resource - tiny.tga"},
-      {"grey24.tga", true, "TGA File Error", "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
+      {"grey24.tga", true, "TGA File Error",
+       "Couldn't load \"grey24.tga\". Only 24 and 32bit TGA supported."},
       // FIFOs: no wait for a writer. Wine's CreateFileA opens one (the BMP reader's own call)
       // and reads it as empty; the JPEG component refuses what is not a disk file; for the TGA
       // reader's FileExists Wine has no such file.
@@ -415,12 +443,13 @@ void LoaderSuite() {
 
   // Open for writing elsewhere, everything shared: the BMP reader and the JPEG component let
   // others read but not write, so their opens are refused; the TGA reader lets others write.
-  Expect(CopyOf("wall.bmp", "written.bmp") && CopyOf("colour.jpg", "written.jpg") && CopyOf("rgb.tga", "written.tga"),
+  Expect(CopyOf("wall.bmp", "written.bmp") && CopyOf("colour.jpg", "written.jpg") &&
+             CopyOf("rgb.tga", "written.tga"),
          "copies to write");
   {
     const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    ExclusiveHold bmp("written.bmp", GENERIC_WRITE, shareAll), jpg("written.jpg", GENERIC_WRITE, shareAll),
-        tga("written.tga", GENERIC_WRITE, shareAll);
+    ExclusiveHold bmp("written.bmp", GENERIC_WRITE, shareAll),
+        jpg("written.jpg", GENERIC_WRITE, shareAll), tga("written.tga", GENERIC_WRITE, shareAll);
     Expect(bmp.Handle != INVALID_HANDLE_VALUE && jpg.Handle != INVALID_HANDLE_VALUE &&
                tga.Handle != INVALID_HANDLE_VALUE,
            "files open for writing");
@@ -440,20 +469,25 @@ void HostProgramSuite() {
   using GenBuffers = void(APIENTRY*)(GLsizei, GLuint*);
   using BindBuffer = void(APIENTRY*)(GLenum, GLuint);
   using BufferData = void(APIENTRY*)(GLenum, ptrdiff_t, const void*, GLenum);
-  auto entry = [](const char* Name) { return reinterpret_cast<void (*)()>(wglGetProcAddress(Name)); };
+  auto entry = [](const char* Name) {
+    return reinterpret_cast<void (*)()>(wglGetProcAddress(Name));
+  };
   const auto genBuffers = reinterpret_cast<GenBuffers>(entry("glGenBuffers"));
   const auto bindBuffer = reinterpret_cast<BindBuffer>(entry("glBindBuffer"));
   const auto bufferData = reinterpret_cast<BufferData>(entry("glBufferData"));
   const GLenum unpackBuffer = 0x88EC, unpackBinding = 0x88EF;  // GL_PIXEL_UNPACK_BUFFER(_BINDING)
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const bool pixelBuffers = version && (version[0] > '2' || (version[0] == '2' && version[2] >= '1'));
-  Expect(!pixelBuffers || (genBuffers && bindBuffer && bufferData), "host: WGL gives the buffer calls");
+  const bool pixelBuffers =
+      version && (version[0] > '2' || (version[0] == '2' && version[2] >= '1'));
+  Expect(!pixelBuffers || (genBuffers && bindBuffer && bufferData),
+         "host: WGL gives the buffer calls");
   GLuint buffer = 0;
   if (pixelBuffers && genBuffers && bindBuffer && bufferData) {
     genBuffers(1, &buffer);
     bindBuffer(unpackBuffer, buffer);
     Bytes junk(4096, 0x77);
-    bufferData(unpackBuffer, static_cast<ptrdiff_t>(junk.size()), junk.data(), 0x88E0 /* STREAM_DRAW */);
+    bufferData(unpackBuffer, static_cast<ptrdiff_t>(junk.size()), junk.data(),
+               0x88E0 /* STREAM_DRAW */);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
@@ -476,7 +510,8 @@ void HostProgramSuite() {
   Bytes rgb = ReadWholeFile("rgb.tga");
   GLuint texture = 0;
   Boxes.clear();
-  Expect(LoadTextureImageFromMemory(rgb.data(), rgb.size(), "in memory.tga", texture, GL_NEAREST, GL_NEAREST),
+  Expect(LoadTextureImageFromMemory(rgb.data(), rgb.size(), "in memory.tga", texture, GL_NEAREST,
+                                    GL_NEAREST),
          "memory: rgb.tga loads");
   Expect(ReadBound(GL_RGB).Texels == rgbTexels, "memory: texels as from the file");
   CheckFailedLoad({"missing.tga", false, "TGA Texture", "File not found  - missing.tga"});
@@ -485,7 +520,8 @@ void HostProgramSuite() {
   SetTextureMessageHandler(ForHostPrograms, &routed);
   Expect(!LoadTextureImageFromMemory(rgb.data(), 20, "cut.tga", texture, GL_NEAREST, GL_NEAREST),
          "memory: a cut image fails");
-  Expect(!LoadTextureImage("missing.bmp", texture, GL_NEAREST, GL_NEAREST, false), "route: missing.bmp fails");
+  Expect(!LoadTextureImage("missing.bmp", texture, GL_NEAREST, GL_NEAREST, false),
+         "route: missing.bmp fails");
   SetTextureMessageHandler(nullptr, nullptr);
   Expect(routed == 2 && Boxes.empty(), "route: two messages to the host's handler, no box (" +
                                            std::to_string(routed) + " routed)");
@@ -500,9 +536,11 @@ int main(int argc, char** argv) {
   int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
   ReleaseDC(nullptr, screen);
   Expect(TJPEGImage().PixelFormat() == (depth <= 8 ? jf8Bit : jf24Bit),
-         "the JPEG component's default pixel format for a screen of " + std::to_string(depth) + " bits");
+         "the JPEG component's default pixel format for a screen of " + std::to_string(depth) +
+             " bits");
   if (argc == 3 && std::string(argv[1]) == "depth") {
-    Expect(depth == std::atoi(argv[2]), "the screen has " + std::to_string(depth) + " bits per pixel");
+    Expect(depth == std::atoi(argv[2]),
+           "the screen has " + std::to_string(depth) + " bits per pixel");
   } else {
     RemoveMadeFiles();
     for (const char* name : MadeFolders)
