@@ -262,12 +262,14 @@ class TJPEGImage {
   void DecodeBottomUp(void* Pixels) const;
   // The largest pixel buffer this image justifies: MaxImageBufferBytes, or up to
   // MaxLargeImageBufferBytes when its data holds a byte for every JPEGPixelsPerDataByte pixels.
+  // Application and comment segments (APP0 to APP15, COM) carry no picture and do not count.
   uint64_t BufferBound() const;
 
  private:
   void LoadFromBytes(std::unique_ptr<unsigned char[]> Bytes, size_t Size);
   std::unique_ptr<unsigned char[]> Data;  // not zero-filled: the load writes every byte
   size_t DataSize = 0;
+  size_t PictureDataSize = 0;  // DataSize less its application and comment segments
   std::unique_ptr<JPEGDecoder> Decoder;
   int ImageWidth = 0;
   int ImageHeight = 0;

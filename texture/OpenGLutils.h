@@ -177,8 +177,8 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // Refused without a message (result false): zero bytes of data, component counts other than
 // 1, 3 and 4 (or a colour space that does not fit them), pictures whose buffer would pass
 // MaxImageBufferBytes (256 MiB) unless the data justifies more (at least one byte for every
-// 512 pixels, as every Huffman-coded JPEG holds: then up to MaxLargeImageBufferBytes, 1 GiB, a
-// 16384 x 16384 picture; Vcl.h), libjpeg working memory beyond the same bound (twice it for a
+// 512 pixels, as every Huffman-coded JPEG holds, application and comment segments not counted:
+// then up to MaxLargeImageBufferBytes, 1 GiB, a 16384 x 16384 picture; Vcl.h), libjpeg working memory beyond the same bound (twice it for a
 // justified picture: a progressive 4:4:4 8192 x 8192 picture needs 384 MiB), and files of more
 // than MaxJPEGScans (500) scans. A 600-byte header declaring 65500 x 65500 ends at once.
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,

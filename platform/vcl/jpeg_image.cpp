@@ -371,6 +371,42 @@ void TJPEGImage::LoadFromFile(const std::string& FileName) {
   LoadFromBytes(std::move(bytes), read);
 }
 
+namespace {
+
+// The bytes of Data's application and comment segments (APP0 to APP15, COM: markers, lengths and
+// payloads), wherever they stand between the frame's segments and scans. Entropy-coded data is
+// stepped over up to the next marker that is neither a stuffed 0xFF 0x00 nor a restart marker.
+size_t MetadataBytes(const unsigned char* Data, size_t Size) {
+  if (Size < 2 || Data[0] != 0xFF || Data[1] != 0xD8) return 0;
+  size_t metadata = 0;
+  size_t at = 2;
+  while (at + 1 < Size) {
+    if (Data[at] != 0xFF) break;
+    const unsigned char marker = Data[at + 1];
+    if (marker == 0xFF) {  // fill byte before a marker
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) break;                                   // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length field
+      at += 2;
+      continue;
+    }
+    if (at + 3 >= Size) break;
+    const size_t end = at + 2 + ((size_t(Data[at + 2]) << 8) | Data[at + 3]);
+    if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)
+      metadata += (end < Size ? end : Size) - at;
+    at = end;
+    if (marker == 0xDA)  // a scan's entropy-coded data follows its header
+      while (at + 1 < Size && !(Data[at] == 0xFF && Data[at + 1] != 0x00 &&
+                                (Data[at + 1] < 0xD0 || Data[at + 1] > 0xD7)))
+        ++at;
+  }
+  return metadata;
+}
+
+}  // namespace
+
 void TJPEGImage::LoadFromBytes(std::unique_ptr<unsigned char[]> Bytes, size_t Size) {
   int width = 0, height = 0;
   if (Size > 0) {
@@ -389,14 +425,15 @@ void TJPEGImage::LoadFromBytes(std::unique_ptr<unsigned char[]> Bytes, size_t Si
   }
   Data = std::move(Bytes);
   DataSize = Size;
+  PictureDataSize = Size - MetadataBytes(Data.get(), Size);
   ImageWidth = width;
   ImageHeight = height;
 }
 
 uint64_t TJPEGImage::BufferBound() const {
   const uint64_t pixels = uint64_t(ImageWidth) * uint64_t(ImageHeight);
-  return pixels <= uint64_t(DataSize) * JPEGPixelsPerDataByte ? MaxLargeImageBufferBytes
-                                                              : MaxImageBufferBytes;
+  return pixels <= uint64_t(PictureDataSize) * JPEGPixelsPerDataByte ? MaxLargeImageBufferBytes
+                                                                     : MaxImageBufferBytes;
 }
 
 namespace {

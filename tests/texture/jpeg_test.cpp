@@ -425,7 +425,7 @@ TEST_F(JpegTest, TheComponentRefusesBuffersBeyondItsBoundBeforeAllocating) {
 // Past MaxImageBufferBytes a picture needs data that justifies it: a valid progressive 4:4:4
 // picture of 8192 x 8200 (a pixel buffer of 256.25 MiB, 384 MiB of libjpeg coefficients) loads;
 // the header of a small file declaring 12000 x 12000 (550 MiB, under the large bound) is refused
-// before anything of that size is allocated.
+// before anything of that size is allocated, with or without comment segments to pad it.
 TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
   {
     std::string small = MakeJpeg(Dir, "small.jpg", MakeTestPicture(8, 8, 3), "-progressive");
@@ -436,18 +436,31 @@ TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
       bytes[at] = 12000 >> 8;
       bytes[at + 1] = 12000 & 0xFF;
     }
-    std::string claim = Dir.Path("claim.jpg");
-    WriteBytes(claim, bytes);
-    TJPEGImage jpeg;
-    jpeg.LoadFromFile(claim);
-    EXPECT_EQ(jpeg.BufferBound(), MaxImageBufferBytes);
-    MessageBoxRecorder boxes;
-    GLuint texture = 5;
-    long before = PeakResidentKiB();
-    EXPECT_FALSE(LoadTextureImage(claim, texture, GL_LINEAR, GL_LINEAR, false));
-    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
-    EXPECT_EQ(texture, 5u);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    // Comment segments carry no picture: 576 KiB of them after the start of image (more than
+    // the 275 KiB that 12000 x 12000 pixels would need) justify nothing.
+    std::vector<uint8_t> padded(bytes.begin(), bytes.begin() + 2);
+    for (int k = 0; k < 9; ++k) {
+      padded.insert(padded.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+      padded.insert(padded.end(), 0xFFFF - 2, uint8_t('c'));
+    }
+    padded.insert(padded.end(), bytes.begin() + 2, bytes.end());
+    for (const auto& [name, data] :
+         {std::make_pair("claim.jpg", bytes), std::make_pair("commented.jpg", padded)}) {
+      SCOPED_TRACE(name);
+      std::string claim = Dir.Path(name);
+      WriteBytes(claim, data);
+      TJPEGImage jpeg;
+      jpeg.LoadFromFile(claim);
+      EXPECT_EQ(jpeg.Width(), 12000);
+      EXPECT_EQ(jpeg.BufferBound(), MaxImageBufferBytes);
+      MessageBoxRecorder boxes;
+      GLuint texture = 5;
+      long before = PeakResidentKiB();
+      EXPECT_FALSE(LoadTextureImage(claim, texture, GL_LINEAR, GL_LINEAR, false));
+      EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+      EXPECT_EQ(texture, 5u);
+      EXPECT_TRUE(boxes.Boxes().empty());
+    }
   }
   const unsigned char colour[3] = {200, 120, 40};
   std::string large = Dir.Path("large.jpg");
