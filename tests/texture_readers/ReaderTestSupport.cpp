@@ -6,12 +6,10 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdlib>
 #include <exception>
 
-#include <png.h>
-
+#include "EncodePng.h"
 #include "OpenGLutils.h"
 #include "Vcl.h"
 
@@ -404,43 +402,11 @@ std::string DecodeCaseName(const ::testing::TestParamInfo<std::tuple<DecodeCase,
   return std::get<0>(Info.param).Name + BranchName(std::get<1>(Info.param));
 }
 
-namespace {
-
-void AppendToBytes(png_structp Png, png_bytep Data, size_t Count) {
-  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(Png));
-  out->insert(out->end(), Data, Data + Count);
-}
-
-void FlushNothing(png_structp) {}
-
-// libpng's writer over plain data: nothing with a destructor lives across its longjmp.
-bool WritePng(png_uint_32 W, png_uint_32 H, int ColourType, png_bytep* Rows, Bytes* Out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, Out, AppendToBytes, FlushNothing);
-  png_set_IHDR(png, info, W, H, 8, ColourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, Rows);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
 Bytes PngFile(const Picture& P) {
-  Bytes pixels = P.Pixels;
-  std::vector<png_bytep> rows;
+  Bytes topFirst;
+  const size_t row = size_t(P.Width) * size_t(P.Channels);
   for (int r = P.Height - 1; r >= 0; --r)
-    rows.push_back(pixels.data() + size_t(r) * P.Width * P.Channels);
-  Bytes out;
-  if (!WritePng(png_uint_32(P.Width), png_uint_32(P.Height),
-                P.Channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, rows.data(), &out))
-    out.clear();
-  return out;
+    topFirst.insert(topFirst.end(), P.Pixels.begin() + std::ptrdiff_t(size_t(r) * row),
+                    P.Pixels.begin() + std::ptrdiff_t(size_t(r + 1) * row));
+  return EncodePng(P.Width, P.Height, P.Channels, topFirst);
 }
