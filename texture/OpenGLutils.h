@@ -1,5 +1,6 @@
-// OpenGLutils.h - texture loading: BMP, JPEG, PNG and TGA images, from a file or from the
-// executable's resources, uploaded as mipmapped OpenGL textures.
+// OpenGLutils.h - texture loading: BMP, JPEG, PNG and TGA images, from a file, from memory
+// (LoadTextureImageFromMemory) or from the executable's resources, uploaded as mipmapped OpenGL
+// textures.
 //
 //   GLuint tex = 0;
 //   if (LoadTextureImage("BG.jpg", tex, GL_LINEAR, GL_LINEAR, false))   // the file BG.jpg
