@@ -8,13 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifndef GL_BGR
-#define GL_BGR 0x80E0
-#endif
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-
 // Uploads Pixels as level 0 of the texture bound to GL_TEXTURE_2D and builds every level below
 // it down to 1 x 1, each made from the one above as gluBuild2DMipmaps makes it, byte for byte:
 // the rounded mean of each 2 x 2 block, (a + b + c + d + 2) >> 2, and once one side has reached

@@ -47,14 +47,6 @@
 
 #include "GLHeaders.h"
 
-// Byte orders of OpenGL 1.2 (EXT_bgra), which the Windows SDK's 1.1 header lacks.
-#ifndef GL_BGR
-#define GL_BGR 0x80E0
-#endif
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-
 #include <cstddef>
 #include <string>
 
