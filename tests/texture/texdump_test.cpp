@@ -103,6 +103,25 @@ class TexdumpTest : public ::testing::Test {
   TempDir Dir;
 };
 
+// Sends Signal to the child Pid and expects it to end by that signal within 10 s (else it is
+// killed and the test fails).
+void SignalAndExpectItsEnd(pid_t Pid, int Signal) {
+  kill(Pid, Signal);
+  int status = 0;
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((ended = waitpid(Pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(Pid, SIGKILL);
+    waitpid(Pid, &status, 0);
+    ADD_FAILURE() << "still running 10 s after the signal";
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == Signal) << "status " << status;
+  }
+}
+
 TEST_F(TexdumpTest, PrintsTheTextureAndWritesLevelZeroUpright) {
   std::string jpeg = MakeJpeg("picture.jpg");
   ToolRun run = Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("level0.pam")));
@@ -297,20 +316,7 @@ TEST_F(TexdumpTest, InterruptAndTerminationEndItAtOnce) {
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(writer, 0) << "texdump never opened the FIFO";
-    kill(pid, signal);
-    int status = 0;
-    pid_t ended = 0;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ended == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "still running 10 s after the signal";
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-    }
+    SignalAndExpectItsEnd(pid, signal);
     if (writer >= 0) close(writer);
   }
 }
@@ -390,20 +396,7 @@ TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
     while (!(seen = temporaries()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(seen) << "no temporary file beside OUT within 30 s";
-    kill(pid, signal);
-    int status = 0;
-    pid_t ended = 0;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ended == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "still running 10 s after the signal";
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-    }
+    SignalAndExpectItsEnd(pid, signal);
     EXPECT_EQ(ReadText(out), "old");
     EXPECT_FALSE(temporaries()) << "the temporary file is left";
   }

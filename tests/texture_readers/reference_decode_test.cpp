@@ -12,38 +12,6 @@
 
 namespace {
 
-// A run-length stream of Picture: a run for each stretch of equal pixels, raw packets between,
-// each packet at most 128 pixels and free to cross rows.
-Bytes RunLengthStream(const Picture& P) {
-  const int pixels = P.Width * P.Height;
-  auto same = [&](int a, int b) {
-    return std::equal(P.Pixels.begin() + long(a) * P.Channels,
-                      P.Pixels.begin() + long(a + 1) * P.Channels,
-                      P.Pixels.begin() + long(b) * P.Channels);
-  };
-  Bytes out;
-  int k = 0;
-  while (k < pixels) {
-    int run = 1;
-    while (k + run < pixels && run < 128 && same(k, k + run)) ++run;
-    if (run > 1) {
-      out.push_back(uint8_t(0x80 + run - 1));
-      Bytes value = TgaPixels(P, k, 1);
-      out.insert(out.end(), value.begin(), value.end());
-      k += run;
-      continue;
-    }
-    int raw = 1;
-    while (k + raw < pixels && raw < 128 && !(k + raw + 1 < pixels && same(k + raw, k + raw + 1)))
-      ++raw;
-    out.push_back(uint8_t(raw - 1));
-    Bytes values = TgaPixels(P, k, raw);
-    out.insert(out.end(), values.begin(), values.end());
-    k += raw;
-  }
-  return out;
-}
-
 // Noise with stretches of repeated pixels, so that the stream has runs, raw packets and packets
 // that cross rows.
 Picture Patchy(int W, int H, int Channels, unsigned Seed) {
@@ -78,7 +46,7 @@ Bytes Tga(uint8_t Type, const Picture& P, uint8_t Origin = 0, uint8_t IdLength =
   f.IdLength = IdLength;
   Picture stored = InStoredOrder(P, Origin);
   Bytes body(IdLength, 0x3C);
-  Bytes pixels = Type == 2 ? TgaPixels(stored) : RunLengthStream(stored);
+  Bytes pixels = Type == 2 ? TgaPixels(stored) : TgaRunLength(TgaPixels(stored), stored.Channels);
   body.insert(body.end(), pixels.begin(), pixels.end());
   return TgaFile(f, body);
 }
