@@ -111,6 +111,15 @@ uint64_t FileSource::Skip(uint64_t Count) {
   return Moved;
 }
 
+bool FileSource::Restart() {
+  LARGE_INTEGER To;
+  To.QuadPart = 0;
+  if (!Handle || !SetFilePointerEx(static_cast<HANDLE>(Handle), To, nullptr, FILE_BEGIN))
+    return false;
+  Offset = 0;
+  return true;
+}
+
 #else
 
 namespace {
@@ -171,6 +180,12 @@ uint64_t FileSource::Skip(uint64_t Count) {
   }
   Offset += Moved;
   return Moved;
+}
+
+bool FileSource::Restart() {
+  if (!Handle || lseek(Descriptor(Handle), 0, SEEK_SET) < 0) return false;
+  Offset = 0;
+  return true;
 }
 
 #endif
