@@ -140,8 +140,8 @@ Status ToImage(const Decoded& From, const DecodeOptions& Options, Image& To) {
       ConvertRow<float>(In, reinterpret_cast<float*>(Out), From.Width, From.Order, Channels,
                         Options.PremultiplyAlpha, 1.0f);
     } else {
-      ConvertRow<unsigned char>(In, Out, From.Width, From.Order, Channels,
-                                Options.PremultiplyAlpha, static_cast<unsigned char>(255));
+      ConvertRow<unsigned char>(In, Out, From.Width, From.Order, Channels, Options.PremultiplyAlpha,
+                                static_cast<unsigned char>(255));
     }
   }
   return Status::Ok;
@@ -195,9 +195,8 @@ auto FromFile(const std::string& Path, Action Do) -> decltype(Do(std::declval<By
   Core::FileSource File(Path);
   if (!File.IsOpen()) {
     decltype(Do(std::declval<ByteSource&>())) Result;
-    Result.Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound
-                       ? Status::NotFound
-                       : Status::ReadFailed;
+    Result.Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound ? Status::NotFound
+                                                                              : Status::ReadFailed;
     Result.Message = Describe(Result.Error, nullptr, Path);
     return Result;
   }
