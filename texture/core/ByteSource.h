@@ -59,10 +59,17 @@ class MemorySource final : public ByteSource {
 // read or never end). Closed by the destructor.
 class FileSource final : public ByteSource {
  public:
-  enum class OpenError { None, NotFound, Failed };
+  enum class OpenError {
+    None,
+    NotFound,
+    Failed
+  };
   // How Path is spelt: UTF-8 (the modern interface: UTF-16 on Windows), or in the system's
   // own code page (the classic readers, as their file calls take it).
-  enum class Encoding { Utf8, SystemCodePage };
+  enum class Encoding {
+    Utf8,
+    SystemCodePage
+  };
   // Others may read the file while it is open here (and, unless DenyWrite, write it; only
   // Windows holds others to that).
   explicit FileSource(const std::string& Path, Encoding Names = Encoding::Utf8,
