@@ -4,6 +4,7 @@
 #include "OpenGLutils.h"
 
 #include "AsciiCase.h"
+#include "MemoryReaders.h"
 #include "Vcl.h"
 
 namespace {
@@ -45,6 +46,17 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
 bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string& FileName,
                                 GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
   if (!Data && Size != 0) return false;
+  // PNG and JPEG read the bytes themselves, as their resource branch reads a resource's.
+  const std::string Extension = LastFourUpperCased(FileName);
+  if (Extension == ".PNG" || Extension == ".JPG") {
+    try {
+      return Extension == ".PNG"
+                 ? ReadPngTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter)
+                 : ReadJpegTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+    } catch (...) {
+      return false;  // as LoadTextureImage: the reader released what it held, no message
+    }
+  }
   // The resource stream the reader opens reads these bytes; a name no reader takes opens none,
   // and the bytes are withdrawn unread.
   TMemoryResource memory(Data, Size);

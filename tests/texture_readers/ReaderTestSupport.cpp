@@ -157,7 +157,13 @@ Bytes BmpBlock(const Picture& P, uint8_t PadByte, bool TopDown) {
   return b;
 }
 
-const char* BranchName(Branch B) { return B == Branch::File ? "File" : "Resource"; }
+const char* BranchName(Branch B) {
+  switch (B) {
+    case Branch::File: return "File";
+    case Branch::Resource: return "Resource";
+    default: return "Memory";
+  }
+}
 
 int CountOpenFiles() {
   int count = 0;
@@ -174,15 +180,21 @@ ReadOutcome RunReader(ReaderFunction Reader, Branch B, const TempDir& Dir, const
   if (B == Branch::File) {
     out.FileName = Dir.Path(Name);
     WriteBytes(out.FileName, Data);
-  } else {
+  } else if (B == Branch::Resource) {
     out.FileName = Name;
     RegisterResourceCopy(ResourceNameOf(Name), ResourceType, Data);
+  } else {
+    out.FileName = Name;
   }
   MessageBoxRecorder boxes;
   out.OpenFilesBefore = CountOpenFiles();
   GLuint texture = UntouchedName;
   try {
-    out.Result = Reader(out.FileName, texture, TestMagFilter, TestMinFilter, B == Branch::Resource);
+    out.Result =
+        B == Branch::Memory
+            ? LoadTextureImageFromMemory(Data.data(), Data.size(), out.FileName, texture,
+                                         TestMagFilter, TestMinFilter)
+            : Reader(out.FileName, texture, TestMagFilter, TestMinFilter, B == Branch::Resource);
   } catch (const std::exception& e) {
     out.Threw = true;
     out.Thrown = e.what();

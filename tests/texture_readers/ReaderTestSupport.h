@@ -100,9 +100,12 @@ Bytes StoredBytes(const Picture& P, uint8_t Descriptor);
 
 using ReaderFunction = bool (*)(const std::string&, GLuint&, GLenum, GLenum, bool);
 
+// Where the reader's bytes come from: a file, a resource, or memory (LoadTextureImageFromMemory,
+// which picks the reader by the name and reads as the resource branch does).
 enum class Branch {
   File,
-  Resource
+  Resource,
+  Memory
 };
 const char* BranchName(Branch B);
 
@@ -120,7 +123,7 @@ struct ReadOutcome {
 };
 
 // Puts Data in place, as file Dir/Name or as resource ResourceNameOf(Name) of ResourceType,
-// and calls Reader once with the filters below (different, so that a swap would show).
+// and calls Reader once (Memory: LoadTextureImageFromMemory over Data, named Name) with the filters below (different, so that a swap would show).
 constexpr GLenum TestMagFilter = GL_NEAREST;
 constexpr GLenum TestMinFilter = GL_LINEAR_MIPMAP_NEAREST;
 ReadOutcome RunReader(ReaderFunction Reader, Branch B, const TempDir& Dir, const std::string& Name,

@@ -30,9 +30,18 @@ enum class Status {
   GLFailed,       // the GL refused the texture (Texture.h only)
 };
 
-enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tga };
+enum class ImageFormat {
+  Unknown,
+  Bmp,
+  Jpeg,
+  Png,
+  Tga
+};
 
-enum class PixelType { UnsignedByte, Float };
+enum class PixelType {
+  UnsignedByte,
+  Float
+};
 
 // Channels: 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA. Pixels holds Height rows of
 // Width x Channels samples (4 bytes each for Float), packed, top row first unless

@@ -27,6 +27,9 @@ class ByteSource {
   // All of the source's bytes when they are in memory already (a resource, a caller's buffer),
   // so that a decoder may read them in place; nullptr for a file.
   virtual const unsigned char* Memory() const { return nullptr; }
+  // Moves the position back or on to Offset (at most Size()); false when the source cannot.
+  // A decoder that looks ahead (the PNG chunk list) comes back with it.
+  virtual bool Seek(uint64_t) { return false; }
 
   uint64_t Remaining() const { return Size() - Position(); }
   // True once a read failed for another reason than the end of the data.
@@ -48,6 +51,7 @@ class MemorySource final : public ByteSource {
   uint64_t Size() const override { return Length; }
   uint64_t Position() const override { return Offset; }
   const unsigned char* Memory() const override { return Bytes; }
+  bool Seek(uint64_t To) override;
 
  private:
   const unsigned char* Bytes;
@@ -59,10 +63,17 @@ class MemorySource final : public ByteSource {
 // read or never end). Closed by the destructor.
 class FileSource final : public ByteSource {
  public:
-  enum class OpenError { None, NotFound, Failed };
+  enum class OpenError {
+    None,
+    NotFound,
+    Failed
+  };
   // How Path is spelt: UTF-8 (the modern interface: UTF-16 on Windows), or in the system's
   // own code page (the classic readers, as their file calls take it).
-  enum class Encoding { Utf8, SystemCodePage };
+  enum class Encoding {
+    Utf8,
+    SystemCodePage
+  };
   // Others may read the file while it is open here (and, unless DenyWrite, write it; only
   // Windows holds others to that).
   explicit FileSource(const std::string& Path, Encoding Names = Encoding::Utf8,
@@ -75,6 +86,7 @@ class FileSource final : public ByteSource {
   uint64_t Skip(uint64_t Count) override;
   uint64_t Size() const override { return Length; }
   uint64_t Position() const override { return Offset; }
+  bool Seek(uint64_t To) override;
 
  private:
   void* Handle = nullptr;  // the descriptor (POSIX, as intptr_t) or the HANDLE (Windows)

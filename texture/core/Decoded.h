@@ -14,7 +14,14 @@
 namespace OpenGLutils::Core {
 
 // The order of one pixel's samples.
-enum class Layout { Grey, GreyAlpha, Rgb, Bgr, Rgba, Bgra };
+enum class Layout {
+  Grey,
+  GreyAlpha,
+  Rgb,
+  Bgr,
+  Rgba,
+  Bgra
+};
 
 inline int ChannelsOf(Layout Order) {
   switch (Order) {

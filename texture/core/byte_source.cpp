@@ -28,6 +28,12 @@ uint64_t MemorySource::Skip(uint64_t Count) {
   return Moved;
 }
 
+bool MemorySource::Seek(uint64_t To) {
+  if (To > Length) return false;
+  Offset = static_cast<size_t>(To);
+  return true;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -111,6 +117,18 @@ uint64_t FileSource::Skip(uint64_t Count) {
   return Moved;
 }
 
+bool FileSource::Seek(uint64_t To) {
+  if (!Handle || To > Length) return false;
+  LARGE_INTEGER At;
+  At.QuadPart = static_cast<LONGLONG>(To);
+  if (!SetFilePointerEx(static_cast<HANDLE>(Handle), At, nullptr, FILE_BEGIN)) {
+    ReadError = true;
+    return false;
+  }
+  Offset = To;
+  return true;
+}
+
 #else
 
 namespace {
@@ -171,6 +189,16 @@ uint64_t FileSource::Skip(uint64_t Count) {
   }
   Offset += Moved;
   return Moved;
+}
+
+bool FileSource::Seek(uint64_t To) {
+  if (!Handle || To > Length) return false;
+  if (lseek(Descriptor(Handle), static_cast<off_t>(To), SEEK_SET) < 0) {
+    ReadError = true;
+    return false;
+  }
+  Offset = To;
+  return true;
 }
 
 #endif
