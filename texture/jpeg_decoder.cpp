@@ -269,7 +269,8 @@ void DecodeStep(JpegDecode* D) {
     unsigned char* Line = OutputRow(D, Row);
     std::memset(Line, 0, size_t(Info->output_width) * size_t(D->Channels));
     if (D->Classic)
-      for (JDIMENSION Column = 0; Column < Info->output_width; ++Column) Line[Column * 4 + 3] = 0xFF;
+      for (JDIMENSION Column = 0; Column < Info->output_width; ++Column)
+        Line[Column * 4 + 3] = 0xFF;
   }
   // The picture is had: what follows its last scan (the rest up to the end of image, anything
   // after it) is not read.
@@ -372,7 +373,11 @@ DataCount CountData(ByteSource& Source, uint64_t Start, const jpeg_decompress_st
   Lookahead Bytes(Source, Start);
   for (;;) {
     int Code = Bytes.TakePending();
-    if (Code < 0) {
+    if (Code == 0xFF) {  // fill bytes after entropy-coded data
+      do Code = Bytes.Next();
+      while (Code == 0xFF);
+      if (Code < 0) break;
+    } else if (Code < 0) {
       int Byte = Bytes.Next();
       while (Byte >= 0 && Byte != 0xFF) Byte = Bytes.Next();  // bytes between segments
       if (Byte < 0) break;
@@ -521,12 +526,11 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   if (Count.BlockVisits > FreeBlockVisits + Count.EntropyBytes * BlockVisitsPerDataByte)
     return Refused(JpegReason::TooMuchScanWork);
   const uint64_t Pixels = uint64_t(Width) * uint64_t(Height);
-  const uint64_t PixelsPerByte =
-      Info.arith_code ? 0
-      : Info.progressive_mode ? ProgressivePixelsPerDataByte
-                              : SequentialPixelsPerDataByte;
-  const uint64_t Bound = Pixels <= Count.EntropyBytes * PixelsPerByte ? MaxLargeImageBufferBytes
-                                                                      : MaxImageBufferBytes;
+  const uint64_t PixelsPerByte = Info.arith_code         ? 0
+                                 : Info.progressive_mode ? ProgressivePixelsPerDataByte
+                                                         : SequentialPixelsPerDataByte;
+  const uint64_t Bound =
+      Pixels <= Count.EntropyBytes * PixelsPerByte ? MaxLargeImageBufferBytes : MaxImageBufferBytes;
   const uint64_t Bytes = Stride * uint64_t(Height);
   if (Bytes > Bound) return Refused(JpegReason::BufferTooLarge);
   D->MemoryBound = WorkingMemoryBound(Bound);

@@ -42,7 +42,7 @@ struct PngDecode {
   ByteSource* Source;
   bool HeaderOnly;
   bool Classic;
-  bool RowsStarted;  // png_read_image has begun: the last row ends the reading
+  bool RowsStarted;        // png_read_image has begun: the last row ends the reading
   png_byte LastHeader[8];  // the latest 8-byte read: after png_read_info, the first IDAT's header
   png_uint_32 Width;
   png_uint_32 Height;
@@ -197,10 +197,10 @@ bool DecodeWithLibpng(PngDecode* D) {
     D->Reason = PngReason::BufferTooLarge;
     return false;
   }
-  const uint64_t Enough = FilteredBytes > InflateSlackBytes
-                              ? (FilteredBytes - InflateSlackBytes + MaxInflateRatio - 1) /
-                                    MaxInflateRatio
-                              : 0;
+  const uint64_t Enough =
+      FilteredBytes > InflateSlackBytes
+          ? (FilteredBytes - InflateSlackBytes + MaxInflateRatio - 1) / MaxInflateRatio
+          : 0;
   if (ImageDataBytes(D, Enough) < Enough || D->Reason == PngReason::ReadFailed) {
     png_destroy_read_struct(&Png, &Info, nullptr);
     if (D->Reason == PngReason::None) D->Reason = PngReason::DataTooShort;
@@ -254,8 +254,8 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
     return Failure(StatusOf(Why), static_cast<int>(Why));
   }
   Decoded Result;
-  PngDecode D = {&Source, Request.HeaderOnly, Request.Classic, false, {}, 0, 0, 0, 0,
-                 &Result.Storage, nullptr, PngReason::None};
+  PngDecode D = {&Source, Request.HeaderOnly, Request.Classic, false,          {}, 0, 0, 0,
+                 0,       &Result.Storage,    nullptr,         PngReason::None};
   if (!DecodeWithLibpng(&D)) {
     Result.Storage = NoFillBytes();
     Result.Error = StatusOf(D.Reason);
