@@ -19,9 +19,9 @@ Bytes CjpegFile(const TempDir& Dir, const PnmImage& Picture, const std::string& 
   const std::string Source = Dir.Path(Picture.Channels == 1 ? "in.pgm" : "in.ppm");
   WritePnm(Source, Picture);
   const std::string Out = Dir.Path("out.jpg");
-  EXPECT_EQ(RunCommand(Cjpeg + " " + Options + " -outfile " + ShellQuote(Out) + " " +
-                       ShellQuote(Source)),
-            0);
+  EXPECT_EQ(
+      RunCommand(Cjpeg + " " + Options + " -outfile " + ShellQuote(Out) + " " + ShellQuote(Source)),
+      0);
   return ReadBytes(Out);
 }
 
@@ -120,8 +120,8 @@ std::vector<DecodeCase> DecodeCases() {
       Slice(Progressive, 0, FirstScan + (Progressive.size() - FirstScan) / 2), "");
   // Bytes that carry no picture around it: never read, or stepped over.
   Add("BytesAfterTheEnd", Joined({Baseline, Bytes(4096, 0x5A)}), "");
-  Add("FillBeforeMarkers", Joined({Slice(Baseline, 0, 2), Bytes(64, 0xFF), Slice(Baseline, 2, Baseline.size())}),
-      "");
+  Add("FillBeforeMarkers",
+      Joined({Slice(Baseline, 0, 2), Bytes(64, 0xFF), Slice(Baseline, 2, Baseline.size())}), "");
   return Cases;
 }
 
@@ -129,8 +129,7 @@ class JpegDecodeTest : public JpegReaderTest,
                        public ::testing::WithParamInterface<std::tuple<DecodeCase, Branch>> {};
 
 TEST_P(JpegDecodeTest, TheTextureIsDjpegsPicture) {
-  ExpectDecodes(ReadJpegTexture, std::get<1>(GetParam()), std::get<0>(GetParam()), ".jpg",
-                "JPEG");
+  ExpectDecodes(ReadJpegTexture, std::get<1>(GetParam()), std::get<0>(GetParam()), ".jpg", "JPEG");
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegDecodeTest,
@@ -174,7 +173,8 @@ std::vector<Refusal> Refusals() {
   const Bytes Grey = CjpegFile(Dir, MakeTestPicture(16, 16, 1), "-grayscale -progressive");
   // The header of an 8200 x 8200 picture (above the fixed buffer bound) up to the end of its
   // first scan header, and 135,000 bytes: as entropy-coded data they would justify it.
-  const Bytes Head = WithSize(Slice(Flat, 0, ScanHeaderEnd(Flat, FindMarker(Flat, 0xDA))), 8200, 8200);
+  const Bytes Head =
+      WithSize(Slice(Flat, 0, ScanHeaderEnd(Flat, FindMarker(Flat, 0xDA))), 8200, 8200);
   const Bytes SmallHead = Slice(Small, 0, ScanHeaderEnd(Small, FindMarker(Small, 0xDA)));
   const Bytes Padding(135000, 0x00);
   const Bytes Eoi = {0xFF, 0xD9};
@@ -235,7 +235,8 @@ TEST_F(JpegReaderTest, TheSameBytesAsEntropyCodedDataJustifyThePicture) {
   const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 3, Bytes(768, 0)}, "-progressive -sample 1x1");
   const Bytes Head = Slice(Flat, 0, ScanHeaderEnd(Flat, FindMarker(Flat, 0xDA)));
   const Bytes File = Joined({WithSize(Head, 8200, 8200), Bytes(135000, 0)});
-  const ReadOutcome Out = RunReader(ReadJpegTexture, Branch::Memory, Dir, "Zeros.jpg", File, "JPEG");
+  const ReadOutcome Out =
+      RunReader(ReadJpegTexture, Branch::Memory, Dir, "Zeros.jpg", File, "JPEG");
   ASSERT_TRUE(Out.Result);
   EXPECT_TRUE(Out.Boxes.empty());
   glDeleteTextures(1, &Out.Texture);
