@@ -231,7 +231,8 @@ struct Output {
 // One row of palette indices of Bits bits each, packed high bits first, as R, G, B pixels. The
 // depth is a template argument so that each one's loop has fixed shifts.
 template <unsigned Bits>
-void IndexRow(const uint8_t* In, uint64_t Width, const Palette& Colours, uint8_t* Out) {
+void IndexRow(const uint8_t* __restrict In, uint64_t Width, const Palette& Colours,
+              uint8_t* __restrict Out) {
   constexpr unsigned PerByte = 8 / Bits, Mask = (1u << Bits) - 1;
   uint64_t X = 0;
   for (; X + PerByte <= Width; X += PerByte, ++In)
@@ -286,33 +287,77 @@ BmpReason DecodeRows(ByteSource& Source, const BmpHeader& h, const Palette& Colo
   return BmpReason::None;
 }
 
-// A run-length stream (RLE8, or RLE4 when Four), bottom row first. Pixels that no packet reaches
-// hold index 0. The stream is read packet by packet until its end of bitmap or until the last row
-// is left, however far that lies.
+// Pixels that no packet reaches hold index 0. Packets only ever move on (right, or up a row), so
+// the pixels a packet passes over are given index 0 just before the next packet writes, and the
+// rest at the end: every pixel is written once.
+class FillBehind {
+ public:
+  FillBehind(const Output& Target, const BmpHeader& h, const uint8_t* Colour)
+      : Out(Target), W(h.Width), H(h.Height), Index0(Colour) {}
+  // Fills what lies before Column of Row and is not written yet.
+  void To(uint64_t Row, uint64_t Column) {
+    for (; FilledRow < std::min(Row, H); ++FilledRow, FilledX = 0) Fill(W);
+    if (FilledRow == Row && Row < H) Fill(std::min(Column, W));
+  }
+  // The pixels of the row To reached last are written up to Column.
+  void Written(uint64_t Column) { FilledX = std::max(FilledX, Column); }
+
+ private:
+  void Fill(uint64_t End) {
+    for (uint8_t* P = Out.At(FilledX, FilledRow); FilledX < End; ++FilledX, P += 3)
+      std::memcpy(P, Index0, 3);
+  }
+  const Output& Out;
+  uint64_t W, H;
+  const uint8_t* Index0;
+  uint64_t FilledRow = 0, FilledX = 0;
+};
+
+// The pixel loops of a packet. Out is restrict-qualified: a store through a byte pointer could
+// otherwise alias the decoder's own state, which the compiler would then reload for every pixel.
+void PutRun(uint8_t* __restrict Out, const uint8_t* __restrict Colour, uint64_t Count) {
+  for (uint64_t I = 0; I < Count; ++I, Out += 3) std::memcpy(Out, Colour, 3);
+}
+void PutRun4(uint8_t* __restrict Out, const uint8_t* __restrict Even, const uint8_t* __restrict Odd,
+             uint64_t Count) {
+  for (uint64_t I = 0; I < Count; ++I, Out += 3) std::memcpy(Out, I % 2 ? Odd : Even, 3);
+}
+void PutIndices(uint8_t* __restrict Out, const uint8_t* __restrict In, const Palette& Colours,
+                uint64_t Count) {
+  for (uint64_t I = 0; I < Count; ++I, Out += 3) std::memcpy(Out, Colours.Entry[In[I]], 3);
+}
+void PutIndices4(uint8_t* __restrict Out, const uint8_t* __restrict In, const Palette& Colours,
+                 uint64_t Count) {
+  for (uint64_t I = 0; I < Count; ++I, Out += 3)
+    std::memcpy(Out, Colours.Entry[I % 2 ? In[I / 2] & 15 : In[I / 2] >> 4], 3);
+}
+
+// A run-length stream (RLE8, or RLE4 for that compression), bottom row first, read packet by
+// packet until its end of bitmap or until the last row is left, however far that lies.
 BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& h, const Palette& Colours,
                           const Output& Out) {
   const uint64_t W = h.Width, H = h.Height;
-  for (uint64_t Y = 0; Y < H; ++Y)
-    for (uint64_t X = 0; X < W; ++X) std::memcpy(Out.At(X, Y), Colours.Entry[0], 3);
   const bool Four = h.Compression == Rle4;
+  FillBehind Unreached(Out, h, Colours.Entry[0]);
   SourceWindow Stream(Source, 256);
   uint64_t X = 0, Y = 0;
   // Of Count pixels from X, those inside the row (Y is below H here).
   auto Inside = [&](unsigned Count) { return X < W ? std::min<uint64_t>(Count, W - X) : 0; };
+  BmpReason Why = BmpReason::None;
   while (Y < H) {  // past the last row nothing more can be written
     const uint8_t* Packet = Stream.Peek(2);
-    if (!Packet) return BmpReason::DataShort;
+    if (!Packet) {
+      Why = BmpReason::DataShort;
+      break;
+    }
     const unsigned Count = Packet[0], Value = Packet[1];
     Stream.Advance(2);
     if (Count > 0) {  // a run of Count pixels
-      uint8_t* Pixel = Out.At(X, Y);
       const uint64_t N = Inside(Count);
-      if (Four) {
-        for (uint64_t I = 0; I < N; ++I, Pixel += 3)
-          std::memcpy(Pixel, Colours.Entry[I % 2 ? Value & 15 : Value >> 4], 3);
-      } else {
-        for (uint64_t I = 0; I < N; ++I, Pixel += 3) std::memcpy(Pixel, Colours.Entry[Value], 3);
-      }
+      Unreached.To(Y, X);
+      if (Four) PutRun4(Out.At(X, Y), Colours.Entry[Value >> 4], Colours.Entry[Value & 15], N);
+      else PutRun(Out.At(X, Y), Colours.Entry[Value], N);
+      Unreached.Written(X + N);
       X += Count;
     } else if (Value == 0) {  // end of line
       X = 0, ++Y;
@@ -320,27 +365,31 @@ BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& h, const Palette&
       break;
     } else if (Value == 2) {  // delta: right and up
       const uint8_t* Delta = Stream.Peek(2);
-      if (!Delta) return BmpReason::DataShort;
+      if (!Delta) {
+        Why = BmpReason::DataShort;
+        break;
+      }
       X += Delta[0], Y += Delta[1];
       Stream.Advance(2);
     } else {  // absolute: Value pixels follow, padded to a 16-bit boundary
       const size_t Bytes = Four ? (Value + 1) / 2 : Value;
       const uint8_t* In = Stream.Peek(Bytes + (Bytes & 1));
       const bool Padded = In != nullptr;
-      if (!In && !(In = Stream.Peek(Bytes))) return BmpReason::DataShort;
-      uint8_t* Pixel = Out.At(X, Y);
-      const uint64_t N = Inside(Value);
-      if (Four) {
-        for (uint64_t I = 0; I < N; ++I, Pixel += 3)
-          std::memcpy(Pixel, Colours.Entry[I % 2 ? In[I / 2] & 15 : In[I / 2] >> 4], 3);
-      } else {
-        for (uint64_t I = 0; I < N; ++I, Pixel += 3) std::memcpy(Pixel, Colours.Entry[In[I]], 3);
+      if (!In && !(In = Stream.Peek(Bytes))) {
+        Why = BmpReason::DataShort;
+        break;
       }
+      const uint64_t N = Inside(Value);
+      Unreached.To(Y, X);
+      if (Four) PutIndices4(Out.At(X, Y), In, Colours, N);
+      else PutIndices(Out.At(X, Y), In, Colours, N);
+      Unreached.Written(X + N);
       X += Value;
       Stream.Advance(Padded ? Bytes + (Bytes & 1) : Bytes);
     }
   }
-  return BmpReason::None;
+  Unreached.To(H, 0);
+  return Why;
 }
 
 // The kinds decoded into R, G, B (, A): Source stands after the headers (HeaderBytes of them).
@@ -373,7 +422,8 @@ Decoded DecodeOther(ByteSource& Source, const BmpHeader& h, uint64_t HeaderBytes
     if (!Channels[K].Take(Masks[K])) return Fail(Status::Corrupt, BmpReason::BadMasks);
   Output Out;
   Out.Channels = Masks[3] != 0 ? 4 : 3;
-  Out.Stride = Out.Channels == 4 ? uint64_t(h.Width) * 4 : (uint64_t(h.Width) * 3 + 3) & ~uint64_t(3);
+  Out.Stride =
+      Out.Channels == 4 ? uint64_t(h.Width) * 4 : (uint64_t(h.Width) * 3 + 3) & ~uint64_t(3);
   const uint64_t OutSize = Out.Stride * h.Height;
   if (!WithinBufferBound(OutSize)) return Fail(Status::TooLarge, BmpReason::TooLarge);
 
@@ -389,8 +439,8 @@ Decoded DecodeOther(ByteSource& Source, const BmpHeader& h, uint64_t HeaderBytes
   const uint64_t BlockAt = OffBitsInData ? h.OffBits : TableEnd;
   if (OffBitsInData) Entries = std::min<uint64_t>(Entries, (h.OffBits - HeaderEnd) / EntryBytes);
 
-  Decoded Result = Picture(h, Out.Channels == 4 ? Layout::Rgba : Layout::Rgb,
-                           static_cast<size_t>(Out.Stride));
+  Decoded Result =
+      Picture(h, Out.Channels == 4 ? Layout::Rgba : Layout::Rgb, static_cast<size_t>(Out.Stride));
   if (Request.HeaderOnly) return Result;
 
   // Up to the table, the used entries, then up to the block: every byte lies inside the data.

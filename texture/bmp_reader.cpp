@@ -57,11 +57,16 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
   {
     // Others may read the file meanwhile, not write it.
     Core::FileSource File(FileName, Core::FileSource::Encoding::SystemCodePage, true);
-    if (!File.IsOpen()) {
+    if (File.WhyNotOpen() == Core::FileSource::OpenError::NotDiskFile) {
+      // CreateFileA opens it (a FIFO on Windows), and it is read as holding no bytes.
+      Core::MemorySource Nothing(nullptr, 0);
+      Picture = Core::DecodeBmp(Nothing, Core::DecodeRequest());
+    } else if (!File.IsOpen()) {
       ShowBox(OpenFailed, FileName);
       return false;
+    } else {
+      Picture = Core::DecodeBmp(File, Core::DecodeRequest());
     }
-    Picture = Core::DecodeBmp(File, Core::DecodeRequest());
   }  // the file is closed before the message or the upload
   if (!Picture) {
     const ReaderText* Text = AnswerFor(Picture).File;

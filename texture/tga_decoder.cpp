@@ -162,10 +162,13 @@ void PaletteOf(const uint8_t* Map, const TgaHeader& h, Palette& Colours) {
 }
 
 // Indices through the palette into pixels of Bpp bytes: the entry size is a template argument,
-// so that each pixel is one fixed move.
+// so that each pixel is one fixed move, and the table is the loop's own copy, so that the stores
+// through Out (which could alias any byte) do not make the compiler reload it or the pointers.
 template <unsigned Bpp>
 void MapIndices(const uint8_t* Source, uint64_t Pixels, const Palette& Colours, uint8_t* Out) {
-  for (uint64_t K = 0; K < Pixels; ++K, Out += Bpp) std::memcpy(Out, Colours.Entry[Source[K]], Bpp);
+  Palette Table = Colours;
+  for (const uint8_t* End = Source + Pixels; Source != End; ++Source, Out += Bpp)
+    std::memcpy(Out, Table.Entry[*Source], Bpp);
 }
 
 // Turns Pixels stored pixels (indices, grey or 15/16-bit colours, tightly packed) into the
