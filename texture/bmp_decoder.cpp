@@ -224,7 +224,8 @@ struct Channel {
 // The colour table as R, G, B entries, one for each index the depth can hold (an index beyond
 // the table gives black).
 struct Palette {
-  uint8_t Entry[256][3] = {};
+  uint8_t Entry[256][4] =
+      {};  // R, G, B and a byte of no use, so that each entry is one aligned word
 };
 
 // Where the decoded picture goes: rows bottom first at the upload's stride, R, G, B (, A).
@@ -302,13 +303,15 @@ class FillBehind {
  public:
   FillBehind(const Output& Target, const BmpHeader& Header, const uint8_t* Colour)
       : Out(Target), W(Header.Width), H(Header.Height), Index0(Colour) {}
-  // Fills what lies before Column of Row and is not written yet.
+  // Fills what lies before Column of Row and is not written yet (mostly nothing: packets
+  // usually follow one another).
   void To(uint64_t Row, uint64_t Column) {
+    if (Row == FilledRow && Column <= FilledX) return;
     for (; FilledRow < std::min(Row, H); ++FilledRow, FilledX = 0) Fill(W);
     if (FilledRow == Row && Row < H) Fill(std::min(Column, W));
   }
-  // The pixels of the row To reached last are written up to Column.
-  void Written(uint64_t Column) { FilledX = std::max(FilledX, Column); }
+  // The pixels of the row To reached last are written from where it stopped up to Column.
+  void Written(uint64_t Column) { FilledX = Column; }
 
  private:
   void Fill(uint64_t End) {
@@ -342,13 +345,16 @@ void PutIndices4(uint8_t* __restrict Out, const uint8_t* __restrict In, const Pa
 
 // A run-length stream (RLE8, or RLE4 for that compression), bottom row first, read packet by
 // packet until its end of bitmap or until the last row is left, however far that lies.
+// The kind is a template argument, so that the loop does not test it for every packet.
+template <bool Four>
 BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& Header, const Palette& Colours,
                           const Output& Out) {
   const uint64_t W = Header.Width, H = Header.Height;
-  const bool Four = Header.Compression == Rle4;
   FillBehind Unreached(Out, Header, Colours.Entry[0]);
   SourceWindow Stream(Source, 256);
   uint64_t X = 0, Y = 0;
+  // Run-length pictures are always three channels.
+  auto PixelAt = [&] { return Out.Pixels + Y * Out.Stride + X * 3; };
   // Of Count pixels from X, those inside the row (Y is below H here).
   auto Inside = [&](unsigned Count) { return X < W ? std::min<uint64_t>(Count, W - X) : 0; };
   BmpReason Why = BmpReason::None;
@@ -363,8 +369,9 @@ BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& Header, const Pal
     if (Count > 0) {  // a run of Count pixels
       const uint64_t N = Inside(Count);
       Unreached.To(Y, X);
-      if (Four) PutRun4(Out.At(X, Y), Colours.Entry[Value >> 4], Colours.Entry[Value & 15], N);
-      else PutRun(Out.At(X, Y), Colours.Entry[Value], N);
+      if constexpr (Four)
+        PutRun4(PixelAt(), Colours.Entry[Value >> 4], Colours.Entry[Value & 15], N);
+      else PutRun(PixelAt(), Colours.Entry[Value], N);
       Unreached.Written(X + N);
       X += Count;
     } else if (Value == 0) {  // end of line
@@ -389,8 +396,8 @@ BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& Header, const Pal
       }
       const uint64_t N = Inside(Value);
       Unreached.To(Y, X);
-      if (Four) PutIndices4(Out.At(X, Y), In, Colours, N);
-      else PutIndices(Out.At(X, Y), In, Colours, N);
+      if constexpr (Four) PutIndices4(PixelAt(), In, Colours, N);
+      else PutIndices(PixelAt(), In, Colours, N);
       Unreached.Written(X + N);
       X += Value;
       Stream.Advance(Padded ? Bytes + (Bytes & 1) : Bytes);
@@ -482,7 +489,9 @@ Decoded DecodeOther(ByteSource& Source, const BmpHeader& Header, uint64_t Header
   Out.Pixels = Result.Storage.data();
   Result.Pixels = Out.Pixels;
   ClearPadding(Header, Out);
-  const BmpReason Why = RunLength ? DecodeRunLength(Source, Header, Colours, Out)
+  const BmpReason Why = RunLength ? (Header.Compression == Rle4
+                                         ? DecodeRunLength<true>(Source, Header, Colours, Out)
+                                         : DecodeRunLength<false>(Source, Header, Colours, Out))
                                   : DecodeRows(Source, Header, Colours, Channels, Out);
   if (Why != BmpReason::None)
     return Fail(Source.Failed() ? Status::ReadFailed : Status::Corrupt, Why);
