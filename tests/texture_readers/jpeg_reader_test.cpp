@@ -169,10 +169,12 @@ Bytes WithScans(const Bytes& Progressive, int Scans) {
 std::vector<Refusal> Refusals() {
   TempDir Dir;
   const Bytes Small = CjpegFile(Dir, MakeTestPicture(64, 64, 3), "");
-  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 3, Bytes(768, 0)}, "-progressive -sample 1x1");
+  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 1, Bytes(256, 0)}, "-grayscale -progressive");
   const Bytes Grey = CjpegFile(Dir, MakeTestPicture(16, 16, 1), "-grayscale -progressive");
-  // The header of an 8200 x 8200 picture (above the fixed buffer bound) up to the end of its
-  // first scan header, and 135,000 bytes: as entropy-coded data they would justify it.
+  const Bytes Colour = CjpegFile(Dir, MakeTestPicture(16, 16, 3), "-progressive -sample 1x1");
+  // The header of a grey 8200 x 8200 picture (its buffer above the fixed bound) up to the end of
+  // its first scan header, and 135,000 bytes: as entropy-coded data, one bit for each of its
+  // 1,050,625 blocks, they would justify it.
   const Bytes Head =
       WithSize(Slice(Flat, 0, ScanHeaderEnd(Flat, FindMarker(Flat, 0xDA))), 8200, 8200);
   const Bytes SmallHead = Slice(Small, 0, ScanHeaderEnd(Small, FindMarker(Small, 0xDA)));
@@ -186,6 +188,13 @@ std::vector<Refusal> Refusals() {
       {"JunkBeforeTheFirstSegment",
        Joined({Slice(Head, 0, 2), Padding, Slice(Head, 2, Head.size())}), false},
       {"FillAfterTheScanHeader", Joined({Head, Bytes(135000, 0xFF)}), false},
+      // The same 135,000 bytes under a colour DC scan of three components, which spends a bit on
+      // each of their 3,151,875 blocks: too few.
+      {"ColourDcScanShortOfItsBlocks",
+       Joined(
+           {WithSize(Slice(Colour, 0, ScanHeaderEnd(Colour, FindMarker(Colour, 0xDA))), 8200, 8200),
+            Padding}),
+       false},
       {"FiveHundredEmptyScansOver8192x8192", WithSize(WithScans(Grey, MaxJPEGScans), 8192, 8192),
        false},
       {"MoreScansThanTheBound", WithScans(Grey, MaxJPEGScans + 1), false},
@@ -232,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, JpegRefusalTest,
 // padded files above is where their bytes stand, not their count.
 TEST_F(JpegReaderTest, TheSameBytesAsEntropyCodedDataJustifyThePicture) {
   TempDir Dir;
-  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 3, Bytes(768, 0)}, "-progressive -sample 1x1");
+  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 1, Bytes(256, 0)}, "-grayscale -progressive");
   const Bytes Head = Slice(Flat, 0, ScanHeaderEnd(Flat, FindMarker(Flat, 0xDA)));
   const Bytes File = Joined({WithSize(Head, 8200, 8200), Bytes(135000, 0)});
   const ReadOutcome Out =
