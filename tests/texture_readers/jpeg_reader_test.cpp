@@ -8,6 +8,8 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "core/ByteSource.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -135,6 +137,47 @@ TEST_P(JpegDecodeTest, TheTextureIsDjpegsPicture) {
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegDecodeTest,
                          ::testing::Combine(::testing::ValuesIn(DecodeCases()), EverySource),
                          DecodeCaseName);
+
+// The decoder under the reader, asked for libjpeg's exact decode (Classic false): grey as one
+// channel without the quantiser, colour as R, G, B, rows top first and packed, as djpeg gives
+// them; the same from a file and from memory; the header alone gives the size.
+TEST_F(JpegReaderTest, TheDecoderGivesLibjpegsExactDecode) {
+  TempDir Dir;
+  for (const auto& [Channels, Options] :
+       {std::make_pair(1, "-grayscale"), std::make_pair(3, "-progressive"),
+        std::make_pair(3, "")}) {
+    SCOPED_TRACE(Options);
+    const Bytes File = CjpegFile(Dir, MakeTestPicture(21, 11, Channels), Options);
+    const std::string In = Dir.Path("exact.jpg");
+    const std::string Out = Dir.Path("exact.pnm");
+    WriteBytes(In, File);
+    ASSERT_EQ(RunCommand(Djpeg + " -pnm -outfile " + ShellQuote(Out) + " " + ShellQuote(In)), 0);
+    const PnmImage Reference = ReadPnm(Out);
+    OpenGLutils::Core::DecodeRequest Request;
+    Request.Classic = false;
+    OpenGLutils::Core::MemorySource Memory(File.data(), File.size());
+    const OpenGLutils::Core::Decoded Picture = OpenGLutils::Core::DecodeJpeg(Memory, Request);
+    ASSERT_TRUE(Picture) << Picture.Reason;
+    ASSERT_EQ(Picture.Width, Reference.Width);
+    ASSERT_EQ(Picture.Height, Reference.Height);
+    ASSERT_EQ(Picture.Channels(), Reference.Channels);
+    EXPECT_FALSE(Picture.BottomRowFirst);
+    ASSERT_EQ(Picture.Stride, size_t(Picture.Width) * Reference.Channels);
+    EXPECT_TRUE(std::equal(Reference.Pixels.begin(), Reference.Pixels.end(), Picture.Pixels));
+    OpenGLutils::Core::FileSource Source(In);
+    const OpenGLutils::Core::Decoded FromFile = OpenGLutils::Core::DecodeJpeg(Source, Request);
+    ASSERT_TRUE(FromFile);
+    EXPECT_TRUE(std::equal(Reference.Pixels.begin(), Reference.Pixels.end(), FromFile.Pixels));
+    Request.HeaderOnly = true;
+    OpenGLutils::Core::MemorySource Again(File.data(), File.size());
+    const OpenGLutils::Core::Decoded Header = OpenGLutils::Core::DecodeJpeg(Again, Request);
+    ASSERT_TRUE(Header);
+    EXPECT_EQ(Header.Width, Reference.Width);
+    EXPECT_EQ(Header.Height, Reference.Height);
+    EXPECT_EQ(Header.Channels(), Reference.Channels);
+    EXPECT_EQ(Header.Pixels, nullptr);
+  }
+}
 
 // --- Refusals: the same kind of failure from every source --------------------------------------
 
