@@ -536,8 +536,6 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
     return Refused(JpegReason::ReadFailed);
   if (Count.Scans > MaxJPEGScans) return Refused(JpegReason::TooManyScans);
   if (Count.EntropyBytes == 0) return Refused(JpegReason::NoPictureData);
-  if (Count.BlockVisits > FreeBlockVisits + Count.EntropyBytes * BlockVisitsPerDataByte)
-    return Refused(JpegReason::TooMuchScanWork);
   // Past the fixed bound, the data must hold at least the bits its own scans spend on the whole
   // picture, and never less than P / 256 (sequential) or P / 512 (progressive) bytes.
   const uint64_t Pixels = uint64_t(Width) * uint64_t(Height);
@@ -548,6 +546,8 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   const uint64_t Bound = Justified ? MaxLargeImageBufferBytes : MaxImageBufferBytes;
   const uint64_t Bytes = Stride * uint64_t(Height);
   if (Bytes > Bound) return Refused(JpegReason::BufferTooLarge);
+  if (Count.BlockVisits > FreeBlockVisits + Count.EntropyBytes * BlockVisitsPerDataByte)
+    return Refused(JpegReason::TooMuchScanWork);
   D->MemoryBound = WorkingMemoryBound(Bound);
   try {
     Result.Storage.resize(static_cast<size_t>(Bytes));  // not cleared: the decode writes it all
