@@ -557,6 +557,8 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   D->Pixels = Result.Storage.data();
   D->Stride = Result.Stride;
   if (!CallLibjpeg(D, DecodeStep)) return Refused(DecodeFailureOf(D->Errors.Code));
+  // A read that failed is not the end of the data, which libjpeg was told it was.
+  if (Reader.ReadFailed) return Refused(JpegReason::ReadFailed);
   Result.Error = Status::Ok;
   Result.Pixels = Result.Storage.data();
   return Result;
