@@ -22,7 +22,7 @@
 // every upload, is the host's to leave at its defaults.
 //
 // Threads: loads may run on several threads at once, each with its own current context. The
-// module's process-wide state (the open-file table, the resource table, the JPEG component's
+// module's process-wide state (the open-file table, the resource table, the JPEG reader's
 // default, the message route) is guarded; a message box or handler call runs on the thread
 // whose load raised it.
 //
