@@ -4,7 +4,10 @@
 // levels real GLU gives in a compatibility context of the same process, UploadImage and
 // LoadTexture give complete textures of the size and format asked for, and the host's binding,
 // pixel-store state and pending error are as it left them.
+#include <GL/glu.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +58,52 @@ std::vector<std::vector<uint8_t>> AllLevels(const TestContext& Current, GLuint T
     Levels.push_back(ReadLevel(Current, Texture, Level, 4, Width0, Height0, W, H));
   }
   return Levels;
+}
+
+bool IsPowerOfTwo(int N) { return (N & (N - 1)) == 0; }
+
+// Real GLU's levels of the classic buffer (rows at a stride of 4), in the current compatibility
+// context, as the classic upload asks for them: the level-0 size gluBuild2DMipmaps picks; the
+// rows given packed with slack after them (so that GLU reads nothing outside) at an unpack
+// alignment of 1 (so that it hands GL unsheared levels); where the width alone is scaled,
+// gluScaleImage's level 0 (gluBuild2DMipmaps' own filter leaves its top row black) and GLU's
+// levels from it.
+GLuint GluLevels(int Width, int Height, GLushort Format, const std::vector<uint8_t>& Pixels,
+                 int& Width0, int& Height0) {
+  const bool Four = Format == GL_RGBA || Format == GL_BGRA;
+  const GLenum DataFormat = Four ? Format : (Format == GL_BGR ? GL_BGR : GL_RGB);
+  const GLint Internal = Four ? GL_RGBA : 3;
+  const int Channels = Four ? 4 : 3;
+  const size_t Row = size_t(Width) * Channels, Stride = (Row + 3) & ~size_t(3);
+  std::vector<uint8_t> Packed(Row * Height + 4, 0);
+  for (int Y = 0; Y < Height; ++Y)
+    std::copy(Pixels.begin() + Y * Stride, Pixels.begin() + Y * Stride + Row,
+              Packed.begin() + Y * Row);
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(GL_TEXTURE_2D, Name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, Internal, Width, Height, DataFormat, GL_UNSIGNED_BYTE,
+                              Packed.data()),
+            0);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Width0);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &Height0);
+  if (!IsPowerOfTwo(Width) && IsPowerOfTwo(Height)) {
+    std::vector<uint8_t> Scaled(size_t(Width0) * Height0 * Channels);
+    EXPECT_EQ(gluScaleImage(DataFormat, Width, Height, GL_UNSIGNED_BYTE, Packed.data(), Width0,
+                            Height0, GL_UNSIGNED_BYTE, Scaled.data()),
+              0);
+    glDeleteTextures(1, &Name);
+    glGenTextures(1, &Name);
+    glBindTexture(GL_TEXTURE_2D, Name);
+    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, Internal, Width0, Height0, DataFormat,
+                                GL_UNSIGNED_BYTE, Scaled.data()),
+              0);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return Name;
 }
 
 class ContextsTest : public ::testing::Test {
@@ -119,11 +168,8 @@ TEST_F(ContextsTest, ClassicUploadGivesGlusLevelsInEveryContext) {
       for (size_t I = 0; I < Pixels.size(); ++I) Pixels[I] = Noise(I);
 
       Glu().MakeCurrent();
-      const GLuint Expected = UploadTexture(GLushort(S.Width), GLushort(S.Height), Format,
-                                            Pixels.data(), GL_LINEAR, GL_LINEAR);
-      ASSERT_NE(Expected, 0u);
       int W0 = 0, H0 = 0;
-      ReadLevel(Glu(), Expected, 0, 4, 0, 0, W0, H0);
+      const GLuint Expected = GluLevels(S.Width, S.Height, Format, Pixels, W0, H0);
       const std::vector<std::vector<uint8_t>> Want = AllLevels(Glu(), Expected, W0, H0);
       glDeleteTextures(1, &Expected);
 
