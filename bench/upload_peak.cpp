@@ -34,17 +34,18 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> Pixels(Stride * size_t(Height));
   for (size_t I = 0; I < Pixels.size(); ++I) Pixels[I] = uint8_t(I * 31 >> 3);
   const double Before = PeakMiB();
-  const GLuint Name = UploadTexture(GLushort(Width), GLushort(Height),
-                                    Channels == 4 ? GL_RGBA : GL_RGB, Pixels.data(), GL_LINEAR,
-                                    GL_LINEAR);
+  const GLuint Name =
+      UploadTexture(GLushort(Width), GLushort(Height), Channels == 4 ? GL_RGBA : GL_RGB,
+                    Pixels.data(), GL_LINEAR, GL_LINEAR);
   const double After = PeakMiB();
   GLint W = 0, H = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &W);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &H);
-  std::printf("%d x %d x %d: texture %u (%d x %d); buffer %.0f MiB, peak %.0f MiB before the "
-              "upload, %.0f MiB after: the upload added %.0f MiB\n",
-              Width, Height, Channels, Name, W, H, double(Pixels.size()) / 1048576.0, Before,
-              After, After - Before);
+  std::printf(
+      "%d x %d x %d: texture %u (%d x %d); buffer %.0f MiB, peak %.0f MiB before the "
+      "upload, %.0f MiB after: the upload added %.0f MiB\n",
+      Width, Height, Channels, Name, W, H, double(Pixels.size()) / 1048576.0, Before, After,
+      After - Before);
   DestroyHiddenGLContext();
   return Name ? 0 : 1;
 }

@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "OpenGLutils.h"
-#ifdef ENVMAP_HAVE_EVERY_DECODER
 #include "EncodePng.h"
-#endif
 #include "OpenGLutils/Texture.h"
 #include "TestContexts.h"
 
@@ -401,7 +399,6 @@ TEST_F(ContextsTest, HostsBindingPixelStoreAndPendingErrorStayAsTheyWere) {
   }
 }
 
-#ifdef ENVMAP_HAVE_EVERY_DECODER  // LoadTexture links once every format's decoder is built
 TEST_F(ContextsTest, LoadTextureTakesTheFormatFromTheBytes) {
   const int Width = 8, Height = 4;
   std::vector<uint8_t> Rgb(size_t(Width) * Height * 3);
@@ -428,7 +425,5 @@ TEST_F(ContextsTest, LoadTextureTakesTheFormatFromTheBytes) {
   EXPECT_EQ(Missing.Error, Status::NotFound);
   EXPECT_FALSE(Missing.Message.empty());
 }
-
-#endif
 
 }  // namespace
