@@ -179,7 +179,8 @@ bool BuildWithGluFilters(const OpenGLutils::Gl::Context& Current, unsigned Width
   const size_t bytes = (size_t(Height) - 1) * stride + row;
   std::unique_ptr<uint8_t[]> reordered;
   if (es && (Format == GL_BGR || Format == GL_BGRA)) {
-    reordered.reset(new (std::nothrow) uint8_t[bytes]);
+    // Zero padding: GLU's filters read past a row (with weight 0).
+    reordered.reset(new (std::nothrow) uint8_t[bytes]());
     if (!reordered) return false;
     for (size_t r = 0; r < Height; ++r) {
       const uint8_t* from = Pixels + r * stride;
