@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
     WriteImageFile(Jpeg, EncodeJpeg(Request, Picture(Side, Side, 3).data()));
     Entries.push_back({"JPEG " + Tag, Jpeg, ByHandJpeg, "libjpeg-turbo"});
     for (int Channels : {3, 4}) {
-      const std::string Png = Dir + "/bench_modern_" + Tag + "_" + std::to_string(Channels) + ".png";
+      const std::string Png =
+          Dir + "/bench_modern_" + Tag + "_" + std::to_string(Channels) + ".png";
       WriteImageFile(Png, EncodePng(Side, Side, Channels, Picture(Side, Side, Channels)));
       const std::string Kind = Channels == 4 ? "RGBA PNG " : "RGB PNG ";
       Entries.push_back({Kind + Tag, Png, ByHandPng, "libpng"});
@@ -205,8 +206,8 @@ int main(int argc, char** argv) {
       }
     }
     const double M = Median(Mine), T = Median(Theirs);
-    std::printf("%-14s %-14s %10.2f %10.2f %7.3f\n", E.Name.c_str(), E.HandName, M * 1000,
-                T * 1000, M / T);
+    std::printf("%-14s %-14s %10.2f %10.2f %7.3f\n", E.Name.c_str(), E.HandName, M * 1000, T * 1000,
+                M / T);
   }
   for (const Entry& E : Entries) std::remove(E.Path.c_str());
   SDL_GL_DeleteContext(Context);
