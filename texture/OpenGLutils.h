@@ -8,7 +8,13 @@
 //   LoadTextureImage("BG.jpg", tex, GL_LINEAR, GL_LINEAR, true);  // resource "BG", type "JPEG"
 //   // resources: envmap_embed_resources(exe BG JPEG BG.jpg) in CMake, or RegisterResourceCopy
 //
-// Needs a current OpenGL context on the calling thread. Keeps no state between calls; every
+// Needs a current OpenGL context on the calling thread: without one every load gives false
+// (no message). Any kind of context: compatibility (GLU builds the levels, as below), core
+// profiles and GLES 2.0 and 3.x, where GLU and the texture environment do not exist: there the
+// levels are the very bytes GLU gives in a compatibility context (the module's own copies of
+// GLU's size choice, filters and halving), the internal formats GL_RGB8 and GL_RGBA8 (GLES 2.0:
+// GL_RGB, GL_RGBA), GL_TEXTURE_ENV_MODE is not touched and no error of the module's own is left
+// pending. Keeps no state between calls; every
 // call makes a new texture (the module never deletes one it hands out) and releases everything
 // else it used.
 //
@@ -28,8 +34,8 @@
 //
 // What comes out: a texture whose level 0 is the picture upright and unmirrored (its bottom
 // row at t = 0, whatever corner the file starts at), scaled to powers of two where a side is
-// not one, with every mipmap level built, the two filters set, the texture left bound and
-// GL_TEXTURE_ENV_MODE set to GL_MODULATE.
+// not one, with every mipmap level built, the two filters set, the texture left bound and (in
+// compatibility contexts) GL_TEXTURE_ENV_MODE set to GL_MODULATE.
 // JPEG textures are GL_RGBA with alpha 255; BMP and TGA textures internal format 3 (RGB), or
 // GL_RGBA where the file has alpha (below). Grey and palette images give R = G = B or the
 // palette's colours. PNG textures are GL_RGBA with an alpha channel or tRNS, 3 otherwise.
@@ -104,10 +110,12 @@ void SetTextureMessageHandler(TextureMessageHandler Handler, void* User);
 //    and builds the same levels as it does for four channels;
 //  - a width that GLU keeps or divides by a whole number while it scales (1 x 5, 2 x 3, 4 x 5,
 //    8 x 9): its filter reads one pixel past the end of each row, weighted 0, so past the end
-//    of the last row, the buffer's; it is given the rows packed with 4 zero bytes after them,
-//    and builds the very levels it builds from the buffer itself.
-// Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them. Beyond
-// MaxImageBufferBytes the first repair is left out and the image goes to GLU as it is.
+//    of the last row, the buffer's.
+// The last two, and every picture beyond MaxImageBufferBytes, get GLU's levels without GLU: the
+// module's own copies of gluBuild2DMipmaps' filter and halving, which read the buffer in place
+// (a read past a row weighs 0, past the buffer reads 0) and make each level over the one above,
+// with no packed copy. Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them.
+// Beyond MaxImageBufferBytes the first repair is left out, as GLU would leave it.
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 
