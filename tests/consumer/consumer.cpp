@@ -110,10 +110,10 @@ int main(int argc, char** argv) {
   Class.lpfnWndProc = DefWindowProcA;
   Class.hInstance = Instance;
   Class.lpszClassName = "consumer";
-  HWND Window = RegisterClassA(&Class) ? CreateWindowExA(0, "consumer", "consumer",
-                                                          WS_OVERLAPPEDWINDOW, 0, 0, 64, 64,
-                                                          nullptr, nullptr, Instance, nullptr)
-                                       : nullptr;
+  HWND Window = RegisterClassA(&Class)
+                    ? CreateWindowExA(0, "consumer", "consumer", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64,
+                                      nullptr, nullptr, Instance, nullptr)
+                    : nullptr;
   HDC Dc = Window ? GetDC(Window) : nullptr;
   PIXELFORMATDESCRIPTOR Wanted = {};
   Wanted.nSize = sizeof Wanted;
