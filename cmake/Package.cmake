@@ -11,6 +11,8 @@
 # makes one Debian package of each (cmake/Deb.cmake), `make dist` the Windows SDK zips of the
 # second.
 #
+# The libraries' link options (the static runtime for mingw-w64) are set here whether or not
+# the install rules are wanted (ENVMAP_INSTALL, off where envmap is a part of another project).
 # What goes into the package is keyed on target names, in the lists at the end of this file:
 # envmap_package_library() once for each library of the module, envmap_package_bundle() once
 # for each third-party library that the Windows builds link statically and ship,
@@ -83,6 +85,10 @@ function(envmap_package_library target export_name)
   if(MINGW AND NOT kind STREQUAL "INTERFACE_LIBRARY")
     target_link_options(${target} INTERFACE ${ENVMAP_STATIC_RUNTIME_OPTIONS})
   endif()
+  set(ENVMAP_PACKAGE_LIBRARIES ${ENVMAP_PACKAGE_LIBRARIES} ${target} PARENT_SCOPE)
+  if(NOT ENVMAP_INSTALL)
+    return()
+  endif()
   install(TARGETS ${target} EXPORT OpenGLutilsTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -90,7 +96,6 @@ function(envmap_package_library target export_name)
     install(FILES ${arg_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${arg_HEADER_DIR}
             COMPONENT Development)
   endif()
-  set(ENVMAP_PACKAGE_LIBRARIES ${ENVMAP_PACKAGE_LIBRARIES} ${target} PARENT_SCOPE)
 endfunction()
 
 # envmap_package_dependency(CODE...): lines of the config file, run before the targets load.
@@ -212,18 +217,6 @@ endfunction()
 set(ENVMAP_PACKAGE_TEMPLATES ${CMAKE_CURRENT_LIST_DIR})
 
 # --- What the package holds ------------------------------------------------------------------
-# The third-party libraries, each once (Windows: the archives shipped, in link order).
-envmap_package_bundle(PNG::PNG png PNG LINKS ZLIB::ZLIB HEADERS png.h pngconf.h pnglibconf.h)
-envmap_package_bundle(ZLIB::ZLIB z ZLIB HEADERS zlib.h zconf.h)
-envmap_package_bundle(JPEG::JPEG jpeg JPEG HEADERS jpeglib.h jconfig.h jmorecfg.h jerror.h)
-if(ENVMAP_WIN32)
-  envmap_package_dependency("find_dependency(OpenGL)")
-else()
-  envmap_package_dependency("set(OpenGL_GL_PREFERENCE GLVND)\nfind_dependency(OpenGL COMPONENTS OpenGL)")
-  # The message box of the classic library (platform_services) shows through SDL2.
-  envmap_package_dependency("find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
-endif()
-
 # The module's libraries, one line each, in link order (a library before those it needs).
 envmap_package_library(opengl_utils OpenGLutils ARCHIVE OpenGLutils PKGCONFIG gl glu libpng
                        SYSTEM_LIBS glu32 opengl32 HEADERS ${PROJECT_SOURCE_DIR}/texture/OpenGLutils.h)
@@ -237,6 +230,24 @@ envmap_package_library(platform_vcl vcl ARCHIVE OpenGLutils_vcl PKGCONFIG libjpe
 if(NOT ENVMAP_WIN32)
   envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2)
   envmap_package_library(platform_gl gl PKGCONFIG gl)
+endif()
+
+# The rest is the install rules: left out where envmap is a part of another project
+# (add_subdirectory, FetchContent), whose targets link the libraries above as they are.
+if(NOT ENVMAP_INSTALL)
+  return()
+endif()
+
+# The third-party libraries, each once (Windows: the archives shipped, in link order).
+envmap_package_bundle(PNG::PNG png PNG LINKS ZLIB::ZLIB HEADERS png.h pngconf.h pnglibconf.h)
+envmap_package_bundle(ZLIB::ZLIB z ZLIB HEADERS zlib.h zconf.h)
+envmap_package_bundle(JPEG::JPEG jpeg JPEG HEADERS jpeglib.h jconfig.h jmorecfg.h jerror.h)
+if(ENVMAP_WIN32)
+  envmap_package_dependency("find_dependency(OpenGL)")
+else()
+  envmap_package_dependency("set(OpenGL_GL_PREFERENCE GLVND)\nfind_dependency(OpenGL COMPONENTS OpenGL)")
+  # The message box of the classic library (platform_services) shows through SDL2.
+  envmap_package_dependency("find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
 endif()
 
 envmap_package_pkgconfig(OpenGLutils "BMP, JPEG, PNG and TGA images into mipmapped OpenGL textures"
