@@ -53,8 +53,8 @@ win64_triple = x86_64-w64-mingw32
 
 win32 win64:
 	scripts/install-deps test windows
-	scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
-	scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
+	JOBS=$(JOBS) scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
+	JOBS=$(JOBS) scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
 	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON \
 	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
@@ -69,11 +69,12 @@ test-win32 test-win64: test-%: %
 	cd $($*_build) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The packages, from the last commit: dist/envmap-VERSION-win32.zip and -win64.zip (the Windows
-# programs, their images, readme and licences) and dist/envmap-VERSION-linux-x86_64.tar.gz
-# (cmake --install's prefix), VERSION from project(). The same commit gives the same bytes.
+# programs, their images, readme and licences), -win32-sdk.zip and -win64-sdk.zip (OpenGLutils
+# for Windows developers) and dist/envmap-VERSION-linux-x86_64.tar.gz (cmake --install's
+# prefix), VERSION from project(). The same commit gives the same bytes.
 dist:
 	scripts/install-deps windows
-	scripts/make-dist dist
+	JOBS=$(JOBS) scripts/make-dist dist
 
 # Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
