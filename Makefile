@@ -19,7 +19,7 @@ else
   CTEST_FLAGS := --output-on-failure
 endif
 
-.PHONY: run test test-linux test-sanitize test-tsan test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
+.PHONY: run test test-linux test-sanitize test-tsan test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist deb
 
 build:
 	scripts/install-deps run
@@ -76,6 +76,20 @@ dist:
 	scripts/install-deps windows
 	JOBS=$(JOBS) scripts/make-dist dist
 
+# The Debian packages, from the work tree built in build-deb: dist/envmap_VERSION-1_ARCH.deb (the
+# demo with its images, texdump, readme and licence) and dist/libopenglutils-dev_VERSION-1_ARCH.deb
+# (headers, static libraries, CMake and pkg-config files), with Depends, copyright and changelog
+# (cmake/Deb.cmake), each checked as the deb_packages test checks them. apt install ./dist/*.deb
+# installs them.
+deb:
+	scripts/install-deps deb
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=OFF -DENVMAP_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-deb -j $(JOBS) $(BUILD_FLAGS)
+	mkdir -p dist
+	cd build-deb && cpack -G DEB -B $(CURDIR)/build-deb/packages
+	cp build-deb/packages/*.deb dist/
+	bash tests/deb/deb_packages.sh --check build-deb/packages/*.deb
+
 # Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
 bench:
@@ -119,4 +133,4 @@ format:
 	scripts/format
 
 clean:
-	rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) dist
+	rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) build-deb dist

@@ -9,7 +9,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME envmap)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the envmap authors")
-set(CPACK_PACKAGE_CONTACT "the envmap authors <envmap@users.noreply.github.com>")
+# The Maintainer field: a placeholder address until the project has one of its own to give.
+set(ENVMAP_MAINTAINER "the envmap authors <envmap@example.org>" CACHE STRING
+    "The Debian packages' Maintainer: NAME <ADDRESS>")
+set(CPACK_PACKAGE_CONTACT "${ENVMAP_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Runtime Development)
@@ -22,10 +25,10 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
     "environment-mapping OpenGL demo\n"
-    " A chrome cube, cylinder, disk, sphere, cone or partial disk mirroring a sky and\n"
-    " mountains, in front of a picture of the same world, at 640 x 480, turned with the\n"
-    " arrow keys. With texdump, which loads a BMP, JPEG, PNG or TGA image as the demo\n"
-    " loads its textures and prints what OpenGL made of it.")
+    "A chrome cube, cylinder, disk, sphere, cone or partial disk mirroring a sky and\n"
+    "mountains, in front of a picture of the same world, at 640 x 480, turned with the\n"
+    "arrow keys. With texdump, which loads a BMP, JPEG, PNG or TGA image as the demo\n"
+    "loads its textures and prints what OpenGL made of it.")
 string(CONCAT CPACK_COMPONENT_RUNTIME_DESCRIPTION ${CPACK_COMPONENT_RUNTIME_DESCRIPTION})
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libopenglutils-dev)
@@ -37,10 +40,10 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS cmake)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "BMP, JPEG, PNG and TGA images into mipmapped OpenGL textures (development)\n"
-    " OpenGLutils, the texture loader of the envmap demo: LoadTextureImage reads an image\n"
-    " from a file, from memory or from resources linked into the program and uploads it as\n"
-    " a mipmapped OpenGL texture. Static libraries, OpenGLutils.h, a CMake package\n"
-    " (find_package(OpenGLutils)) and a pkg-config file (OpenGLutils).")
+    "OpenGLutils, the texture loader of the envmap demo: LoadTextureImage reads an image\n"
+    "from a file, from memory or from resources linked into the program and uploads it as\n"
+    "a mipmapped OpenGL texture. Static libraries, OpenGLutils.h, a CMake package\n"
+    "(find_package(OpenGLutils)) and a pkg-config file (OpenGLutils).")
 string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION ${CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION})
 
 # copyright and changelog.gz of each package, into its own documentation folder. Installed with
