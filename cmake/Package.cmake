@@ -33,6 +33,7 @@ endif()
 # archives' imported targets), gathered by the functions below.
 set(ENVMAP_PACKAGE_DEPENDENCIES "")
 set(ENVMAP_PACKAGE_LIBRARIES "")  # the targets packaged, in link order
+set(ENVMAP_PACKAGE_LIBRARY_FINDS "")  # their FIND lines
 
 # The static C and C++ runtimes for every program that links the module with mingw-w64, as the
 # project's own programs have them: such a program then imports system DLLs only and starts from
@@ -43,14 +44,15 @@ set(ENVMAP_STATIC_RUNTIME_OPTIONS
     "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:OpenGLutils_SHARED_RUNTIME>>>:-static;-static-libgcc;-static-libstdc++>")
 
 # envmap_package_library(TARGET EXPORT_NAME [ARCHIVE NAME] [PKGCONFIG MODULE...]
-#                        [SYSTEM_LIBS LIB...] [HEADERS FILE...] [HEADER_DIR DIR])
+#                        [SYSTEM_LIBS LIB...] [HEADERS FILE...] [HEADER_DIR DIR] [FIND CODE])
 # TARGET becomes OpenGLutils::EXPORT_NAME of the package, its archive libARCHIVE.a (an
 # INTERFACE library has none). PKGCONFIG: the pkg-config modules of what it links (for the .pc
 # files' Requires where the package finds its dependencies, Linux); SYSTEM_LIBS: the system
 # libraries it links where the bundles stand in (Windows: opengl32, gdi32...), for the .pc
-# files' Libs. HEADERS go into include/HEADER_DIR (include/ itself without HEADER_DIR).
+# files' Libs. HEADERS go into include/HEADER_DIR (include/ itself without HEADER_DIR). FIND: the
+# config file's lines that find what this library alone needs (so that they go with it).
 function(envmap_package_library target export_name)
-  cmake_parse_arguments(arg "" "ARCHIVE;HEADER_DIR" "PKGCONFIG;SYSTEM_LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(arg "" "ARCHIVE;HEADER_DIR;FIND" "PKGCONFIG;SYSTEM_LIBS;HEADERS" ${ARGN})
   get_target_property(kind ${target} TYPE)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
   if(NOT kind STREQUAL "INTERFACE_LIBRARY")
@@ -86,6 +88,9 @@ function(envmap_package_library target export_name)
     target_link_options(${target} INTERFACE ${ENVMAP_STATIC_RUNTIME_OPTIONS})
   endif()
   set(ENVMAP_PACKAGE_LIBRARIES ${ENVMAP_PACKAGE_LIBRARIES} ${target} PARENT_SCOPE)
+  if(arg_FIND)
+    set(ENVMAP_PACKAGE_LIBRARY_FINDS "${ENVMAP_PACKAGE_LIBRARY_FINDS}${arg_FIND}\n" PARENT_SCOPE)
+  endif()
   if(NOT ENVMAP_INSTALL)
     return()
   endif()
@@ -228,7 +233,9 @@ endif()
 envmap_package_library(platform_vcl vcl ARCHIVE OpenGLutils_vcl PKGCONFIG libjpeg SYSTEM_LIBS kernel32
                        HEADERS ${PROJECT_SOURCE_DIR}/platform/Vcl.h ${PROJECT_SOURCE_DIR}/platform/GLHeaders.h)
 if(NOT ENVMAP_WIN32)
-  envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2)
+  # The classic library's message box shows through SDL2's (no window or event code of SDL's).
+  envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2
+    FIND "find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
   envmap_package_library(platform_gl gl PKGCONFIG gl)
 endif()
 
@@ -246,9 +253,8 @@ if(ENVMAP_WIN32)
   envmap_package_dependency("find_dependency(OpenGL)")
 else()
   envmap_package_dependency("set(OpenGL_GL_PREFERENCE GLVND)\nfind_dependency(OpenGL COMPONENTS OpenGL)")
-  # The message box of the classic library (platform_services) shows through SDL2.
-  envmap_package_dependency("find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
 endif()
+set(ENVMAP_PACKAGE_DEPENDENCIES "${ENVMAP_PACKAGE_DEPENDENCIES}${ENVMAP_PACKAGE_LIBRARY_FINDS}")
 
 envmap_package_pkgconfig(OpenGLutils "BMP, JPEG, PNG and TGA images into mipmapped OpenGL textures"
                          ${ENVMAP_PACKAGE_LIBRARIES})

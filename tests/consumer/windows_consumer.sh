@@ -4,7 +4,8 @@
 # under Wine:
 #   sdk            BUILD's Development component installed into a folder, as the SDK zip holds
 #                  it: the consumer built with find_package(OpenGLutils) against it, and with
-#                  nothing but the compiler and its pkg-config file
+#                  nothing but the compiler and its pkg-config file; once more with the target
+#                  property OpenGLutils_SHARED_RUNTIME, which must import the runtime DLLs
 #   subdirectory   the source tree taken in with add_subdirectory (the static runtime reaches
 #   fetchcontent   the consumer through the targets), or with FetchContent from a local path
 # Each executable imports system DLLs only (check_executables.sh).
@@ -47,6 +48,15 @@ if [[ "$from" == sdk ]]; then
     "$work/pc/swatch.o" $(PKG_CONFIG_PATH="$sdk/lib/pkgconfig" PKG_CONFIG_LIBDIR=/nonexistent \
     pkg-config --cflags --libs OpenGLutils)
   programs+=("$work/pc/consumer-pc.exe")
+  # A target that asks for the runtime DLLs (OpenGLutils_SHARED_RUNTIME) gets them: it imports
+  # GCC's runtime DLLs, which the check refuses.
+  shared=$(bash "$here/consumer_build.sh" package "$source" "$work/shared" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DOpenGLutils_DIR="$sdk/lib/cmake/OpenGLutils" \
+    -DCONSUMER_SHARED_RUNTIME=ON)
+  refused=$(bash "$source/tests/wine/check_executables.sh" "$objdump" "$format" "console:$shared" || true)
+  grep -qE "FAIL: consumer\.exe: imports lib(gcc_s|stdc\+\+)[^ ]*\.dll" <<<"$refused" ||
+    { echo "OpenGLutils_SHARED_RUNTIME: the consumer does not import the runtime DLLs: $refused"; exit 1; }
+  echo "OpenGLutils_SHARED_RUNTIME ON: $(sed -n 's/^FAIL: consumer\.exe: //p' <<<"$refused" | head -n1)"
 else
   programs+=("$(bash "$here/consumer_build.sh" "$from" "$source" "$work/cmake" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@")")
