@@ -28,7 +28,7 @@
 // every upload, is the host's to leave at its defaults.
 //
 // Threads: loads may run on several threads at once, each with its own current context. The
-// module's process-wide state (the open-file table, the resource table, the JPEG component's
+// module's process-wide state (the open-file table, the resource table, the JPEG reader's
 // default, the message route) is guarded; a message box or handler call runs on the thread
 // whose load raised it.
 //
@@ -146,8 +146,8 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // block smaller than the rows need, (Height - 1) x stride + Width x 3 bytes (biSizeImage 0 with
 // padded rows, or a biSizeImage too small), is read to the rows' extent instead, so the upload
 // stays inside it; a file or resource that ends first gets the same message as any short pixel
-// block. Every other kind is read whole (a file up to what its header can use) and decoded:
-// its rows start at bfOffBits when that lies between the header (with its masks) and the end of
+// block. Every other kind is decoded as it is read, row by row or packet by packet (a run-length
+// stream up to its end of bitmap or its last row, however long it is): its rows start at bfOffBits when that lies between the header (with its masks) and the end of
 // the data, otherwise after the table; only the rows' extent need be there (biSizeImage is not
 // required); data that ends inside the table (with no usable bfOffBits) is "Error reading
 // palette", inside the masks or the rows "Error reading bitmap data".
@@ -234,8 +234,8 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // GL never reads it), so rows of any width arrive unsheared. Refused with "Couldn't load \"" +
 // FileName + "\". ..." ("TGA File Error"): other image types, and whatever of the colour-mapped
 // and grey types is not read (no map or entries of other sizes, indices of other than 8 bits; a
-// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.", as
-// for every such file before); a true-colour image with a colour map ("Colormapped TGA files
+// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.");
+// a true-colour image with a colour map ("Colormapped TGA files
 // not supported.") or of another depth ("Only 24 and 32 bit TGA files supported."). A run-length
 // stream that ends before Width x Height pixels fails the load like a short read: "Couldn't read
 // file \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
@@ -245,6 +245,11 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // map, or is too short for the pixels after them (raw: fewer than W x H x bytes per pixel;
 // run-length: fewer than runs of 128 would need), gets the short-read message before the image
 // buffer is allocated.
+// BMP and TGA from memory (LoadTextureImageFromMemory) read the caller's bytes as a resource's,
+// with the resource branch's messages: the same picture, or the same kind of failure, as the
+// same bytes give from a file or a resource. A stored 24-bit BMP block with its rows bottom
+// first, and a raw 24- or 32-bit TGA stored from the bottom-left corner whose rows need no
+// padding, go to the upload from those bytes in place (from a resource, from its bytes).
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 
