@@ -19,10 +19,12 @@ install(TARGETS opengl_utils platform_services platform_vcl platform_gl
         EXPORT OpenGLutilsTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# OpenGLutils.h and what it includes; Vcl.h for RegisterResourceCopy and the embedded resources.
-install(FILES ${PROJECT_SOURCE_DIR}/texture/OpenGLutils.h ${PROJECT_SOURCE_DIR}/platform/GLHeaders.h
-              ${PROJECT_SOURCE_DIR}/platform/Vcl.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# OpenGLutils.h alone at the top; what it includes, and Resources.h for RegisterResourceCopy and
+# the embedded resources, under OpenGLutils/.
+install(FILES ${PROJECT_SOURCE_DIR}/texture/OpenGLutils.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/GLHeaders.h
+              ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/Resources.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/OpenGLutils)
 install(EXPORT OpenGLutilsTargets NAMESPACE OpenGLutils:: DESTINATION ${ENVMAP_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/OpenGLutilsConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/OpenGLutilsConfig.cmake INSTALL_DESTINATION ${ENVMAP_CMAKE_DIR})

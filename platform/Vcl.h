@@ -1,7 +1,9 @@
 // Vcl.h - our stand-ins for the pieces of the class library that the texture module uses:
 // its exception kinds, the resource stream, the file routines, the JPEG image component and
 // the 32-bit bitmap. Nothing here includes Win32.h, so that the JPEG component's translation
-// unit can include jpeglib.h (the two disagree on `boolean`).
+// unit can include jpeglib.h (the two disagree on `boolean`). The stand-ins live in namespace
+// OpenGLutils::Vcl, so that a program linking the texture module keeps its own `Exception` or
+// `FileExists`; the using-declarations below give the module's code the class library's names.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "OpenGLutils/Resources.h"  // RegisterResource, RegisterResourceCopy, InitJPEGDefaults
+
+namespace OpenGLutils::Vcl {
 
 // --- Exception kinds -------------------------------------------------------------------------
 class Exception : public std::runtime_error {
@@ -23,24 +29,6 @@ class EInOutError : public Exception { using Exception::Exception; };   // a fai
 class EOutOfMemory : public Exception { using Exception::Exception; };  // a buffer not to be had
 class EJPEG : public Exception { using Exception::Exception; };         // a JPEG decoding error
 // clang-format on
-
-// --- Resources of the running executable ----------------------------------------------------
-// A table of named blobs linked into the program (see envmap_embed_resources in CMake), found
-// by (name, type). Names and types match regardless of ASCII case (a to z against A to Z, no
-// other byte folded), as FindResource matches them on Windows: "bg" of type "jpeg" finds
-// "BG" of type "JPEG". The empty name matches none. RegisterResource keeps a pointer: Data must
-// stay valid for the rest of the run (the embedded arrays are static). RegisterResourceCopy keeps
-// its own copy (tools and tests). Registering a (name, type) again, in any case, replaces the
-// earlier blob for every stream opened afterwards; a stream already open keeps reading the bytes
-// it was opened on. The table may be used from several threads at once (a lock guards it).
-// On Windows the resources are the executable's real ones, compiled from a resource script by
-// the same envmap_embed_resources; names and types match there the same way, and there is
-// nothing to register at run time.
-#ifndef _WIN32
-void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size);
-void RegisterResourceCopy(const std::string& Name, const std::string& Type,
-                          std::vector<unsigned char> Bytes);
-#endif
 
 // --- Images already in memory ----------------------------------------------------------------
 // While a TMemoryResource lives, the next TResourceStream opened on the same thread, whatever
@@ -64,14 +52,6 @@ class TMemoryResource {
 // For the resource stream's constructor: takes the bytes pending on this thread (true), or
 // finds none (false).
 bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length);
-
-// --- JPEG image component defaults -----------------------------------------------------------
-// The component's default pixel format is chosen once, at start-up, from the screen's colour
-// depth (bits per pixel times planes): 8 or less makes colour images quantised to 236 colours.
-// PlatformStartup calls it with the real depth; texdump with the depth it is told. Calling it
-// again (tests, fuzzing) changes the default for JPEG image objects created afterwards, on any
-// thread (the default is one atomic value).
-void InitJPEGDefaults(int ScreenBitsPerPixel);
 
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
 // refused as EOutOfMemory before any allocation or read, so a hostile header cannot take the
@@ -152,6 +132,21 @@ class TBinaryFile {
  private:
   int Fd;
 };
+
+}  // namespace OpenGLutils::Vcl
+
+// clang-format off
+using OpenGLutils::Vcl::Exception;    using OpenGLutils::Vcl::EResNotFound;
+using OpenGLutils::Vcl::EReadError;   using OpenGLutils::Vcl::EInOutError;
+using OpenGLutils::Vcl::EOutOfMemory; using OpenGLutils::Vcl::EJPEG;
+using OpenGLutils::Vcl::TMemoryResource;   using OpenGLutils::Vcl::TakeMemoryResource;
+using OpenGLutils::Vcl::MaxImageBufferBytes; using OpenGLutils::Vcl::MaxLargeImageBufferBytes;
+using OpenGLutils::Vcl::JPEGPixelsPerDataByte;
+using OpenGLutils::Vcl::HInstance;    using OpenGLutils::Vcl::TResourceStream;
+using OpenGLutils::Vcl::FileExists;   using OpenGLutils::Vcl::TBinaryFile;
+using OpenGLutils::Vcl::TFileShare;
+using OpenGLutils::Vcl::fmShareDenyNone; using OpenGLutils::Vcl::fmShareDenyWrite;
+// clang-format on
 
 // --- 32-bit bitmap ---------------------------------------------------------------------------
 // W x H pixels, row 0 the top row; each pixel one 32-bit little-endian word whose bytes in

@@ -3,7 +3,7 @@
 // module; UploadTexture chooses between it and gluBuild2DMipmaps.
 #pragma once
 
-#include "GLHeaders.h"
+#include "OpenGLutils/GLHeaders.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // the same thread reads instead of a resource (Vcl.h). Both builds' resource streams ask for them.
 #include "Vcl.h"
 
+namespace OpenGLutils::Vcl {
+
 namespace {
 // The innermost TMemoryResource of this thread whose bytes no stream has taken yet.
 thread_local TMemoryResource* Pending = nullptr;
@@ -24,3 +26,5 @@ bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length) {
   Length = Memory->Length;
   return true;
 }
+
+}  // namespace OpenGLutils::Vcl

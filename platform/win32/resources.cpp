@@ -7,6 +7,8 @@
 #include "Vcl.h"
 #include "Win32.h"
 
+namespace OpenGLutils::Vcl {
+
 void* HInstance = nullptr;  // set by PlatformStartup; nullptr also means the executable itself
 
 TResourceStream::TResourceStream(void* Module, const std::string& Name, const char* Type)
@@ -34,3 +36,5 @@ size_t TResourceStream::Read(void* Buffer, size_t Count) {
   Offset += N;
   return N;
 }
+
+}  // namespace OpenGLutils::Vcl

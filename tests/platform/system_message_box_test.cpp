@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "MessageBoxes.h"
+#include "services/MessageBoxes.h"
 #include "Platform.h"
 #include "PrintableText.h"
 

@@ -2,6 +2,8 @@
 // the projection ResizeScene sets up.
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Scene.h"
 #include "SceneTestSupport.h"
@@ -94,39 +96,48 @@ TEST_F(SceneTest, SetUpWithBothImagesEstablishesTheSceneState) {
   ExpectSetUpDone();
 }
 
-TEST_F(SceneTest, MissingBackgroundStopsTheSetUpAfterOneMessage) {
-  WriteImages(true, false);
+namespace {
+
+// InitScene with one image or both missing: a message for each, in load order, the reflection map
+// first; the set-up goes on without the reflection map and stops without the background. The
+// executable carries both images as resources too; the scene must still ask for the files.
+struct MissingImagesCase {
+  const char* Name;
+  bool Reflect, Background;  // written into the working directory
+  std::vector<std::string> Texts;
+  bool SetUpDone;
+};
+
+class MissingImagesTest : public SceneTest,
+                          public ::testing::WithParamInterface<MissingImagesCase> {};
+
+}  // namespace
+
+TEST_P(MissingImagesTest, GiveAMessageEachAndStopOnlyWithoutTheBackground) {
+  const MissingImagesCase& Case = GetParam();
+  WriteImages(Case.Reflect, Case.Background);
   InitScene();
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Couldn't load JPG - \"BG.jpg\"");
-  EXPECT_EQ(Boxes[0].Caption, "BMP Unit");
-  EXPECT_EQ(Boxes[0].Type, 0u);  // MB_OK
-  EXPECT_NE(ReflectTexture, 0u) << "a texture that loaded keeps its name";
-  EXPECT_EQ(BackgroundTexture, 0u);
-  ExpectDefaultState();
+  ASSERT_EQ(Boxes.size(), Case.Texts.size());
+  for (size_t I = 0; I < Boxes.size(); ++I) {
+    EXPECT_EQ(Boxes[I].Text, Case.Texts[I]);
+    EXPECT_EQ(Boxes[I].Caption, "BMP Unit");
+    EXPECT_EQ(Boxes[I].Type, 0u);  // MB_OK
+  }
+  // A texture that loaded keeps its name.
+  EXPECT_EQ(ReflectTexture != 0u, Case.Reflect);
+  EXPECT_EQ(BackgroundTexture != 0u, Case.Background);
+  if (Case.SetUpDone) ExpectSetUpDone();
+  else ExpectDefaultState();
 }
 
-TEST_F(SceneTest, MissingReflectionMapStillFinishesTheSetUp) {
-  WriteImages(false, true);
-  InitScene();
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Couldn't load JPG - \"Reflect.jpg\"");
-  EXPECT_EQ(Boxes[0].Caption, "BMP Unit");
-  EXPECT_EQ(ReflectTexture, 0u);
-  EXPECT_NE(BackgroundTexture, 0u);
-  ExpectSetUpDone();
-}
-
-// This executable carries both images as resources too; the scene must still ask for the files.
-TEST_F(SceneTest, BothImagesMissingGivesTwoMessagesInLoadOrderAndNoSetUp) {
-  InitScene();
-  ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, "Couldn't load JPG - \"Reflect.jpg\"");
-  EXPECT_EQ(Boxes[1].Text, "Couldn't load JPG - \"BG.jpg\"");
-  EXPECT_EQ(ReflectTexture, 0u);
-  EXPECT_EQ(BackgroundTexture, 0u);
-  ExpectDefaultState();
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Scene, MissingImagesTest, ::testing::Values(
+    MissingImagesCase{"Background", true, false, {"Couldn't load JPG - \"BG.jpg\""}, false},
+    MissingImagesCase{"ReflectionMap", false, true, {"Couldn't load JPG - \"Reflect.jpg\""}, true},
+    MissingImagesCase{"Both", false, false, {"Couldn't load JPG - \"Reflect.jpg\"",
+                                             "Couldn't load JPG - \"BG.jpg\""}, false}),
+    [](const ::testing::TestParamInfo<MissingImagesCase>& Info) { return Info.param.Name; });
+// clang-format on
 
 TEST_F(SceneTest, LoadSceneTexturesReportsTheBackgroundAlone) {
   WriteImages(false, true);

@@ -1,6 +1,8 @@
 // printable_text.cpp - PrintableText (PrintableText.h).
 #include "PrintableText.h"
 
+namespace OpenGLutils::Platform {
+
 std::string PrintableText(const char* Text) {
   static const char Hex[] = "0123456789abcdef";
   std::string out;
@@ -28,3 +30,5 @@ std::string PrintableText(const char* Text) {
   }
   return out;
 }
+
+}  // namespace OpenGLutils::Platform
