@@ -1,4 +1,4 @@
-// TextureTestSupport.cpp - the shared helpers of the texture module's tests.
+// texture_test_support.cpp - the shared helpers of the texture module's tests.
 // Win32.h before GL/gl.h: gl.h keeps an APIENTRY that is already defined.
 #include "Platform.h"
 #include "TextureTestSupport.h"

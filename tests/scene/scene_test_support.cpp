@@ -1,4 +1,4 @@
-// SceneTestSupport.cpp - the scene tests' fixture.
+// scene_test_support.cpp - the scene tests' fixture.
 #include "Platform.h"  // before GL: it defines APIENTRY its own way
 
 #define GL_GLEXT_PROTOTYPES 1
