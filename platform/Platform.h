@@ -27,7 +27,7 @@ void PlatformShutdown();
 
 // While a handler is installed, MessageBoxA calls it instead of showing anything, and returns
 // IDOK. texdump prints "CAPTION: TEXT" through it; tests record the boxes. nullptr restores
-// the native boxes (platform/emulated/MessageBoxes.h says where they go). On Windows the box is a
+// the native boxes (platform/services/MessageBoxes.h says where they go). On Windows the box is a
 // real one: it shows for a moment and is answered with its first button, OK for MB_OK
 // (platform/win32/message_boxes.cpp).
 typedef void (*MessageBoxHandler)(void* User, LPCSTR Text, LPCSTR Caption, UINT Type);

@@ -45,80 +45,80 @@ void Put32(Bytes& b, uint32_t v) {
 
 // Rows top first, Channels bytes a pixel: a smooth picture with an edge, and alpha that varies.
 Bytes Picture(int W, int H, int Channels) {
-  Bytes p(size_t(W) * H * Channels);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      uint8_t* q = &p[(size_t(y) * W + x) * Channels];
-      q[0] = uint8_t(x * 255 / (W > 1 ? W - 1 : 1));
-      q[1] = uint8_t(y * 255 / (H > 1 ? H - 1 : 1));
-      q[2] = uint8_t((x + y) % 2 ? 230 : 20);
-      if (Channels == 4) q[3] = uint8_t(255 - x * 7 - y * 3);
+  Bytes P(size_t(W) * H * Channels);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      uint8_t* Q = &P[(size_t(Y) * W + X) * Channels];
+      Q[0] = uint8_t(X * 255 / (W > 1 ? W - 1 : 1));
+      Q[1] = uint8_t(Y * 255 / (H > 1 ? H - 1 : 1));
+      Q[2] = uint8_t((X + Y) % 2 ? 230 : 20);
+      if (Channels == 4) Q[3] = uint8_t(255 - X * 7 - Y * 3);
     }
-  return p;
+  return P;
 }
 
 // 24-bit BMP, 40-byte header, bottom row first, rows padded to 4 bytes; biSizeImage 0.
 Bytes Bmp(int W, int H) {
-  const Bytes p = Picture(W, H, 3);
-  const size_t stride = (size_t(W) * 3 + 3) & ~size_t(3);
-  Bytes b = {'B', 'M'};
-  Put32(b, uint32_t(54 + stride * H));
-  Put32(b, 0);
-  Put32(b, 54);
-  Put32(b, 40);
-  Put32(b, uint32_t(W));
-  Put32(b, uint32_t(H));
-  Put16(b, 1);
-  Put16(b, 24);
-  for (int i = 0; i < 6; ++i) Put32(b, 0);
-  for (int y = H - 1; y >= 0; --y) {
-    for (int x = 0; x < W; ++x) {
-      const uint8_t* q = &p[(size_t(y) * W + x) * 3];
-      b.insert(b.end(), {q[2], q[1], q[0]});
+  const Bytes P = Picture(W, H, 3);
+  const size_t Stride = (size_t(W) * 3 + 3) & ~size_t(3);
+  Bytes B = {'B', 'M'};
+  Put32(B, uint32_t(54 + Stride * H));
+  Put32(B, 0);
+  Put32(B, 54);
+  Put32(B, 40);
+  Put32(B, uint32_t(W));
+  Put32(B, uint32_t(H));
+  Put16(B, 1);
+  Put16(B, 24);
+  for (int I = 0; I < 6; ++I) Put32(B, 0);
+  for (int Y = H - 1; Y >= 0; --Y) {
+    for (int X = 0; X < W; ++X) {
+      const uint8_t* Q = &P[(size_t(Y) * W + X) * 3];
+      B.insert(B.end(), {Q[2], Q[1], Q[0]});
     }
-    b.resize(b.size() + (stride - size_t(W) * 3), 0);
+    B.resize(B.size() + (Stride - size_t(W) * 3), 0);
   }
-  return b;
+  return B;
 }
 
 // Uncompressed true-colour TGA, rows stored top first (descriptor bit 5).
 Bytes Tga(int W, int H, int Bits) {
-  const int channels = Bits / 8;
-  const Bytes p = Picture(W, H, channels);
-  Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Put16(b, unsigned(W));
-  Put16(b, unsigned(H));
-  b.push_back(uint8_t(Bits));
-  b.push_back(0x20);
-  for (size_t i = 0; i < p.size(); i += channels) {
-    b.insert(b.end(), {p[i + 2], p[i + 1], p[i]});
-    if (channels == 4) b.push_back(p[i + 3]);
+  const int Channels = Bits / 8;
+  const Bytes P = Picture(W, H, Channels);
+  Bytes B = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put16(B, unsigned(W));
+  Put16(B, unsigned(H));
+  B.push_back(uint8_t(Bits));
+  B.push_back(0x20);
+  for (size_t I = 0; I < P.size(); I += Channels) {
+    B.insert(B.end(), {P[I + 2], P[I + 1], P[I]});
+    if (Channels == 4) B.push_back(P[I + 3]);
   }
-  return b;
+  return B;
 }
 
 bool Load(const Bytes& Image, const std::string& Name, const std::string& Dir, int W, int H) {
-  GLuint fromMemory = 0;
-  GLuint fromFile = 0;
-  const bool memory = LoadTextureImageFromMemory(Image.data(), Image.size(), Name, fromMemory,
+  GLuint FromMemory = 0;
+  GLuint FromFile = 0;
+  const bool Memory = LoadTextureImageFromMemory(Image.data(), Image.size(), Name, FromMemory,
                                                  GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
-  const std::string path = Dir + "/" + Name;
+  const std::string Path = Dir + "/" + Name;
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(Image.data()), std::streamsize(Image.size()));
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(reinterpret_cast<const char*>(Image.data()), std::streamsize(Image.size()));
   }
-  const bool file = LoadTextureImage(path, fromFile, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
-  std::remove(path.c_str());
-  GLint width = 0;
-  if (memory) {
-    glBindTexture(GL_TEXTURE_2D, fromMemory);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  const bool File = LoadTextureImage(Path, FromFile, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+  std::remove(Path.c_str());
+  GLint Width = 0;
+  if (Memory) {
+    glBindTexture(GL_TEXTURE_2D, FromMemory);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Width);
   }
-  const bool ok = memory && file && width > 0 && width <= 2 * W;
-  if (!ok) std::fprintf(stderr, "upload_shapes: %s %dx%d did not load\n", Name.c_str(), W, H);
-  glDeleteTextures(1, &fromMemory);
-  glDeleteTextures(1, &fromFile);
-  return ok;
+  const bool Ok = Memory && File && Width > 0 && Width <= 2 * W;
+  if (!Ok) std::fprintf(stderr, "upload_shapes: %s %dx%d did not load\n", Name.c_str(), W, H);
+  glDeleteTextures(1, &FromMemory);
+  glDeleteTextures(1, &FromFile);
+  return Ok;
 }
 
 void Quiet(const char* Caption, const char* Text, void*) {
@@ -133,13 +133,13 @@ int main() {
     return 2;
   }
   SetTextureMessageHandler(&Quiet, nullptr);
-  char dir[] = "/tmp/upload-shapes-XXXXXX";
-  if (!mkdtemp(dir)) return 2;
-  std::vector<std::pair<int, int>> shapes;
-  for (int w = 1; w <= 9; ++w)
-    for (int h = 1; h <= 9; ++h) shapes.emplace_back(w, h);
+  char Dir[] = "/tmp/upload-shapes-XXXXXX";
+  if (!mkdtemp(Dir)) return 2;
+  std::vector<std::pair<int, int>> Shapes;
+  for (int W = 1; W <= 9; ++W)
+    for (int H = 1; H <= 9; ++H) Shapes.emplace_back(W, H);
   // Larger odd sides, and power-of-two widths over odd heights (GLU keeps the width there).
-  for (auto s : {std::pair<int, int>{17, 33},
+  for (auto S : {std::pair<int, int>{17, 33},
                  {33, 17},
                  {31, 7},
                  {127, 1},
@@ -149,20 +149,20 @@ int main() {
                  {32, 17},
                  {64, 33},
                  {65, 64}})
-    shapes.push_back(s);
-  int failed = 0;
-  for (auto [w, h] : shapes) {
-    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
-    failed += !Load(Bmp(w, h), shape + ".bmp", dir, w, h);
-    failed += !Load(Tga(w, h, 24), shape + "-24.tga", dir, w, h);
-    failed += !Load(Tga(w, h, 32), shape + "-32.tga", dir, w, h);
-    failed += !Load(Jpeg(w, h, Picture(w, h, 3)), shape + ".jpg", dir, w, h);
-    failed += !Load(EncodePng(w, h, 3, Picture(w, h, 3)), shape + "-24.png", dir, w, h);
-    failed += !Load(EncodePng(w, h, 4, Picture(w, h, 4)), shape + "-32.png", dir, w, h);
+    Shapes.push_back(S);
+  int Failed = 0;
+  for (auto [w, h] : Shapes) {
+    const std::string Shape = std::to_string(w) + "x" + std::to_string(h);
+    Failed += !Load(Bmp(w, h), Shape + ".bmp", Dir, w, h);
+    Failed += !Load(Tga(w, h, 24), Shape + "-24.tga", Dir, w, h);
+    Failed += !Load(Tga(w, h, 32), Shape + "-32.tga", Dir, w, h);
+    Failed += !Load(Jpeg(w, h, Picture(w, h, 3)), Shape + ".jpg", Dir, w, h);
+    Failed += !Load(EncodePng(w, h, 3, Picture(w, h, 3)), Shape + "-24.png", Dir, w, h);
+    Failed += !Load(EncodePng(w, h, 4, Picture(w, h, 4)), Shape + "-32.png", Dir, w, h);
   }
-  rmdir(dir);
-  std::printf("upload_shapes: %zu shapes x 6 image kinds x 2 branches, %d failed\n", shapes.size(),
-              failed);
+  rmdir(Dir);
+  std::printf("upload_shapes: %zu shapes x 6 image kinds x 2 branches, %d failed\n", Shapes.size(),
+              Failed);
   DestroyHiddenGLContext();
-  return failed ? 1 : 0;
+  return Failed ? 1 : 0;
 }

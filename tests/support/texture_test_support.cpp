@@ -34,56 +34,56 @@ void MessageBoxRecorder::Record(void* user, const char* text, const char* captio
 }
 
 TexelImage ReadTexture(GLuint Texture, int Level) {
-  TexelImage image;
+  TexelImage Image;
   glBindTexture(GL_TEXTURE_2D, Texture);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_WIDTH, &image.Width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_HEIGHT, &image.Height);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_INTERNAL_FORMAT, &image.InternalFormat);
-  image.Rgba.assign(size_t(image.Width) * image.Height * 4, 0);
-  if (!image.Rgba.empty()) {
-    GLint packAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_WIDTH, &Image.Width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_HEIGHT, &Image.Height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_INTERNAL_FORMAT, &Image.InternalFormat);
+  Image.Rgba.assign(size_t(Image.Width) * Image.Height * 4, 0);
+  if (!Image.Rgba.empty()) {
+    GLint PackAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &PackAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, Level, GL_RGBA, GL_UNSIGNED_BYTE, image.Rgba.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glGetTexImage(GL_TEXTURE_2D, Level, GL_RGBA, GL_UNSIGNED_BYTE, Image.Rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, PackAlignment);
   }
-  return image;
+  return Image;
 }
 
 GLuint BoundTexture2D() {
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  return static_cast<GLuint>(bound);
+  GLint Bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+  return static_cast<GLuint>(Bound);
 }
 
 int CountMipmapLevels(GLuint Texture) {
   glBindTexture(GL_TEXTURE_2D, Texture);
-  int levels = 0;
-  for (; levels < 32; ++levels) {
-    GLint width = 0;
-    GLint height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_HEIGHT, &height);
-    if (width == 0 || height == 0) break;
+  int Levels = 0;
+  for (; Levels < 32; ++Levels) {
+    GLint Width = 0;
+    GLint Height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, Levels, GL_TEXTURE_WIDTH, &Width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, Levels, GL_TEXTURE_HEIGHT, &Height);
+    if (Width == 0 || Height == 0) break;
   }
   while (glGetError() != GL_NO_ERROR) {
   }
-  return levels;
+  return Levels;
 }
 
 GLint TexParameter(GLuint Texture, GLenum Name) {
   glBindTexture(GL_TEXTURE_2D, Texture);
-  GLint value = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, Name, &value);
-  return value;
+  GLint Value = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, Name, &Value);
+  return Value;
 }
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/envmap-texture-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data())) Root = name.data();
+  const char* Base = std::getenv("TMPDIR");
+  std::string Pattern = std::string(Base && *Base ? Base : "/tmp") + "/envmap-texture-XXXXXX";
+  std::vector<char> Name(Pattern.begin(), Pattern.end());
+  Name.push_back('\0');
+  if (mkdtemp(Name.data())) Root = Name.data();
   EXPECT_FALSE(Root.empty()) << "cannot make a temporary directory";
 }
 
@@ -92,110 +92,110 @@ TempDir::~TempDir() {
 }
 
 void WriteBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(Bytes.data()),
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(reinterpret_cast<const char*>(Bytes.data()),
             static_cast<std::streamsize>(Bytes.size()));
-  EXPECT_TRUE(out.good()) << "cannot write " << Path;
+  EXPECT_TRUE(Out.good()) << "cannot write " << Path;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream In(Path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 int RunCommand(const std::string& Command) {
-  int status = std::system(Command.c_str());
-  if (status == -1 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  int Status = std::system(Command.c_str());
+  if (Status == -1 || !WIFEXITED(Status)) return -1;
+  return WEXITSTATUS(Status);
 }
 
 std::string ShellQuote(const std::string& Text) {
-  std::string quoted = "'";
-  for (char c : Text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  std::string Quoted = "'";
+  for (char C : Text) Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Quoted + "'";
 }
 
 void WritePnm(const std::string& Path, const PnmImage& Image) {
-  std::ostringstream header;
-  header << (Image.Channels == 1 ? "P5" : "P6") << "\n"
+  std::ostringstream Header;
+  Header << (Image.Channels == 1 ? "P5" : "P6") << "\n"
          << Image.Width << " " << Image.Height << "\n255\n";
-  std::string text = header.str();
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  bytes.insert(bytes.end(), Image.Pixels.begin(), Image.Pixels.end());
-  WriteBytes(Path, bytes);
+  std::string Text = Header.str();
+  std::vector<uint8_t> Bytes(Text.begin(), Text.end());
+  Bytes.insert(Bytes.end(), Image.Pixels.begin(), Image.Pixels.end());
+  WriteBytes(Path, Bytes);
 }
 
 PnmImage ReadPnm(const std::string& Path) {
-  PnmImage image;
-  std::vector<uint8_t> bytes = ReadBytes(Path);
-  size_t pos = 0;
+  PnmImage Image;
+  std::vector<uint8_t> Bytes = ReadBytes(Path);
+  size_t Pos = 0;
   // Header fields: magic, width, height, maxval, separated by white space (no comments from djpeg).
-  auto field = [&]() {
-    while (pos < bytes.size() && std::isspace(bytes[pos])) ++pos;
-    std::string word;
-    while (pos < bytes.size() && !std::isspace(bytes[pos])) word += static_cast<char>(bytes[pos++]);
-    return word;
+  auto Field = [&]() {
+    while (Pos < Bytes.size() && std::isspace(Bytes[Pos])) ++Pos;
+    std::string Word;
+    while (Pos < Bytes.size() && !std::isspace(Bytes[Pos])) Word += static_cast<char>(Bytes[Pos++]);
+    return Word;
   };
-  std::string magic = field();
-  std::string width = field();
-  std::string height = field();
-  std::string maxval = field();
-  ++pos;  // the single white-space byte before the samples
-  if ((magic != "P5" && magic != "P6") || maxval != "255") {
+  std::string Magic = Field();
+  std::string Width = Field();
+  std::string Height = Field();
+  std::string Maxval = Field();
+  ++Pos;  // the single white-space byte before the samples
+  if ((Magic != "P5" && Magic != "P6") || Maxval != "255") {
     ADD_FAILURE() << Path << ": not an 8-bit P5/P6 file";
     return PnmImage();
   }
-  image.Width = std::atoi(width.c_str());
-  image.Height = std::atoi(height.c_str());
-  image.Channels = magic == "P5" ? 1 : 3;
-  size_t size = size_t(image.Width) * image.Height * image.Channels;
-  if (pos + size > bytes.size()) {
+  Image.Width = std::atoi(Width.c_str());
+  Image.Height = std::atoi(Height.c_str());
+  Image.Channels = Magic == "P5" ? 1 : 3;
+  size_t Size = size_t(Image.Width) * Image.Height * Image.Channels;
+  if (Pos + Size > Bytes.size()) {
     ADD_FAILURE() << Path << ": short PNM file";
     return PnmImage();
   }
-  image.Pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(pos + size));
-  return image;
+  Image.Pixels.assign(Bytes.begin() + static_cast<std::ptrdiff_t>(Pos),
+                      Bytes.begin() + static_cast<std::ptrdiff_t>(Pos + Size));
+  return Image;
 }
 
 PnmImage MakeTestPicture(int Width, int Height, int Channels) {
-  PnmImage image;
-  image.Width = Width;
-  image.Height = Height;
-  image.Channels = Channels;
-  image.Pixels.resize(size_t(Width) * Height * Channels);
-  for (int y = 0; y < Height; ++y) {
-    for (int x = 0; x < Width; ++x) {
-      uint8_t* p = &image.Pixels[(size_t(y) * Width + x) * Channels];
-      int r = x * 255 / (Width > 1 ? Width - 1 : 1);
-      int g = y * 255 / (Height > 1 ? Height - 1 : 1);
-      int b = ((x / 4 + y / 4) % 2) ? 230 : 20;  // sharp edges exercise the IDCT and smoothing
+  PnmImage Image;
+  Image.Width = Width;
+  Image.Height = Height;
+  Image.Channels = Channels;
+  Image.Pixels.resize(size_t(Width) * Height * Channels);
+  for (int Y = 0; Y < Height; ++Y) {
+    for (int X = 0; X < Width; ++X) {
+      uint8_t* P = &Image.Pixels[(size_t(Y) * Width + X) * Channels];
+      int R = X * 255 / (Width > 1 ? Width - 1 : 1);
+      int G = Y * 255 / (Height > 1 ? Height - 1 : 1);
+      int B = ((X / 4 + Y / 4) % 2) ? 230 : 20;  // sharp edges exercise the IDCT and smoothing
       if (Channels == 1) {
-        p[0] = static_cast<uint8_t>((r * 3 + g * 5 + b * 2) / 10);
+        P[0] = static_cast<uint8_t>((R * 3 + G * 5 + B * 2) / 10);
       } else {
-        p[0] = static_cast<uint8_t>(r);
-        p[1] = static_cast<uint8_t>(g);
-        p[2] = static_cast<uint8_t>(b);
+        P[0] = static_cast<uint8_t>(R);
+        P[1] = static_cast<uint8_t>(G);
+        P[2] = static_cast<uint8_t>(B);
       }
     }
   }
-  return image;
+  return Image;
 }
 
 bool MakeSocketFile(const std::string& Path) {
-  sockaddr_un address{};
-  if (Path.size() >= sizeof address.sun_path) return false;
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, Path.c_str());
-  bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return made;
+  sockaddr_un Address{};
+  if (Path.size() >= sizeof Address.sun_path) return false;
+  int Fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (Fd < 0) return false;
+  Address.sun_family = AF_UNIX;
+  std::strcpy(Address.sun_path, Path.c_str());
+  bool Made = bind(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+  close(Fd);
+  return Made;
 }
 
 long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  return Usage.ru_maxrss;
 }
