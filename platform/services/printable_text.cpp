@@ -5,30 +5,30 @@ namespace OpenGLutils::Platform {
 
 std::string PrintableText(const char* Text) {
   static const char Hex[] = "0123456789abcdef";
-  std::string out;
-  auto escape = [&](unsigned char c) {
-    out += "\\x";
-    out += Hex[c >> 4];
-    out += Hex[c & 15];
+  std::string Out;
+  auto Escape = [&](unsigned char Byte) {
+    Out += "\\x";
+    Out += Hex[Byte >> 4];
+    Out += Hex[Byte & 15];
   };
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(Text ? Text : ""); *p; ++p) {
-    unsigned char c = *p;
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      escape(c);
-    } else if (c == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {
-      escape(c);
-      escape(*++p);
+  for (const unsigned char* P = reinterpret_cast<const unsigned char*>(Text ? Text : ""); *P; ++P) {
+    unsigned char C = *P;
+    if (C == '\n') {
+      Out += "\\n";
+    } else if (C == '\r') {
+      Out += "\\r";
+    } else if (C == '\t') {
+      Out += "\\t";
+    } else if (C < 0x20 || C == 0x7F) {
+      Escape(C);
+    } else if (C == 0xC2 && P[1] >= 0x80 && P[1] <= 0x9F) {
+      Escape(C);
+      Escape(*++P);
     } else {
-      out += static_cast<char>(c);
+      Out += static_cast<char>(C);
     }
   }
-  return out;
+  return Out;
 }
 
 }  // namespace OpenGLutils::Platform

@@ -23,7 +23,7 @@ std::vector<RegressionInput> RegressionInputs(const std::string& Target) {
     Inputs.push_back(std::move(Input));
   }
   std::sort(Inputs.begin(), Inputs.end(),
-            [](const RegressionInput& a, const RegressionInput& b) { return a.Path < b.Path; });
+            [](const RegressionInput& A, const RegressionInput& B) { return A.Path < B.Path; });
   return Inputs;
 }
 

@@ -25,10 +25,10 @@
 namespace {
 std::atomic<bool> Watching{false};
 std::atomic<size_t> LargestRequest{0};
-void Note(size_t n) {
+void Note(size_t N) {
   if (!Watching) return;
   size_t Seen = LargestRequest;
-  while (n > Seen && !LargestRequest.compare_exchange_weak(Seen, n)) {
+  while (N > Seen && !LargestRequest.compare_exchange_weak(Seen, N)) {
   }
 }
 }  // namespace
@@ -47,27 +47,27 @@ const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, O
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // they pair malloc and free by design
 #endif
-void* operator new(size_t n) {
-  Note(n);
-  if (void* P = std::malloc(n ? n : 1)) return P;
+void* operator new(size_t N) {
+  Note(N);
+  if (void* P = std::malloc(N ? N : 1)) return P;
   throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  Note(n);
-  return std::malloc(n ? n : 1);
+void* operator new[](size_t N) { return operator new(N); }
+void* operator new(size_t N, const std::nothrow_t&) noexcept {
+  Note(N);
+  return std::malloc(N ? N : 1);
 }
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new[](size_t N, const std::nothrow_t& T) noexcept { return operator new(N, T); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete[](void* P) noexcept { std::free(P); }
+void operator delete(void* P, size_t) noexcept { std::free(P); }
+void operator delete[](void* P, size_t) noexcept { std::free(P); }
 #endif
 
 namespace {
 
-std::string CaptionOf(const FuzzOutcome& o) {
-  return o.Messages.empty() ? "" : o.Messages[0].Caption;
+std::string CaptionOf(const FuzzOutcome& O) {
+  return O.Messages.empty() ? "" : O.Messages[0].Caption;
 }
 
 class Replay : public ::testing::TestWithParam<std::string> {};

@@ -34,13 +34,13 @@ Bytes Jpeg(int Width, int Height, const Bytes& Rgb) {
   return EncodeJpeg(Request, Rgb.data());
 }
 
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
+void Put16(Bytes& B, unsigned V) {
+  B.push_back(uint8_t(V));
+  B.push_back(uint8_t(V >> 8));
 }
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
+void Put32(Bytes& B, uint32_t V) {
+  Put16(B, V & 0xFFFF);
+  Put16(B, V >> 16);
 }
 
 // Rows top first, Channels bytes a pixel: a smooth picture with an edge, and alpha that varies.

@@ -28,9 +28,9 @@ MessageBoxRecorder::MessageBoxRecorder() {
 
 MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHandler(nullptr, nullptr); }
 
-void MessageBoxRecorder::Record(void* user, const char* text, const char* caption, unsigned type) {
-  static_cast<MessageBoxRecorder*>(user)->Recorded.push_back(
-      {text ? text : "", caption ? caption : "", type});
+void MessageBoxRecorder::Record(void* User, const char* Text, const char* Caption, unsigned Type) {
+  static_cast<MessageBoxRecorder*>(User)->Recorded.push_back(
+      {Text ? Text : "", Caption ? Caption : "", Type});
 }
 
 TexelImage ReadTexture(GLuint Texture, int Level) {
