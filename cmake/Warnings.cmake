@@ -13,4 +13,9 @@ else()
   target_compile_options(envmap_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                          $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>
                          $<$<BOOL:${ENVMAP_WERROR}>:-Werror>)
+  # The sanitizers' instrumentation leads GCC's flow analysis astray inside the C++ library
+  # (std::function within std::regex "may be used uninitialized"): still shown there, not an error.
+  if((ENVMAP_SANITIZE OR ENVMAP_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(envmap_warnings INTERFACE -Wno-error=maybe-uninitialized)
+  endif()
 endif()
