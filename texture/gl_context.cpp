@@ -37,6 +37,9 @@
 #ifndef GL_TEXTURE_CUBE_MAP
 #define GL_TEXTURE_CUBE_MAP 0x8513
 #endif
+#ifndef GL_MAX_CUBE_MAP_TEXTURE_SIZE
+#define GL_MAX_CUBE_MAP_TEXTURE_SIZE 0x851C
+#endif
 
 namespace OpenGLutils::Gl {
 
@@ -80,9 +83,14 @@ bool Context::NonPowerOfTwo() const {
 
 bool Context::RedGreenWithSwizzle() const {
   if (Kind == Profile::Es) return Version() >= 30;
-  return Desktop() && (Version() >= 33 || ((Version() >= 30 || Has("GL_ARB_texture_rg")) &&
-                                           (Has("GL_ARB_texture_swizzle") ||
-                                            Has("GL_EXT_texture_swizzle"))));
+  return Desktop() &&
+         (Version() >= 33 || ((Version() >= 30 || Has("GL_ARB_texture_rg")) &&
+                              (Has("GL_ARB_texture_swizzle") || Has("GL_EXT_texture_swizzle"))));
+}
+
+bool Context::CubeMaps() const {
+  return AtLeast(13, 20) ||
+         (Desktop() && (Has("GL_ARB_texture_cube_map") || Has("GL_EXT_texture_cube_map")));
 }
 
 bool Context::Srgb() const {
@@ -130,11 +138,12 @@ Context ProbeContext() {
       current.Kind = Profile::Core;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &current.MaxTextureSize);
+  if (current.CubeMaps())
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &current.MaxCubeMapTextureSize);
 
   if (current.AtLeast(30, 20) || current.Has("GL_ARB_framebuffer_object"))
     current.GenerateMipmap = OPENGLUTILS_ENTRY(GenerateMipmapProc, glGenerateMipmap);
-  if (current.AtLeast(15, 20))
-    current.BindBuffer = OPENGLUTILS_ENTRY(BindBufferProc, glBindBuffer);
+  if (current.AtLeast(15, 20)) current.BindBuffer = OPENGLUTILS_ENTRY(BindBufferProc, glBindBuffer);
 #ifdef _WIN32
   // The extensions' own names, which the GL library elsewhere need not export (an old context
   // without them builds its levels itself and has no pixel buffers to guard).
@@ -147,7 +156,12 @@ Context ProbeContext() {
 }
 
 PixelStoreGuard::PixelStoreGuard(const Context& Current) {
-  enum Needs { All, RowsAndSkips, Images, FixedFunction };
+  enum Needs {
+    All,
+    RowsAndSkips,
+    Images,
+    FixedFunction
+  };
   struct Parameter {
     GLenum Name;
     GLint Initial;
@@ -165,8 +179,8 @@ PixelStoreGuard::PixelStoreGuard(const Context& Current) {
   // clang-format on
   const bool es = Current.Kind == Profile::Es;
   const bool rows = !es || Current.Version() >= 30;
-  const bool images = es ? Current.Version() >= 30
-                         : Current.Version() >= 12 || Current.Has("GL_EXT_texture3D");
+  const bool images =
+      es ? Current.Version() >= 30 : Current.Version() >= 12 || Current.Has("GL_EXT_texture3D");
   for (const Parameter& p : parameters) {
     if ((p.Since == RowsAndSkips && !rows) || (p.Since == Images && !images) ||
         (p.Since == FixedFunction && Current.Kind != Profile::Compatibility))
