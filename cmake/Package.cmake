@@ -36,9 +36,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OpenGLutilsConfig.cmake
 configure_file(${CMAKE_CURRENT_LIST_DIR}/OpenGLutils.pc.in ${CMAKE_CURRENT_BINARY_DIR}/OpenGLutils.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OpenGLutils.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The programs; the demo finds its two images in its working folder, as in the build tree.
+# The programs; the demo finds its images in its working folder, as in the build tree.
 install(TARGETS envmap texdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/Reflect.jpg ${PROJECT_SOURCE_DIR}/data/BG.jpg
+install(FILES ${PROJECT_SOURCE_DIR}/data/Reflect.jpg ${PROJECT_SOURCE_DIR}/data/ReflectCube.jpg
+        ${PROJECT_SOURCE_DIR}/data/BG.jpg
         DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The licence, where a prefix keeps its documentation (share/doc/envmap).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

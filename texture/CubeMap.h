@@ -9,7 +9,13 @@
 
 namespace OpenGLutils::Gl {
 
-enum class CubeLayout { None, HorizontalCross, VerticalCross, HorizontalStrip, VerticalStrip };
+enum class CubeLayout {
+  None,
+  HorizontalCross,
+  VerticalCross,
+  HorizontalStrip,
+  VerticalStrip
+};
 
 // The layout a Width x Height picture is read as: 4:3 a horizontal cross, 3:4 a vertical cross,
 // 6:1 and 1:6 strips; None for any other shape.

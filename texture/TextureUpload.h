@@ -45,9 +45,8 @@ void ChooseSize(bool PowerOfTwo, int Limit, int& Width, int& Height);
 // Level 0's texels: Picture as Channels-channel texels, premultiplied and its rows reversed on
 // request, scaled to Width x Height as GLU scales. Level points at the picture's own bytes when
 // nothing changes them, otherwise into Storage. False when the heap would not give a buffer.
-bool PrepareLevel(const Image& Picture, int Channels, bool Premultiply, bool ReverseRows,
-                  int Width, int Height, std::unique_ptr<uint8_t[]>& Storage,
-                  const uint8_t*& Level);
+bool PrepareLevel(const Image& Picture, int Channels, bool Premultiply, bool ReverseRows, int Width,
+                  int Height, std::unique_ptr<uint8_t[]>& Storage, const uint8_t*& Level);
 
 // Whether the module builds the levels itself rather than glGenerateMipmap.
 bool BuildsOwnLevels(const Context& Current, const TexelFormat& Texels, bool Mipmaps);

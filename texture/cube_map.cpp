@@ -107,8 +107,8 @@ Status CutCubeFaces(const Image& Picture, std::array<Image, 6>& Faces, std::stri
     for (int Y = 0; Y < Side; ++Y) {
       const int Row = Cells[F].Row * Side + (HalfTurn ? Side - 1 - Y : Y);  // from the top
       const int Stored = Picture.BottomRowFirst ? Picture.Height - 1 - Row : Row;
-      const uint8_t* In = Picture.Pixels.data() + size_t(Stored) * PictureRow +
-                          size_t(Cells[F].Column) * FaceRow;
+      const uint8_t* In =
+          Picture.Pixels.data() + size_t(Stored) * PictureRow + size_t(Cells[F].Column) * FaceRow;
       uint8_t* Out = Face.Pixels.data() + size_t(Y) * FaceRow;
       if (!HalfTurn) {
         std::memcpy(Out, In, FaceRow);
@@ -156,9 +156,9 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
   const unsigned WrapS = CubeWrap(Options.WrapS), WrapT = CubeWrap(Options.WrapT),
                  WrapR = CubeWrap(Options.WrapR);
   const bool Clamped = WrapS == GL_CLAMP_TO_EDGE && WrapT == GL_CLAMP_TO_EDGE;
-  const bool PowerOfTwo = Options.PowerOfTwo || !(Current.NonPowerOfTwo() ||
-                                                  (Current.NonPowerOfTwoClampedOnly() &&
-                                                   !Options.Mipmaps && Clamped));
+  const bool PowerOfTwo =
+      Options.PowerOfTwo || !(Current.NonPowerOfTwo() ||
+                              (Current.NonPowerOfTwoClampedOnly() && !Options.Mipmaps && Clamped));
   int Limit = std::max(1, int(Current.MaxCubeMapTextureSize));
   if (Options.MaxSize > 0) Limit = std::min(Limit, Options.MaxSize);
   int Side = Faces[0].Width, Unused = Faces[0].Height;
@@ -208,9 +208,9 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
     if (Error != GL_NO_ERROR)
       return Failed(Result, Status::GLFailed,
                     "LoadCubeMap: OpenGL refused the cube map (error " + Gl::Hex(Error) + ")");
-    return Failed(Result, Status::OutOfMemory,
-                  Prepared ? "LoadCubeMap: out of memory for the levels"
-                           : "LoadCubeMap: out of memory");
+    return Failed(
+        Result, Status::OutOfMemory,
+        Prepared ? "LoadCubeMap: out of memory for the levels" : "LoadCubeMap: out of memory");
   }
   Result.Texture = Name;
   Result.Target = GL_TEXTURE_CUBE_MAP;

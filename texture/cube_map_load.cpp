@@ -34,8 +34,7 @@ TextureResult Failed(Status Error, const std::string& Message) {
 
 }  // namespace
 
-TextureResult LoadCubeMap(const std::array<std::string, 6>& Faces,
-                          const TextureOptions& Options) {
+TextureResult LoadCubeMap(const std::array<std::string, 6>& Faces, const TextureOptions& Options) {
   static const char* const Names[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
   std::array<Image, 6> Pictures;
   for (size_t F = 0; F < 6; ++F) {
@@ -52,8 +51,8 @@ TextureResult LoadCubeMap(const std::string& Path, const TextureOptions& Options
   ImageResult Decoded = DecodeImage(Path, DecodeFor(Options));
   if (!Decoded) return Failed(Decoded.Error, Decoded.Message);
   TextureResult Result = LoadCubeMap(Decoded.Picture, Rest(Options));
-  if (!Result && Gl::CubeLayoutFor(Decoded.Picture.Width, Decoded.Picture.Height) ==
-                     Gl::CubeLayout::None)
+  if (!Result &&
+      Gl::CubeLayoutFor(Decoded.Picture.Width, Decoded.Picture.Height) == Gl::CubeLayout::None)
     Result.Message += ": \"" + Path + "\"";
   return Result;
 }

@@ -29,7 +29,11 @@ using OpenGLutils::Status;
 using OpenGLutils::TextureOptions;
 using OpenGLutils::TextureResult;
 
-enum class Kind { Compatibility, Core, Es };
+enum class Kind {
+  Compatibility,
+  Core,
+  Es
+};
 
 Kind ContextKind() {
   const char* Name = std::getenv("CUBE_MAP_CONTEXT");
@@ -52,7 +56,8 @@ bool MakeContext() {
       break;
     case Kind::Es:
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, std::getenv("MESA_GLES_VERSION_OVERRIDE") ? 2 : 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION,
+                          std::getenv("MESA_GLES_VERSION_OVERRIDE") ? 2 : 3);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
       break;
   }
@@ -474,7 +479,9 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
        [&](const std::string&) { return OpenGLutils::LoadCubeMap(WithFace(3, Wide)); },
        Status::Unsupported, "LoadCubeMap: face -Y is 16 x 4: cube map faces are square"},
       {"faces of two sizes",
-       [&](const std::string&) { return OpenGLutils::LoadCubeMap(WithFace(5, FacePicture(5, 4, 4))); },
+       [&](const std::string&) {
+         return OpenGLutils::LoadCubeMap(WithFace(5, FacePicture(5, 4, 4)));
+       },
        Status::Unsupported,
        "LoadCubeMap: face -Z is 4 x 4, face +X 8 x 8: cube map faces are all of one size"},
       {"a face without pixels",
@@ -494,12 +501,12 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
        Status::Unsupported, "neither a cross (4:3, 3:4) nor a strip (6:1, 1:6)"},
       {"a 4:1 picture", [&](const std::string&) { return OpenGLutils::LoadCubeMap(Wide); },
        Status::Unsupported, "a 16 x 4 picture is neither"},
-      {"a picture short of bytes", [&](const std::string&) { return OpenGLutils::LoadCubeMap(Short); },
-       Status::Corrupt, "LoadCubeMap: the image holds fewer bytes than its size needs"},
+      {"a picture short of bytes",
+       [&](const std::string&) { return OpenGLutils::LoadCubeMap(Short); }, Status::Corrupt,
+       "LoadCubeMap: the image holds fewer bytes than its size needs"},
 #ifdef CUBE_MAP_FILES
-      {"one square file",
-       [&](const std::string&) { return OpenGLutils::LoadCubeMap(Square); }, Status::Unsupported,
-       "neither a cross (4:3, 3:4) nor a strip (6:1, 1:6) of six faces: \""},
+      {"one square file", [&](const std::string&) { return OpenGLutils::LoadCubeMap(Square); },
+       Status::Unsupported, "neither a cross (4:3, 3:4) nor a strip (6:1, 1:6) of six faces: \""},
       {"a 4:1 file", [&](const std::string&) { return OpenGLutils::LoadCubeMap(Stretched); },
        Status::Unsupported, "a 16 x 4 picture is neither"},
       {"a missing file",
@@ -507,8 +514,8 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
        Status::NotFound, "none.png"},
       {"a missing face file",
        [&](const std::string& Dir) {
-         return OpenGLutils::LoadCubeMap(std::array<std::string, 6>{
-             Square, Square, Square, Dir + "/gone.png", Square, Square});
+         return OpenGLutils::LoadCubeMap(
+             std::array<std::string, 6>{Square, Square, Square, Dir + "/gone.png", Square, Square});
        },
        Status::NotFound, "LoadCubeMap: face -Y: "},
 #endif
