@@ -116,11 +116,13 @@ TEST_F(CubeMapKeyTest, AnImageThatCannotBeHadLeavesTheSphereMapAndShowsNoBox) {
       {"bytes that are no JPEG", std::vector<uint8_t>(300, 0x5A), true},
       {"a square picture, no cross", SolidJpeg(64, 64, CubeRgb[0], CubeRgb[1], CubeRgb[2], 95),
        true},
-      {"a JPEG cut short", [] {
+      {"a JPEG cut short",
+       [] {
          std::vector<uint8_t> Jpeg = SolidJpeg(96, 72, 10, 20, 30, 95);
          Jpeg.resize(40);
          return Jpeg;
-       }(), true},
+       }(),
+       true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
