@@ -89,6 +89,20 @@ class CubeMapTest : public ::testing::Test {
   }
 };
 
+bool HasExtension(const char* Name) {
+  if (GlVersion() >= 30) {
+    GLint Count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &Count);
+    for (GLint I = 0; I < Count; ++I)
+      if (std::strcmp(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(I))),
+                      Name) == 0)
+        return true;
+    return false;
+  }
+  const char* List = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return List && std::strstr(List, Name);
+}
+
 // The suite's cases hold for the context they run in only if it is the one asked for.
 TEST_F(CubeMapTest, TheContextIsTheKindAndVersionAskedFor) {
   const std::string Version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -99,6 +113,10 @@ TEST_F(CubeMapTest, TheContextIsTheKindAndVersionAskedFor) {
       std::sscanf(Asked, "%d.%d", &Major, &Minor);
       EXPECT_EQ(GlVersion(), Major * 10 + Minor) << Version;
     }
+  if (std::getenv("MESA_EXTENSION_OVERRIDE")) {
+    EXPECT_FALSE(HasExtension("GL_ARB_framebuffer_object"));
+    EXPECT_FALSE(HasExtension("GL_EXT_framebuffer_object"));
+  }
   if (ContextKind() == Kind::Core) {
     GLint Mask = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &Mask);
@@ -266,7 +284,6 @@ TEST_F(CubeMapTest, OnePictureIsCutByItsShape) {
   }
 }
 
-#ifdef CUBE_MAP_FILES
 TEST_F(CubeMapTest, OneFileIsCutByItsShape) {
   const auto Pictures = FacePictures(8);
   TempFolder Temp;
@@ -289,7 +306,6 @@ TEST_F(CubeMapTest, SixFilesInGlOrder) {
   ExpectFaces(Result, Pictures);
   glDeleteTextures(1, &Result.Texture);
 }
-#endif
 
 TEST_F(CubeMapTest, RowOrderFollowsFlipAndBottomRowFirst) {
   const auto Pictures = FacePictures(8);
@@ -350,20 +366,6 @@ TEST_F(CubeMapTest, EveryFaceHasItsMipmaps) {
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   glDeleteTextures(1, &Result.Texture);
-}
-
-bool HasExtension(const char* Name) {
-  if (GlVersion() >= 30) {
-    GLint Count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &Count);
-    for (GLint I = 0; I < Count; ++I)
-      if (std::strcmp(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(I))),
-                      Name) == 0)
-        return true;
-    return false;
-  }
-  const char* List = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return List && std::strstr(List, Name);
 }
 
 GLint CubeParameter(GLuint Texture, GLenum Name) {
@@ -464,10 +466,8 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
   Image Wide = FacePicture(0, 8, 3);
   Wide.Width = 16;
   Wide.Height = 4;
-#ifdef CUBE_MAP_FILES
   const std::string Square = Temp.Png("square.png", FacePicture(0, 8, 3));
   const std::string Stretched = Temp.Png("wide.png", Wide);
-#endif
   Image Short = FacePicture(2, 8, 4);
   Short.Pixels.resize(10);
   Image Float = FacePicture(1, 8, 4);
@@ -504,7 +504,6 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
       {"a picture short of bytes",
        [&](const std::string&) { return OpenGLutils::LoadCubeMap(Short); }, Status::Corrupt,
        "LoadCubeMap: the image holds fewer bytes than its size needs"},
-#ifdef CUBE_MAP_FILES
       {"one square file", [&](const std::string&) { return OpenGLutils::LoadCubeMap(Square); },
        Status::Unsupported, "neither a cross (4:3, 3:4) nor a strip (6:1, 1:6) of six faces: \""},
       {"a 4:1 file", [&](const std::string&) { return OpenGLutils::LoadCubeMap(Stretched); },
@@ -518,7 +517,6 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
              std::array<std::string, 6>{Square, Square, Square, Dir + "/gone.png", Square, Square});
        },
        Status::NotFound, "LoadCubeMap: face -Y: "},
-#endif
   };
   GLuint Host = 0;
   glGenTextures(1, &Host);
