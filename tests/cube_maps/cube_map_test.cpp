@@ -428,6 +428,36 @@ TEST_F(CubeMapTest, SidesThatAreNoPowerOfTwo) {
   glDeleteTextures(1, &Kept.Texture);
 }
 
+// sRGB faces where the context has sRGB textures (on GLES 3 the module builds their levels, as
+// GL_SRGB8 is not colour-renderable there), refused where it has none.
+TEST_F(CubeMapTest, SrgbFacesWhereTheContextHasThem) {
+  const bool Srgb = IsEs() ? GlVersion() >= 30 || HasExtension("GL_EXT_sRGB")
+                           : GlVersion() >= 21 || HasExtension("GL_EXT_texture_sRGB");
+  TextureOptions Options;
+  Options.Srgb = true;
+  const auto Pictures = FacePictures(8, 3);
+  const TextureResult Result = OpenGLutils::LoadCubeMap(Pictures, Options);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  if (!Srgb) {
+    EXPECT_EQ(Result.Error, Status::Unsupported);
+    EXPECT_EQ(Result.Message, "LoadCubeMap: the context has no sRGB textures");
+    return;
+  }
+  ASSERT_TRUE(Result) << Result.Message;
+  if (IsEs() && GlVersion() < 30) return;  // EXT_sRGB's unsized format: nothing to read back
+  EXPECT_EQ(Result.InternalFormat, unsigned(GL_SRGB8));
+  if (!IsEs()) {  // the stored bytes, as given
+    for (int F = 0; F < 6; ++F)
+      EXPECT_EQ(ReadFace(Result.Texture, F, 0, 8), Expected(Pictures[size_t(F)])) << "face " << F;
+    GLint Width = 0;
+    glBindTexture(GL_TEXTURE_CUBE_MAP, Result.Texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_Y, 3, GL_TEXTURE_WIDTH, &Width);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    EXPECT_EQ(Width, 1);
+  }
+  glDeleteTextures(1, &Result.Texture);
+}
+
 TEST_F(CubeMapTest, HostStateAndPendingErrorsAsTheyWere) {
   GLuint Host = 0;
   glGenTextures(1, &Host);
