@@ -5,6 +5,7 @@
 // the chrome ball before the background, at 16, 32, 48 and 256 pixels.
 // Usage: make_scene_images DIR          all four into DIR
 //        make_scene_images --icon FILE  the icon alone
+//        make_scene_images --cube FILE  the cube map's cross alone
 // The same bytes on every run.
 #include <algorithm>
 #include <cmath>
@@ -460,24 +461,30 @@ bool WriteIcon(const std::string& Path) {
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
-  std::string dir = argc > 1 ? argv[1] : ".";
-  const int mapSize = 512, bgWidth = 1024, bgHeight = 512;
-  auto map =
-      Paint(mapSize, mapSize, 4, [&](double x, double y) { return SphereMapDir(mapSize, x, y); });
-  auto bg = Paint(bgWidth, bgHeight, 3,
-                  [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
+// The cube map: a horizontal cross of six faces of 256 x 256.
+bool WriteCubeCross(const std::string& Path) {
   const int faceSide = 256;
   auto cross = Paint(4 * faceSide, 3 * faceSide, 3, [&](double x, double y) {
     bool inside = false;
     Vec d = CubeCrossDir(faceSide, x, y, inside);
     return inside ? d : Vec{0.0, 0.0, 0.0};
   });
+  return WriteJpeg(Path, 4 * faceSide, 3 * faceSide, cross);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--cube") return WriteCubeCross(argv[2]) ? 0 : 1;
+  std::string dir = argc > 1 ? argv[1] : ".";
+  const int mapSize = 512, bgWidth = 1024, bgHeight = 512;
+  auto map =
+      Paint(mapSize, mapSize, 4, [&](double x, double y) { return SphereMapDir(mapSize, x, y); });
+  auto bg = Paint(bgWidth, bgHeight, 3,
+                  [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
   bool ok = WriteJpeg(dir + "/Reflect.jpg", mapSize, mapSize, map);
-  ok = WriteJpeg(dir + "/ReflectCube.jpg", 4 * faceSide, 3 * faceSide, cross) && ok;
+  ok = WriteCubeCross(dir + "/ReflectCube.jpg") && ok;
   ok = WriteJpeg(dir + "/BG.jpg", bgWidth, bgHeight, bg) && ok;
   ok = WriteIcon(dir + "/envmap.ico") && ok;
   return ok ? 0 : 1;
