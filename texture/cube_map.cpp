@@ -155,10 +155,9 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
   const Gl::TexelFormat Texels = Gl::FormatFor(Current, Channels, Options.Srgb);
   const unsigned WrapS = CubeWrap(Options.WrapS), WrapT = CubeWrap(Options.WrapT),
                  WrapR = CubeWrap(Options.WrapR);
-  const bool Clamped = WrapS == GL_CLAMP_TO_EDGE && WrapT == GL_CLAMP_TO_EDGE;
-  const bool PowerOfTwo =
-      Options.PowerOfTwo || !(Current.NonPowerOfTwo() ||
-                              (Current.NonPowerOfTwoClampedOnly() && !Options.Mipmaps && Clamped));
+  // Sizes as for 2D textures: GLES 2.0's other sizes (without mipmaps and clamped alone) become
+  // powers of two there.
+  const bool PowerOfTwo = Options.PowerOfTwo || !Current.NonPowerOfTwo();
   int Limit = std::max(1, int(Current.MaxCubeMapTextureSize));
   if (Options.MaxSize > 0) Limit = std::min(Limit, Options.MaxSize);
   int Side = Faces[0].Width, Unused = Faces[0].Height;

@@ -409,23 +409,25 @@ TEST_F(CubeMapTest, WrapsClampUnlessToldAndSeamlessIsTheTexturesOwn) {
   glDeleteTextures(1, &Result.Texture);
 }
 
-// Faces whose side is no power of two: kept where the context takes such cube maps with
-// mipmaps, GLU's power of two where it does not (GLES 2.0).
+// Faces whose side is no power of two: kept where the context takes such textures with mipmaps
+// and every wrap mode, GLU's power of two where it does not (GLES 2.0 without OES_texture_npot),
+// with mipmaps or without.
 TEST_F(CubeMapTest, SidesThatAreNoPowerOfTwo) {
+  const bool Npot = IsEs() ? GlVersion() >= 30 || HasExtension("GL_OES_texture_npot")
+                           : GlVersion() >= 20 || HasExtension("GL_ARB_texture_non_power_of_two");
   const auto Pictures = FacePictures(6);
-  const TextureResult Result = OpenGLutils::LoadCubeMap(Pictures);
-  ASSERT_TRUE(Result) << Result.Message;
-  const bool Npot = IsEs() ? GlVersion() >= 30 : GlVersion() >= 20;
-  EXPECT_EQ(Result.Width, Npot ? 6 : 8);
-  EXPECT_EQ(Result.SourceWidth, 6);
-  if (Npot) ExpectFaces(Result, Pictures);
-  glDeleteTextures(1, &Result.Texture);
-  // Without mipmaps and clamped, GLES 2.0 takes the side as it is.
   TextureOptions Plain;
   Plain.Mipmaps = false;
-  const TextureResult Kept = OpenGLutils::LoadCubeMap(Pictures, Plain);
-  ExpectFaces(Kept, Pictures);
-  glDeleteTextures(1, &Kept.Texture);
+  for (const TextureOptions& Options : {TextureOptions(), Plain}) {
+    SCOPED_TRACE(Options.Mipmaps ? "mipmaps" : "level 0 alone");
+    const TextureResult Result = OpenGLutils::LoadCubeMap(Pictures, Options);
+    ASSERT_TRUE(Result) << Result.Message;
+    EXPECT_EQ(Result.Width, Npot ? 6 : 8);
+    EXPECT_EQ(Result.SourceWidth, 6);
+    if (Npot) ExpectFaces(Result, Pictures);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteTextures(1, &Result.Texture);
+  }
 }
 
 // sRGB faces where the context has sRGB textures (on GLES 3 the module builds their levels, as
