@@ -113,9 +113,13 @@ TEST_F(CubeMapTest, TheContextIsTheKindAndVersionAskedFor) {
       std::sscanf(Asked, "%d.%d", &Major, &Minor);
       EXPECT_EQ(GlVersion(), Major * 10 + Minor) << Version;
     }
-  if (std::getenv("MESA_EXTENSION_OVERRIDE")) {
-    EXPECT_FALSE(HasExtension("GL_ARB_framebuffer_object"));
-    EXPECT_FALSE(HasExtension("GL_EXT_framebuffer_object"));
+  // Each extension the override takes away is gone.
+  if (const char* Override = std::getenv("MESA_EXTENSION_OVERRIDE")) {
+    std::string Names = Override;
+    for (size_t At = Names.find('-'); At != std::string::npos; At = Names.find('-', At + 1)) {
+      const std::string Name = Names.substr(At + 1, Names.find(' ', At) - At - 1);
+      EXPECT_FALSE(HasExtension(Name.c_str())) << Name;
+    }
   }
   if (ContextKind() == Kind::Core) {
     GLint Mask = 0;
