@@ -26,8 +26,8 @@ bool WritePam(const std::string& Path, const OpenGLutils::Image& Picture) {
   if (!File) return false;
   std::fprintf(File, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n",
                Picture.Width, Picture.Height, Picture.Channels, TupleTypes[Picture.Channels]);
-  const bool Written = std::fwrite(Picture.Pixels.data(), 1, Picture.Pixels.size(), File) ==
-                       Picture.Pixels.size();
+  const bool Written =
+      std::fwrite(Picture.Pixels.data(), 1, Picture.Pixels.size(), File) == Picture.Pixels.size();
   return std::fclose(File) == 0 && Written;
 }
 

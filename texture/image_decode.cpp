@@ -155,6 +155,7 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
     return Result;
   }
   const Core::FormatEntry* Entry = Sniff(Source, Result.Error);
+  const char* Detail = nullptr;
   if (Entry) {
     Result.Format = Entry->Format;
     Core::DecodeRequest Request;
@@ -162,10 +163,12 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
     const Decoded Picture = Entry->Decode(Source, Request);
     Result.Error = Picture.Error;
     if (Picture) Result.Error = ToImage(Picture, Options, Result.Picture);
+    if (!Result && Picture.Detail) Detail = Picture.Detail;
   }
   if (!Result) {
     Result.Picture = Image();
     Result.Message = Describe(Result.Error, Entry, Where);
+    if (Detail) Result.Message += std::string(" (") + Detail + ")";
   }
   return Result;
 }
@@ -173,12 +176,14 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
 InfoResult Info(ByteSource& Source, const std::string& Where) {
   InfoResult Result;
   const Core::FormatEntry* Entry = Sniff(Source, Result.Error);
+  const char* Detail = nullptr;
   if (Entry) {
     Core::DecodeRequest Request;
     Request.Classic = false;
     Request.HeaderOnly = true;
     const Decoded Header = Entry->Decode(Source, Request);
     Result.Error = Header.Error;
+    Detail = Header.Detail;
     if (Header) {
       Result.Info.Format = Entry->Format;
       Result.Info.Width = Header.Width;
@@ -186,7 +191,10 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
       Result.Info.Channels = Header.Channels();
     }
   }
-  if (!Result) Result.Message = Describe(Result.Error, Entry, Where);
+  if (!Result) {
+    Result.Message = Describe(Result.Error, Entry, Where);
+    if (Detail) Result.Message += std::string(" (") + Detail + ")";
+  }
   return Result;
 }
 

@@ -112,7 +112,9 @@ TEST(DecodeImageOptions, ConvertChannelsAndPremultiply) {
     bool Premultiply;
     Bytes Expected;
   };
-  const auto Grey = [](int R, int G, int B) { return uint8_t((77 * R + 150 * G + 29 * B + 128) >> 8); };
+  const auto Grey = [](int R, int G, int B) {
+    return uint8_t((77 * R + 150 * G + 29 * B + 128) >> 8);
+  };
   const Case Cases[] = {
       {0, false, {10, 200, 30, 128, 255, 0, 0, 0}},
       {3, false, {10, 200, 30, 255, 0, 0}},
@@ -170,8 +172,7 @@ TEST(DecodeImageFailures, EachHasItsStatusAndAMessage) {
       {"Empty", {}, Status::UnknownFormat},
       {"Text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
        Status::UnknownFormat},
-      {"PngCutInItsData", Bytes(Png.begin(), Png.begin() + long(Png.size()) - 20),
-       Status::Corrupt},
+      {"PngCutInItsData", Bytes(Png.begin(), Png.begin() + long(Png.size()) - 20), Status::Corrupt},
   };
   for (const Case& C : Cases) {
     const ImageResult R = DecodeImageFromMemory(C.Data.data(), C.Data.size());
