@@ -4,6 +4,7 @@
 #include "OpenGLutils.h"
 
 #include "AsciiCase.h"
+#include "MemoryReaders.h"
 #include "Vcl.h"
 
 namespace {
@@ -45,6 +46,15 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
 bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string& FileName,
                                 GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
   if (!Data && Size != 0) return false;
+  try {
+    // The readers that take bytes in memory themselves; the names they take match no other.
+    if (LastFourUpperCased(FileName) == ".BMP")
+      return ReadBmpTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+    if (LastFourUpperCased(FileName) == ".TGA")
+      return ReadTgaTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+  } catch (...) {
+    return false;  // the reader released what it held; the caller sees false, no message
+  }
   // The resource stream the reader opens reads these bytes; a name no reader takes opens none,
   // and the bytes are withdrawn unread.
   TMemoryResource memory(Data, Size);

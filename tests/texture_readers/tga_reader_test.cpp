@@ -239,8 +239,7 @@ TEST_P(TgaDecode, TexelsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaDecode,
-                         ::testing::Combine(::testing::ValuesIn(DecodeCases()),
-                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         ::testing::Combine(::testing::ValuesIn(DecodeCases()), AllBranches),
                          DecodeCaseName);
 
 // --- Failures with a message -------------------------------------------------------------------
@@ -359,8 +358,7 @@ TEST_P(TgaFailure, OneMessageFalseTextureUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaFailure,
-                         ::testing::Combine(::testing::ValuesIn(FailureCases()),
-                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         ::testing::Combine(::testing::ValuesIn(FailureCases()), AllBranches),
                          [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
                            return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
                          });
@@ -407,6 +405,8 @@ TEST_F(TgaSource, MissingResourceIsNotFound) {
 TEST_F(TgaSource, ResourceShorterThanHeader) {
   RegisterResourceCopy("tiny", "TGA", Bytes(10, 2));
   ExpectOneBox(Call("tiny.tga", true), "Unable to read from resource - tiny.tga", "BMP Unit");
+  ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, "tiny.tga", Bytes(10, 2), "TGA"),
+               "Unable to read from resource - tiny.tga", "BMP Unit");
 }
 
 // The type of the resource counts: a TGA image registered as "BMP" is not found.
@@ -463,9 +463,12 @@ TEST_F(TgaSilent, HugeImageFromNineteenByteFile) {
 // From a resource the same image is an allocation failure while reading it: the resource
 // branch's "other failure" message.
 TEST_F(TgaSource, HugeImageFromResource) {
-  RegisterResourceCopy("huge", "TGA", TgaFile(Fields(2, 65535, 65535, 32), {0xFF}));
+  const Bytes huge = TgaFile(Fields(2, 65535, 65535, 32), {0xFF});
+  RegisterResourceCopy("huge", "TGA", huge);
   long before = PeakResidentKiB();
   ExpectOneBox(Call("huge.tga", true), "Unable to read from resource - huge.tga", "BMP Unit");
+  ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, "huge.tga", huge, "TGA"),
+               "Unable to read from resource - huge.tga", "BMP Unit");
   EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
 }
 
@@ -483,6 +486,8 @@ TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
     ExpectOneBox(Call(path, false), "Couldn't read file \"" + path + "\".", "TGA File Error");
     ExpectOneBox(Call(name + ".tga", true), "Unable to read from resource - " + name + ".tga",
                  "BMP Unit");
+    ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, name + ".tga", file, "TGA"),
+                 "Unable to read from resource - " + name + ".tga", "BMP Unit");
     EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
   }
 }

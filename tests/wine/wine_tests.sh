@@ -60,6 +60,22 @@ start_program() {
   app_pid=$!
 }
 
+# The demo's cases that wait for frames add Wine's trace of each SwapBuffers (trace+wgl: its
+# trace lines only, on stderr beside the boxes' texts).
+trace_frames() { export WINEDEBUG=$WINEDEBUG,trace+wgl; }
+
+# wait_swaps N: until the program has made N more SwapBuffers calls (traced as each begins: of
+# N, the last N - 1 were presented after this began), 60 s at the most.
+swaps() { grep -c ':trace:wgl:glxdrv_wglSwapBuffers' "$work/stderr"; }
+wait_swaps() {
+  local target deadline=$((SECONDS + 60))
+  target=$(($(swaps) + $1))
+  until (($(swaps) >= target)); do
+    ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+}
+
 # The texts of the message boxes shown so far, one a line, as Wine's trace quotes them.
 box_texts() { sed -n 's/^.*trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$work/stderr"; }
 
@@ -102,7 +118,7 @@ visible_windows() {
 }
 
 wait_for_frame() {
-  local deadline=$((SECONDS + 30)) n=0
+  local deadline=$((SECONDS + 60)) n=0
   while ((SECONDS < deadline)); do
     capture "$1" 640x480+0+0
     n=$(colours "$1")
@@ -130,7 +146,7 @@ send_and_expect_exit() {
 }
 
 expect_exit_code_0() {
-  wait_exit "$app_pid" 10 || fail "still running 10 s after $1"
+  wait_exit "$app_pid" 30 || fail "still running 30 s after $1"
   app_pid=""
   [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after $1"
   echo "ended $WAITED_MS ms after $1, exit code 0"
@@ -322,6 +338,7 @@ case "$case_name" in
     ;;
   window)
     start_xvfb 1024x768x24 || fail "Xvfb"
+    trace_frames
     start_program "$(dirname "$1")" "$1"
     id=$(main_window)
     geometry=$(geometry_of "$id")
@@ -331,7 +348,7 @@ case "$case_name" in
     echo "one window \"$(xdotool getwindowname "$id")\", $geometry"
     wait_for_frame "$work/first.png"
     # Frames keep coming, and without a key the cube stands still.
-    sleep 0.3
+    wait_swaps 3 || fail "no frames drawn after the first"
     capture "$work/idle.png" 640x480+0+0
     still=$(differing_pixels "$work/first.png" "$work/idle.png")
     ((still < 100)) || fail "$still pixels changed with no key pressed"
@@ -374,10 +391,12 @@ case "$case_name" in
     # (a copy of it there).
     cp "$(dirname "$1")/Reflect.jpg" "$1" "$work/" || fail "no Reflect.jpg next to $1"
     start_xvfb 1024x768x24 || fail "Xvfb"
+    trace_frames
     start_program "$work" "$work/$(basename "$1")"
     expect_one_box "BMP Unit" 'Couldn'"'"'t load JPG - \"BG.jpg\"'
     id=$(main_window)
-    sleep 1
+    # Frames drawn: the loads are over, and any other box would have come before them.
+    wait_swaps 2 || fail "no frames drawn after the box was answered"
     [[ $(box_texts | wc -l) -eq 1 ]] || fail "more boxes: $(box_texts)"
     send_and_expect_exit "$id" Escape
     ;;

@@ -76,6 +76,31 @@ struct DecodeRequest {
   bool Classic = true;
 };
 
+// The BMP decoder's reasons (Decoded::Reason), one for each answer the classic reader words
+// differently.
+enum class BmpReason {
+  None,
+  HeadersShort,  // the data ends inside the file or information header
+  NotRead,       // a header size, bit count or compression the decoder does not take
+  BadMasks,      // bit fields that are not contiguous
+  PaletteShort,  // the data ends inside the colour table
+  DataShort,     // the data ends inside the masks, the rows or the run-length stream
+  TooLarge,      // a table, block or pixel buffer beyond the module's bound
+  OutOfMemory,   // a buffer within the bound that could not be had
+};
+
+// The TGA decoder's reasons.
+enum class TgaReason {
+  None,
+  HeaderShort,   // fewer than the 18 header bytes
+  BadType,       // an image type (or a colour-mapped or grey kind) the decoder does not take
+  ColourMapped,  // a true-colour image that carries a colour map
+  BadDepth,      // a true-colour depth other than 15, 16, 24 or 32
+  DataShort,     // the data ends inside the ID field, the map, the pixels or the packets
+  TooLarge,      // a buffer beyond the module's bound
+  OutOfMemory,
+};
+
 // The decoders: each reads its format from Source's position on. Declared here, defined in each
 // format's decoder file.
 Decoded DecodeBmp(ByteSource& Source, const DecodeRequest& Request);
