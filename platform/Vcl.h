@@ -232,6 +232,8 @@ enum TJPEGPixelFormat {
   jf8Bit,
 };
 constexpr int MaxJPEGScans = 500;
+// The default pixel format InitJPEGDefaults chose: what the JPEG reader decodes for.
+TJPEGPixelFormat DefaultJPEGPixelFormat();
 
 class JPEGDecoder;  // libjpeg's decompressor, kept from the header read to the first decode
 

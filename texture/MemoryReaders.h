@@ -11,5 +11,9 @@
 
 bool ReadBmpTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter);
+bool ReadJpegTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
+                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter);
+bool ReadPngTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
+                              GLuint& Texture, GLenum MagFilter, GLenum MinFilter);
 bool ReadTgaTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter);

@@ -151,9 +151,9 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // MaxImageBufferBytes are not allocated: EOutOfMemory (file: false, no message).
 bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
-// ReadJpegTexture takes baseline and progressive JPEGs with one (gray), three (YCbCr or RGB) or
-// four (CMYK or YCCK) components, through the JPEG image component of Vcl.h (libjpeg: accurate
-// integer IDCT, fancy upsampling, block smoothing). Gray images go through libjpeg's one-pass
+// ReadJpegTexture takes baseline, progressive and arithmetic-coded JPEGs with one (gray),
+// three (YCbCr or RGB) or four (CMYK or YCCK) components, through libjpeg (accurate integer
+// IDCT, fancy upsampling, block smoothing). Gray images go through libjpeg's one-pass
 // quantiser (236 levels, Floyd-Steinberg), so R = G = B takes only those levels; when the
 // screen had 8 bits or less at start-up (InitJPEGDefaults), three-component colour images go
 // through its two-pass quantiser (236 colours). CMYK and YCCK images give the picture a browser
@@ -162,18 +162,26 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // C', M', Y', K' the values where 255 means no ink: R = (C' x K' + 127) / 255,
 // G = (M' x K' + 127) / 255, B = (Y' x K' + 127) / 255 (rounded to nearest); never quantised.
 // The texture is GL_RGBA, each texel R, G, B, 255. Corrupt data and data that ends early decode
-// as libjpeg decodes them (warnings ignored, an end-of-image supplied), with result true.
+// as libjpeg decodes them (warnings ignored, an end-of-image supplied), with result true: a
+// file cut after its header and part of its entropy-coded data loads. Reading ends with the
+// last row: what follows the picture's last scan is not read.
 // Messages: "Couldn't load JPG - \"" + FileName + "\"" ("BMP Unit") when the file cannot be
 // opened or has no valid JPEG header; from a resource "File not found in resource - " +
 // FileName ("JPG Texture") or "Couldn't load JPG Resource - \"" + FileName + "\"" ("BMP Unit").
 // The picture is decoded straight into the upload's buffer (no bitmap between).
-// Refused without a message (result false): zero bytes of data, component counts other than
-// 1, 3 and 4 (or a colour space that does not fit them), pictures whose buffer would pass
-// MaxImageBufferBytes (256 MiB) unless the data justifies more (at least one byte for every
-// 512 pixels, as every Huffman-coded JPEG holds, application and comment segments not counted:
-// then up to MaxLargeImageBufferBytes, 1 GiB, a 16384 x 16384 picture; Vcl.h), libjpeg working memory beyond the same bound (twice it for a
-// justified picture: a progressive 4:4:4 8192 x 8192 picture needs 384 MiB), and files of more
-// than MaxJPEGScans (500) scans. A 600-byte header declaring 65500 x 65500 ends at once.
+// Refused without a message (result false), before the picture's buffer is had: zero bytes of
+// data; component counts other than 1, 3 and 4 (or a colour space that does not fit them);
+// scans that hold no entropy-coded byte (a header alone, at every size); more than
+// MaxJPEGScans (500) scans (refused at the 501st scan header, none decoded); scans that pass
+// over more blocks than FreeBlockVisits (2^20) plus 1024 for every entropy-coded byte (500 empty
+// scans over 8192 x 8192 in 5.7 KB); pictures whose buffer would pass MaxImageBufferBytes
+// (256 MiB) unless their entropy-coded data justifies more, at least one byte for every 256
+// pixels (sequential: two bits a block) or 512 pixels (progressive: one bit a block in its DC
+// scan), then up to MaxLargeImageBufferBytes (1 GiB, a 16384 x 16384 picture; Vcl.h);
+// arithmetic-coded pictures are held to 256 MiB. Bytes that carry no picture justify nothing:
+// application and comment segments, fill bytes, bytes between segments, anything after the end
+// of image. libjpeg's working memory is bounded by the same bound (twice it for a justified
+// picture: a progressive 4:4:4 8192 x 8192 picture needs 384 MiB).
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
 // ReadPngTexture takes every PNG colour type and bit depth (grey 1 to 16 bits, grey + alpha,
@@ -184,16 +192,21 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
 // palettes as their colours (an index past the palette: black), grey under 8 bits as
 // v x 255 / (2^bits - 1), 16-bit samples as (v x 255 + 32767) / 65535 (rounded to nearest).
 // Sample values as stored: gAMA, cHRM, sRGB and iCCP are not applied. An APNG gives its
-// default image (the one in IDAT; its other frames are skipped). Nothing after the image data
-// is read (a missing IEND does not matter); ancillary chunks other than tRNS are skipped unread.
+// default image (the one in IDAT; its other frames are skipped). Ancillary chunks other than
+// tRNS are skipped unread. Reading ends once the last row of the last pass is had: nothing
+// after it is read, so faults after it are not reported (a bad CRC on the last IDAT chunk,
+// deflate data past the rows, trailing bytes, a chunk that breaks the format, a missing IEND)
+// and the picture loads.
 // Sides up to 65535; a pixel buffer beyond MaxImageBufferBytes is not allocated (false, no
-// message), and no buffer of libpng's above 8 MiB.
+// message), and no buffer of libpng's above 8 MiB. Image data (the IDAT chunks) that cannot
+// inflate to the rows the header declares (deflate gives at most about 1032 bytes for each
+// byte it reads) is refused before the pixel buffer is had, with the message below.
 // Messages, caption "PNG Unit" for each: "Couldn't load PNG - \"" + FileName + "\"" when the
-// file cannot be opened, is not a PNG, or libpng finds a fault anywhere in it (a bad CRC in a
-// critical chunk, a broken zlib stream, data that ends before the last row, a side above
-// 65535): a picture that cannot be had whole is reported, not shown in part. From a resource
-// "File not found in resource - " + FileName, or for the same faults "Couldn't load PNG
-// Resource - \"" + FileName + "\"". A file above MaxImageBufferBytes gives false, no message.
+// file cannot be opened or read, is not a PNG, or libpng finds a fault before the last row is
+// had (a bad CRC in a critical chunk, a broken zlib stream, data that ends before the last row,
+// a side above 65535): a picture that cannot be had whole is reported, not shown in part. From
+// a resource "File not found in resource - " + FileName, or for the same faults "Couldn't load
+// PNG Resource - \"" + FileName + "\"".
 bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 // ReadTgaTexture reads true-colour images (types 2 and 10: 15, 16, 24 and 32 bits),

@@ -43,7 +43,7 @@ std::string Describe(Status Error, const Core::FormatEntry* Entry, const std::st
 const Core::FormatEntry* Sniff(ByteSource& Source, Status& Error) {
   unsigned char Head[Core::SignatureBytes];
   const size_t Length = Source.Read(Head, sizeof Head);
-  if (Source.Failed() || !Source.Restart()) {
+  if (Source.Failed() || !Source.Seek(0)) {
     Error = Status::ReadFailed;
     return nullptr;
   }

@@ -309,6 +309,8 @@ void InitJPEGDefaults(int ScreenBitsPerPixel) {
   DefaultPixelFormat = ScreenBitsPerPixel <= 8 ? jf8Bit : jf24Bit;
 }
 
+TJPEGPixelFormat DefaultJPEGPixelFormat() { return DefaultPixelFormat.load(); }
+
 // --- TBitmap -----------------------------------------------------------------------------------
 
 void TBitmap::SetWidth(int Width) { Resize(Width, H); }

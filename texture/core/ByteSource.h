@@ -27,8 +27,9 @@ class ByteSource {
   // All of the source's bytes when they are in memory already (a resource, a caller's buffer),
   // so that a decoder may read them in place; nullptr for a file.
   virtual const unsigned char* Memory() const { return nullptr; }
-  // Back to the first byte (after a look at the signature); false when the system refuses.
-  virtual bool Restart() = 0;
+  // Moves the position back or on to Offset (at most Size()); false when the source cannot.
+  // A decoder that looks ahead (the PNG chunk list) comes back with it.
+  virtual bool Seek(uint64_t) { return false; }
 
   uint64_t Remaining() const { return Size() - Position(); }
   // True once a read failed for another reason than the end of the data.
@@ -50,10 +51,7 @@ class MemorySource final : public ByteSource {
   uint64_t Size() const override { return Length; }
   uint64_t Position() const override { return Offset; }
   const unsigned char* Memory() const override { return Bytes; }
-  bool Restart() override {
-    Offset = 0;
-    return true;
-  }
+  bool Seek(uint64_t To) override;
 
  private:
   const unsigned char* Bytes;
@@ -88,7 +86,7 @@ class FileSource final : public ByteSource {
   uint64_t Skip(uint64_t Count) override;
   uint64_t Size() const override { return Length; }
   uint64_t Position() const override { return Offset; }
-  bool Restart() override;
+  bool Seek(uint64_t To) override;
 
  private:
   void* Handle = nullptr;  // the descriptor (POSIX, as intptr_t) or the HANDLE (Windows)

@@ -28,6 +28,12 @@ uint64_t MemorySource::Skip(uint64_t Count) {
   return Moved;
 }
 
+bool MemorySource::Seek(uint64_t To) {
+  if (To > Length) return false;
+  Offset = static_cast<size_t>(To);
+  return true;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -111,12 +117,15 @@ uint64_t FileSource::Skip(uint64_t Count) {
   return Moved;
 }
 
-bool FileSource::Restart() {
-  LARGE_INTEGER To;
-  To.QuadPart = 0;
-  if (!Handle || !SetFilePointerEx(static_cast<HANDLE>(Handle), To, nullptr, FILE_BEGIN))
+bool FileSource::Seek(uint64_t To) {
+  if (!Handle || To > Length) return false;
+  LARGE_INTEGER At;
+  At.QuadPart = static_cast<LONGLONG>(To);
+  if (!SetFilePointerEx(static_cast<HANDLE>(Handle), At, nullptr, FILE_BEGIN)) {
+    ReadError = true;
     return false;
-  Offset = 0;
+  }
+  Offset = To;
   return true;
 }
 
@@ -182,9 +191,13 @@ uint64_t FileSource::Skip(uint64_t Count) {
   return Moved;
 }
 
-bool FileSource::Restart() {
-  if (!Handle || lseek(Descriptor(Handle), 0, SEEK_SET) < 0) return false;
-  Offset = 0;
+bool FileSource::Seek(uint64_t To) {
+  if (!Handle || To > Length) return false;
+  if (lseek(Descriptor(Handle), static_cast<off_t>(To), SEEK_SET) < 0) {
+    ReadError = true;
+    return false;
+  }
+  Offset = To;
   return true;
 }
 
