@@ -373,7 +373,8 @@ Decoded DecodeOther(ByteSource& Source, const BmpHeader& h, uint64_t HeaderBytes
     if (!Channels[K].Take(Masks[K])) return Fail(Status::Corrupt, BmpReason::BadMasks);
   Output Out;
   Out.Channels = Masks[3] != 0 ? 4 : 3;
-  Out.Stride = Out.Channels == 4 ? uint64_t(h.Width) * 4 : (uint64_t(h.Width) * 3 + 3) & ~uint64_t(3);
+  Out.Stride =
+      Out.Channels == 4 ? uint64_t(h.Width) * 4 : (uint64_t(h.Width) * 3 + 3) & ~uint64_t(3);
   const uint64_t OutSize = Out.Stride * h.Height;
   if (!WithinBufferBound(OutSize)) return Fail(Status::TooLarge, BmpReason::TooLarge);
 
@@ -389,8 +390,8 @@ Decoded DecodeOther(ByteSource& Source, const BmpHeader& h, uint64_t HeaderBytes
   const uint64_t BlockAt = OffBitsInData ? h.OffBits : TableEnd;
   if (OffBitsInData) Entries = std::min<uint64_t>(Entries, (h.OffBits - HeaderEnd) / EntryBytes);
 
-  Decoded Result = Picture(h, Out.Channels == 4 ? Layout::Rgba : Layout::Rgb,
-                           static_cast<size_t>(Out.Stride));
+  Decoded Result =
+      Picture(h, Out.Channels == 4 ? Layout::Rgba : Layout::Rgb, static_cast<size_t>(Out.Stride));
   if (Request.HeaderOnly) return Result;
 
   // Up to the table, the used entries, then up to the block: every byte lies inside the data.

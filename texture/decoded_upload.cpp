@@ -20,9 +20,8 @@ bool UploadDecoded(const Core::Decoded& Picture, GLuint& Texture, GLenum MagFilt
     case Core::Layout::Rgba: Format = GL_RGBA; break;
     default: break;
   }
-  return StoreTextureName(UploadTexture(static_cast<GLushort>(Picture.Width),
-                                        static_cast<GLushort>(Picture.Height),
-                                        static_cast<GLushort>(Format), Picture.Pixels, MagFilter,
-                                        MinFilter),
-                          Texture);
+  return StoreTextureName(
+      UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
+                    static_cast<GLushort>(Format), Picture.Pixels, MagFilter, MinFilter),
+      Texture);
 }

@@ -80,9 +80,9 @@ bool Context::NonPowerOfTwo() const {
 
 bool Context::RedGreenWithSwizzle() const {
   if (Kind == Profile::Es) return Version() >= 30;
-  return Desktop() && (Version() >= 33 || ((Version() >= 30 || Has("GL_ARB_texture_rg")) &&
-                                           (Has("GL_ARB_texture_swizzle") ||
-                                            Has("GL_EXT_texture_swizzle"))));
+  return Desktop() &&
+         (Version() >= 33 || ((Version() >= 30 || Has("GL_ARB_texture_rg")) &&
+                              (Has("GL_ARB_texture_swizzle") || Has("GL_EXT_texture_swizzle"))));
 }
 
 bool Context::Srgb() const {
@@ -133,8 +133,7 @@ Context ProbeContext() {
 
   if (current.AtLeast(30, 20) || current.Has("GL_ARB_framebuffer_object"))
     current.GenerateMipmap = OPENGLUTILS_ENTRY(GenerateMipmapProc, glGenerateMipmap);
-  if (current.AtLeast(15, 20))
-    current.BindBuffer = OPENGLUTILS_ENTRY(BindBufferProc, glBindBuffer);
+  if (current.AtLeast(15, 20)) current.BindBuffer = OPENGLUTILS_ENTRY(BindBufferProc, glBindBuffer);
 #ifdef _WIN32
   // The extensions' own names, which the GL library elsewhere need not export (an old context
   // without them builds its levels itself and has no pixel buffers to guard).
@@ -147,7 +146,12 @@ Context ProbeContext() {
 }
 
 PixelStoreGuard::PixelStoreGuard(const Context& Current) {
-  enum Needs { All, RowsAndSkips, Images, FixedFunction };
+  enum Needs {
+    All,
+    RowsAndSkips,
+    Images,
+    FixedFunction
+  };
   struct Parameter {
     GLenum Name;
     GLint Initial;
@@ -165,8 +169,8 @@ PixelStoreGuard::PixelStoreGuard(const Context& Current) {
   // clang-format on
   const bool es = Current.Kind == Profile::Es;
   const bool rows = !es || Current.Version() >= 30;
-  const bool images = es ? Current.Version() >= 30
-                         : Current.Version() >= 12 || Current.Has("GL_EXT_texture3D");
+  const bool images =
+      es ? Current.Version() >= 30 : Current.Version() >= 12 || Current.Has("GL_EXT_texture3D");
   for (const Parameter& p : parameters) {
     if ((p.Since == RowsAndSkips && !rows) || (p.Since == Images && !images) ||
         (p.Since == FixedFunction && Current.Kind != Profile::Compatibility))

@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 
-
 namespace OpenGLutils::Gl {
 
 namespace {
@@ -30,10 +29,11 @@ void GluBuildScale(const GluSource& Source, int OutWidth, int OutHeight, uint8_t
       for (int J = 0; J < OutWidth; ++J)
         for (int K = 0; K < Channels; ++K) {
           const size_t At = size_t(2 * I) * Ysize + size_t(2 * J) * Group + size_t(K);
-          Out[(size_t(I) * size_t(OutWidth) + size_t(J)) * Group + size_t(K)] = static_cast<uint8_t>(
-              (Sample(Source, At) + Sample(Source, At + Group) + Sample(Source, At + Ysize) +
-               Sample(Source, At + Ysize + Group) + 2) /
-              4);
+          Out[(size_t(I) * size_t(OutWidth) + size_t(J)) * Group + size_t(K)] =
+              static_cast<uint8_t>((Sample(Source, At) + Sample(Source, At + Group) +
+                                    Sample(Source, At + Ysize) +
+                                    Sample(Source, At + Ysize + Group) + 2) /
+                                   4);
         }
     return;
   }

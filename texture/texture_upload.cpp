@@ -87,8 +87,8 @@ TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
     } else {
       Chosen.Format = Channels == 1 ? GL_LUMINANCE : GL_LUMINANCE_ALPHA;
       Chosen.Internal = Current.Kind == Profile::Es ? GLint(Chosen.Format)
-                        : Channels == 1            ? GL_LUMINANCE8
-                                                   : GL_LUMINANCE8_ALPHA8;
+                        : Channels == 1             ? GL_LUMINANCE8
+                                                    : GL_LUMINANCE8_ALPHA8;
     }
     return Chosen;
   }
@@ -104,8 +104,7 @@ TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
 
 // Picture's texels as Channels-channel texels, premultiplied on request, rows in the order
 // asked for: what goes to GL (or to the scaling) when it differs from the picture itself.
-void Convert(const Image& Picture, int Channels, bool Premultiply, bool ReverseRows,
-             uint8_t* Out) {
+void Convert(const Image& Picture, int Channels, bool Premultiply, bool ReverseRows, uint8_t* Out) {
   const int From = Picture.Channels;
   const size_t Width = size_t(Picture.Width);
   for (size_t Row = 0; Row < size_t(Picture.Height); ++Row) {
@@ -177,7 +176,8 @@ void HalveAny(const uint8_t* In, int Width, int Height, int Channels, bool Srgb,
       for (int K = 0; K < Channels; ++K) {
         if (Srgb && K < ColourChannels) {
           const float* L = Tables->Linear;
-          Texel[K] = SrgbTables::Encode((L[P[K]] + L[P[K + Dx]] + L[P[K + Dy]] + L[P[K + Dx + Dy]]) / 4);
+          Texel[K] =
+              SrgbTables::Encode((L[P[K]] + L[P[K + Dx]] + L[P[K + Dy]] + L[P[K + Dx + Dy]]) / 4);
         } else {
           Texel[K] = uint8_t((unsigned(P[K]) + P[K + Dx] + P[K + Dy] + P[K + Dx + Dy] + 2) / 4);
         }
@@ -218,8 +218,7 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
     return Failed(Result, Status::Unsupported, "UploadImage: only 8-bit samples are uploaded");
   if (Picture.Width <= 0 || Picture.Height <= 0)
     return Failed(Result, Status::Corrupt, "UploadImage: the image has no pixels");
-  if (Picture.Channels < 1 || Picture.Channels > 4 || Options.Channels < 0 ||
-      Options.Channels > 4)
+  if (Picture.Channels < 1 || Picture.Channels > 4 || Options.Channels < 0 || Options.Channels > 4)
     return Failed(Result, Status::Unsupported, "UploadImage: channels must be 1 to 4");
   if (Options.MaxSize < 0)
     return Failed(Result, Status::Unsupported, "UploadImage: MaxSize must be 0 or more");
@@ -241,9 +240,9 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
   // The size: the picture's own where the context takes it, else (or on request) GLU's power of
   // two; larger than the limit, halved (powers of two) or scaled to it keeping the shape.
   const bool Clamped = Options.WrapS == GL_CLAMP_TO_EDGE && Options.WrapT == GL_CLAMP_TO_EDGE;
-  const bool PowerOfTwo = Options.PowerOfTwo || !(Current.NonPowerOfTwo() ||
-                                                  (Current.NonPowerOfTwoClampedOnly() &&
-                                                   !Options.Mipmaps && Clamped));
+  const bool PowerOfTwo =
+      Options.PowerOfTwo || !(Current.NonPowerOfTwo() ||
+                              (Current.NonPowerOfTwoClampedOnly() && !Options.Mipmaps && Clamped));
   int Limit = std::max(1, int(Current.MaxTextureSize));
   if (Options.MaxSize > 0) Limit = std::min(Limit, Options.MaxSize);
   int Width = Picture.Width, Height = Picture.Height;
@@ -272,8 +271,9 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
   const uint8_t* Level = Picture.Pixels.data();
   std::unique_ptr<uint8_t[]> Converted, Resized;
   if (ReverseRows || Premultiply || Texels.Channels != Picture.Channels) {
-    Converted.reset(new (std::nothrow) uint8_t[size_t(Picture.Width) * size_t(Picture.Height) *
-                                               size_t(Texels.Channels)]);
+    Converted.reset(
+        new (std::nothrow)
+            uint8_t[size_t(Picture.Width) * size_t(Picture.Height) * size_t(Texels.Channels)]);
     if (!Converted) return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
     Convert(Picture, Texels.Channels, Premultiply, ReverseRows, Converted.get());
     Level = Converted.get();
@@ -283,8 +283,8 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
                       uint8_t[size_t(Width) * size_t(Height) * size_t(Texels.Channels)]);
     if (!Resized) return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
     const size_t Row = size_t(Picture.Width) * size_t(Texels.Channels);
-    const Gl::GluSource Source{Level, Row * size_t(Picture.Height), Picture.Width,
-                               Picture.Height, Row, Texels.Channels};
+    const Gl::GluSource Source{
+        Level, Row * size_t(Picture.Height), Picture.Width, Picture.Height, Row, Texels.Channels};
     // GLU's two filters as the classic upload chooses them: gluBuild2DMipmaps' own, but
     // gluScaleImage's where the width alone changes (the other leaves the last row black).
     if (Height == Picture.Height) {
@@ -299,8 +299,8 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
 
   // GLES 3's GL_SRGB8 is not colour-renderable, so glGenerateMipmap cannot build its levels.
   const bool OwnLevels =
-      Options.Mipmaps && (!Current.GenerateMipmap ||
-                          (Current.Kind == Profile::Es && Texels.Internal == GL_SRGB8));
+      Options.Mipmaps &&
+      (!Current.GenerateMipmap || (Current.Kind == Profile::Es && Texels.Internal == GL_SRGB8));
 
   Gl::PixelStoreGuard PixelStore(Current);
   Gl::ErrorScope Errors(Current);

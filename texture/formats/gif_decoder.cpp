@@ -40,7 +40,8 @@ struct Closer {
 }  // namespace
 
 bool IsGif(const unsigned char* Head, size_t Length, uint64_t) {
-  return Length >= 6 && (std::memcmp(Head, "GIF87a", 6) == 0 || std::memcmp(Head, "GIF89a", 6) == 0);
+  return Length >= 6 &&
+         (std::memcmp(Head, "GIF87a", 6) == 0 || std::memcmp(Head, "GIF89a", 6) == 0);
 }
 
 Decoded DecodeGif(ByteSource& Source, const DecodeRequest& Request) {
@@ -79,8 +80,8 @@ Decoded DecodeGif(ByteSource& Source, const DecodeRequest& Request) {
     if (!Map) return Fail(Status::Corrupt, "a frame without a colour table");
     if (Frame.Width < 1 || Frame.Height < 1 || Frame.Width > MaxSide || Frame.Height > MaxSide)
       return Fail(Status::Corrupt, "a frame side out of range");
-    const bool Covers = Frame.Left == 0 && Frame.Top == 0 && Frame.Width >= Width &&
-                        Frame.Height >= Height;
+    const bool Covers =
+        Frame.Left == 0 && Frame.Top == 0 && Frame.Width >= Width && Frame.Height >= Height;
     const bool Alpha = Transparent >= 0 || !Covers;
     Decoded Out;
     Out.Error = Status::Ok;
@@ -105,7 +106,8 @@ Decoded DecodeGif(ByteSource& Source, const DecodeRequest& Request) {
     static const int Starts[4] = {0, 4, 2, 1}, Steps[4] = {8, 8, 4, 2};
     const int Passes = Frame.Interlace ? 4 : 1;
     for (int Pass = 0; Pass < Passes; ++Pass) {
-      const int Start = Frame.Interlace ? Starts[Pass] : 0, Step = Frame.Interlace ? Steps[Pass] : 1;
+      const int Start = Frame.Interlace ? Starts[Pass] : 0,
+                Step = Frame.Interlace ? Steps[Pass] : 1;
       for (int Y = Start; Y < Frame.Height; Y += Step) {
         if (DGifGetLine(F, Line.data(), Frame.Width) == GIF_ERROR)
           return Fail(Status::Corrupt, "frame data that ends early or breaks LZW");

@@ -14,7 +14,9 @@ namespace {
 
 using Core::Layout;
 
-bool IsSpace(unsigned char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\v' || C == '\f'; }
+bool IsSpace(unsigned char C) {
+  return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\v' || C == '\f';
+}
 
 class Reader {
  public:
@@ -91,7 +93,8 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
     while (R.Line(Line)) {
       const size_t Cut = Line.find_first_of(" \t");
       const std::string Key = Line.substr(0, Cut);
-      const std::string Value = Cut == std::string::npos ? "" : Line.substr(Line.find_first_not_of(" \t", Cut));
+      const std::string Value =
+          Cut == std::string::npos ? "" : Line.substr(Line.find_first_not_of(" \t", Cut));
       auto Num = [&](uint64_t& To, uint64_t Limit) {
         char* Stop = nullptr;
         const unsigned long long V = std::strtoull(Value.c_str(), &Stop, 10);
@@ -115,7 +118,8 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
     if (!Ended) return Fail(Status::Corrupt, "a PAM header without ENDHDR");
     const std::string Type = TupleType;
     if (Type.empty()) {
-      const Layout ByDepth[] = {Layout::Grey, Layout::Grey, Layout::GreyAlpha, Layout::Rgb, Layout::Rgba};
+      const Layout ByDepth[] = {Layout::Grey, Layout::Grey, Layout::GreyAlpha, Layout::Rgb,
+                                Layout::Rgba};
       Order = ByDepth[Depth];
     } else if (Type == "BLACKANDWHITE" && Depth == 1) Order = Layout::Grey;
     else if (Type == "GRAYSCALE" && Depth == 1) Order = Layout::Grey;
@@ -139,7 +143,8 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
     Order = Depth == 3 ? Layout::Rgb : Layout::Grey;
     if (Kind >= 4) {
       // One whitespace byte ends the header of the raw forms.
-      if (R.At >= In.Size || !IsSpace(In.Data[R.At])) return Fail(Status::Corrupt, "a header that ends early");
+      if (R.At >= In.Size || !IsSpace(In.Data[R.At]))
+        return Fail(Status::Corrupt, "a header that ends early");
       ++R.At;
     }
   }
@@ -157,10 +162,10 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
   const uint64_t Samples = Width * Height * Depth;
   // The bytes the raster takes (PBM: rows of bits padded to a byte; plain forms: at least one
   // byte a sample), checked against the data before the buffer is made.
-  const uint64_t Need = Kind == 4 ? (Width + 7) / 8 * Height
-                        : Raw     ? Samples * SampleBytes
+  const uint64_t Need = Kind == 4   ? (Width + 7) / 8 * Height
+                        : Raw       ? Samples * SampleBytes
                         : Kind == 1 ? Samples
-                                  : Samples * 2 - 1;
+                                    : Samples * 2 - 1;
   if (In.Size - R.At < Need) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
   const uint64_t Bytes = BufferBytes(Out.Width, Out.Height, Depth);
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);

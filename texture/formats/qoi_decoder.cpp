@@ -24,10 +24,12 @@ Decoded DecodeQoi(ByteSource& Source, const DecodeRequest& Request) {
   if (In.Size < 14) return Fail(Status::Corrupt, "a header that ends early");
   const uint32_t Width = Be32(In.Data + 4), Height = Be32(In.Data + 8);
   const int Channels = In.Data[12];
-  if (Channels != 3 && Channels != 4) return Fail(Status::Corrupt, "a channel count other than 3 or 4");
+  if (Channels != 3 && Channels != 4)
+    return Fail(Status::Corrupt, "a channel count other than 3 or 4");
   if (In.Data[13] > 1) return Fail(Status::Corrupt, "a colour space byte other than 0 or 1");
   if (Width == 0 || Height == 0) return Fail(Status::Corrupt, "a side of 0");
-  if (Width > uint32_t(MaxSide) || Height > uint32_t(MaxSide)) return Fail(Status::TooLarge, nullptr);
+  if (Width > uint32_t(MaxSide) || Height > uint32_t(MaxSide))
+    return Fail(Status::TooLarge, nullptr);
   Decoded Out;
   Out.Error = Status::Ok;
   Out.Format = ImageFormat::Qoi;

@@ -12,7 +12,7 @@ StoredTextureResult Read(Core::ByteSource& Source, const std::string& Where) {
   StoredTextureResult Result;
   unsigned char Head[12];
   const size_t Length = Source.Read(Head, sizeof Head);
-  if (Source.Failed() || !Source.Restart()) {
+  if (Source.Failed() || !Source.Seek(0)) {
     Result.Error = Status::ReadFailed;
     Result.Message = Where + ": the file could not be read";
     return Result;
@@ -21,7 +21,8 @@ StoredTextureResult Read(Core::ByteSource& Source, const std::string& Where) {
   const char* Name = "";
   if (Formats::IsDds(Head, Length, Source.Size())) Container = ImageFormat::Dds, Name = "DDS";
   else if (Formats::IsKtx(Head, Length, Source.Size())) Container = ImageFormat::Ktx, Name = "KTX";
-  else if (Formats::IsKtx2(Head, Length, Source.Size())) Container = ImageFormat::Ktx2, Name = "KTX2";
+  else if (Formats::IsKtx2(Head, Length, Source.Size()))
+    Container = ImageFormat::Ktx2, Name = "KTX2";
   if (Container == ImageFormat::Unknown) {
     Result.Error = Status::UnknownFormat;
     Result.Message = Where + ": not a DDS, KTX or KTX2 texture";
@@ -32,9 +33,15 @@ StoredTextureResult Read(Core::ByteSource& Source, const std::string& Where) {
   if (!Result) {
     Result.Texture = StoredTexture();
     switch (Result.Error) {
-      case Status::Unsupported: Result.Message = Where + ": a kind of " + Name + " texture that is not supported"; break;
-      case Status::Corrupt: Result.Message = Where + ": corrupt or truncated " + Name + " data"; break;
-      case Status::TooLarge: Result.Message = Where + ": the " + std::string(Name) + " texture is too large"; break;
+      case Status::Unsupported:
+        Result.Message = Where + ": a kind of " + Name + " texture that is not supported";
+        break;
+      case Status::Corrupt:
+        Result.Message = Where + ": corrupt or truncated " + Name + " data";
+        break;
+      case Status::TooLarge:
+        Result.Message = Where + ": the " + std::string(Name) + " texture is too large";
+        break;
       case Status::OutOfMemory: Result.Message = Where + ": out of memory"; break;
       default: Result.Message = Where + ": the file could not be read"; break;
     }

@@ -103,8 +103,7 @@ void SurfaceShape(const StoredTexture& T, int Level, uint64_t RowAlign, uint64_t
 }
 
 // Checks the sides, levels and faces of T; the total bytes of its surfaces in Total.
-Status CheckShape(const StoredTexture& T, uint64_t RowAlign, uint64_t& Total,
-                  const char*& Detail) {
+Status CheckShape(const StoredTexture& T, uint64_t RowAlign, uint64_t& Total, const char*& Detail) {
   if (T.Width < 1 || T.Height < 1) {
     Detail = "a side of 0";
     return Status::Corrupt;
@@ -259,8 +258,8 @@ Status ReadDds(const unsigned char* Data, uint64_t Available, uint64_t FileSize,
       default: break;
     }
   } else {
-    Format = DdsMasks(PfFlags, Le32(Data + 88), Le32(Data + 92), Le32(Data + 96),
-                      Le32(Data + 100), Le32(Data + 104));
+    Format = DdsMasks(PfFlags, Le32(Data + 88), Le32(Data + 92), Le32(Data + 96), Le32(Data + 100),
+                      Le32(Data + 104));
   }
   if (Format == StoredFormat::Unknown) {
     Detail = "a DDS pixel format other than BC1 to BC7 and 8-bit RGB(A) or luminance";
@@ -312,8 +311,7 @@ std::string FindValue(const unsigned char* Data, uint64_t Length, const char* Ke
     if (Size > Length - At) break;
     const unsigned char* Entry = Data + At;
     if (Size > KeyLength && std::memcmp(Entry, Key, KeyLength) == 0 && Entry[KeyLength] == 0) {
-      std::string Value(reinterpret_cast<const char*>(Entry) + KeyLength + 1,
-                        Size - KeyLength - 1);
+      std::string Value(reinterpret_cast<const char*>(Entry) + KeyLength + 1, Size - KeyLength - 1);
       return Value.substr(0, Value.find('\0'));
     }
     At += (uint64_t(Size) + 3) / 4 * 4;
@@ -448,8 +446,8 @@ StoredFormat VulkanFormat(uint32_t Vk, bool& Srgb) {
 Status Inflate(uint32_t Scheme, const unsigned char* From, uint64_t Length, unsigned char* To,
                uint64_t Expected) {
   if (Scheme == 2) {
-    const size_t Got = ZSTD_decompress(To, static_cast<size_t>(Expected), From,
-                                       static_cast<size_t>(Length));
+    const size_t Got =
+        ZSTD_decompress(To, static_cast<size_t>(Expected), From, static_cast<size_t>(Length));
     return !ZSTD_isError(Got) && Got == Expected ? Status::Ok : Status::Corrupt;
   }
   uLongf Got = static_cast<uLongf>(Expected);
@@ -457,8 +455,8 @@ Status Inflate(uint32_t Scheme, const unsigned char* From, uint64_t Length, unsi
   return Result == Z_OK && Got == Expected ? Status::Ok : Status::Corrupt;
 }
 
-Status ReadKtx2(const unsigned char* Data, uint64_t Available, uint64_t FileSize,
-                bool HeaderOnly, StoredTexture& T, const char*& Detail) {
+Status ReadKtx2(const unsigned char* Data, uint64_t Available, uint64_t FileSize, bool HeaderOnly,
+                StoredTexture& T, const char*& Detail) {
   if (Available < 80 || std::memcmp(Data, Ktx2Id, 12) != 0) {
     Detail = "a KTX2 header that ends early";
     return Status::Corrupt;
@@ -657,7 +655,7 @@ Status ReadStored(ByteSource& Source, ImageFormat Container, bool HeaderOnly, St
       return Status::OutOfMemory;
     }
     Read = Source.ReadAll(Whole.Copy.data(), static_cast<size_t>(Head)) ? Status::Ok
-                                                                         : Status::ReadFailed;
+                                                                        : Status::ReadFailed;
     Whole.Data = Whole.Copy.data();
     Whole.Size = Head;
   } else {

@@ -41,7 +41,8 @@ Decoded DecodeWebp(ByteSource& Source, const DecodeRequest& Request) {
   Out.BottomRowFirst = false;
   const int Channels = Alpha ? 4 : 3;
   const uint64_t Bytes = BufferBytes(Width, Height, uint64_t(Channels));
-  if (Bytes == 0) return Fail(Width > 0 && Height > 0 ? Status::TooLarge : Status::Corrupt, nullptr);
+  if (Bytes == 0)
+    return Fail(Width > 0 && Height > 0 ? Status::TooLarge : Status::Corrupt, nullptr);
   if (Request.HeaderOnly) return Out;
   try {
     Out.Storage.resize(static_cast<size_t>(Bytes));
