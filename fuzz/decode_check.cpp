@@ -20,7 +20,8 @@ std::string CheckImage(const ImageResult& R) {
     return std::string();
   }
   const Image& P = R.Picture;
-  if (P.Width < 1 || P.Height < 1 || P.Channels < 1 || P.Channels > 4) return "a picture of no shape";
+  if (P.Width < 1 || P.Height < 1 || P.Channels < 1 || P.Channels > 4)
+    return "a picture of no shape";
   const size_t Sample = P.Type == PixelType::Float ? 4 : 1;
   if (P.Pixels.size() != size_t(P.Width) * size_t(P.Height) * size_t(P.Channels) * Sample)
     return "pixels of another size than the picture's";
@@ -30,8 +31,10 @@ std::string CheckImage(const ImageResult& R) {
 std::string CheckStored(const StoredTextureResult& R) {
   if (!R) return R.Message.empty() ? "a stored texture's failure without a message" : "";
   const StoredTexture& T = R.Texture;
-  if (T.Levels < 1 || (T.Faces != 1 && T.Faces != 6)) return "a stored texture of no levels or faces";
-  if (T.Surfaces.size() != size_t(T.Levels) * size_t(T.Faces)) return "surfaces other than levels x faces";
+  if (T.Levels < 1 || (T.Faces != 1 && T.Faces != 6))
+    return "a stored texture of no levels or faces";
+  if (T.Surfaces.size() != size_t(T.Levels) * size_t(T.Faces))
+    return "surfaces other than levels x faces";
   for (int L = 0; L < T.Levels; ++L)
     for (int F = 0; F < T.Faces; ++F) {
       const StoredSurface& S = T.Surface(L, F);
@@ -55,11 +58,13 @@ DecodeOutcome CheckDecode(const uint8_t* Data, size_t Size) {
   Out.Stored = Stored.Error;
   Out.Violation = CheckImage(Decoded);
   if (Out.Violation.empty()) Out.Violation = CheckStored(Stored);
-  if (Out.Violation.empty() && !Info && Info.Message.empty()) Out.Violation = "an info failure without a message";
+  if (Out.Violation.empty() && !Info && Info.Message.empty())
+    Out.Violation = "an info failure without a message";
   if (Out.Violation.empty() && Decoded) {
     if (!Info) Out.Violation = "a decoded picture whose header ReadImageInfo refuses";
-    else if (Info.Info.Width != Decoded.Picture.Width || Info.Info.Height != Decoded.Picture.Height ||
-             Info.Info.Format != Decoded.Format || Info.Info.Channels != Decoded.Picture.Channels)
+    else if (Info.Info.Width != Decoded.Picture.Width ||
+             Info.Info.Height != Decoded.Picture.Height || Info.Info.Format != Decoded.Format ||
+             Info.Info.Channels != Decoded.Picture.Channels)
       Out.Violation = "ReadImageInfo and DecodeImage disagree";
   }
   // 8-bit channels asked of a decode that succeeded give the same sides.

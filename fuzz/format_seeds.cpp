@@ -17,7 +17,8 @@
 
 namespace {
 
-using SaveFunction = void (*)(const std::string&, const std::string&, const std::vector<unsigned char>&);
+using SaveFunction = void (*)(const std::string&, const std::string&,
+                              const std::vector<unsigned char>&);
 
 Bytes Text(const std::string& S) { return Bytes(S.begin(), S.end()); }
 
@@ -30,7 +31,8 @@ void Pnm(SaveFunction Save) {
   for (int Kind : {2, 3, 5, 6})
     for (int MaxVal : {255, 1000, 65535}) {
       const Pixels8& P = (Kind == 2 || Kind == 5) ? Grey : Rgb;
-      std::string Header = "P" + std::to_string(Kind) + "\n# seed\n7 5\n" + std::to_string(MaxVal) + "\n";
+      std::string Header =
+          "P" + std::to_string(Kind) + "\n# seed\n7 5\n" + std::to_string(MaxVal) + "\n";
       Bytes F = Text(Header);
       for (uint8_t S : P.Samples) {
         const unsigned V = unsigned(S) * unsigned(MaxVal) / 255;
@@ -49,14 +51,17 @@ void Pnm(SaveFunction Save) {
   Save("pnm", "p1.pbm", Text("P1\n5 3\n10101\n0 1 0 1 0\n11111\n"));
   Save("pnm", "p4.pbm", Bytes{'P', '4', '\n', '9', ' ', '2', '\n', 0xAA, 0x80, 0x55, 0x00});
   for (int Channels = 1; Channels <= 4; ++Channels)
-    Save("pnm", "p7-depth" + std::to_string(Channels) + ".pam", EncodePam(TestPicture(6, 4, Channels)));
+    Save("pnm", "p7-depth" + std::to_string(Channels) + ".pam",
+         EncodePam(TestPicture(6, 4, Channels)));
   Save("pnm", "p7-blackandwhite.pam",
-       Text("P7\nWIDTH 3\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x01\x01\x01"));
+       Text("P7\nWIDTH 3\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE "
+            "BLACKANDWHITE\nENDHDR\n\x01\x01\x01"));
 }
 
 void Hdr(SaveFunction Save) {
   Bytes Rgbe;
-  for (int I = 0; I < 12 * 3; ++I) Rgbe.insert(Rgbe.end(), {uint8_t(I * 7), uint8_t(I), 90, uint8_t(120 + I % 20)});
+  for (int I = 0; I < 12 * 3; ++I)
+    Rgbe.insert(Rgbe.end(), {uint8_t(I * 7), uint8_t(I), 90, uint8_t(120 + I % 20)});
   for (bool Rle : {false, true})
     for (bool Top : {true, false})
       Save("hdr", std::string(Rle ? "rle" : "flat") + (Top ? "-top" : "-bottom") + ".hdr",
@@ -74,7 +79,9 @@ void Hdr(SaveFunction Save) {
 }
 
 void Qoi(SaveFunction Save) {
-  for (int Channels : {3, 4}) Save("qoi", "picture-" + std::to_string(Channels) + ".qoi", EncodeQoi(TestPicture(13, 7, Channels)));
+  for (int Channels : {3, 4})
+    Save("qoi", "picture-" + std::to_string(Channels) + ".qoi",
+         EncodeQoi(TestPicture(13, 7, Channels)));
 }
 
 int WriteToBytes(GifFileType* File, const GifByteType* Data, int Length) {
@@ -89,7 +96,8 @@ Bytes Gif(bool Interlaced, bool Transparent, bool Offset) {
   GifFileType* File = EGifOpen(&Out, WriteToBytes, &Error);
   if (!File) return Out;
   GifColorType Colours[8];
-  for (int I = 0; I < 8; ++I) Colours[I] = {GifByteType(I * 36), GifByteType(255 - I * 30), GifByteType(I * 10)};
+  for (int I = 0; I < 8; ++I)
+    Colours[I] = {GifByteType(I * 36), GifByteType(255 - I * 30), GifByteType(I * 10)};
   ColorMapObject* Map = GifMakeMapObject(8, Colours);
   EGifSetGifVersion(File, true);
   EGifPutScreenDesc(File, 10, 6, 8, 0, Map);
@@ -132,7 +140,8 @@ void Webps(SaveFunction Save) {
 }
 
 // A DDS header of FourCC (or DX10 with Dxgi) and Mips levels, then Data bytes of blocks.
-Bytes Dds(int Width, int Height, int Mips, const char* FourCC, uint32_t Dxgi, bool Cube, size_t Data) {
+Bytes Dds(int Width, int Height, int Mips, const char* FourCC, uint32_t Dxgi, bool Cube,
+          size_t Data) {
   Bytes F = {'D', 'D', 'S', ' '};
   Le32(F, 124);
   Le32(F, 0x1007 | (Mips > 1 ? 0x20000 : 0));
@@ -167,10 +176,11 @@ void Ddss(SaveFunction Save) {
     const char* FourCC;
     uint32_t Dxgi;
     int BlockBytes;
-  } Kinds[] = {{"dxt1", "DXT1", 0, 8},  {"dxt3", "DXT3", 0, 16},      {"dxt5", "DXT5", 0, 16},
-               {"ati1", "ATI1", 0, 8},  {"ati2", "ATI2", 0, 16},      {"bc4s", "BC4S", 0, 8},
-               {"bc6h", "DX10", 95, 16}, {"bc6h-signed", "DX10", 96, 16}, {"bc7", "DX10", 98, 16},
-               {"bc7-srgb", "DX10", 99, 16}, {"rgba8", "DX10", 28, 0}};
+  } Kinds[] = {
+      {"dxt1", "DXT1", 0, 8},       {"dxt3", "DXT3", 0, 16},         {"dxt5", "DXT5", 0, 16},
+      {"ati1", "ATI1", 0, 8},       {"ati2", "ATI2", 0, 16},         {"bc4s", "BC4S", 0, 8},
+      {"bc6h", "DX10", 95, 16},     {"bc6h-signed", "DX10", 96, 16}, {"bc7", "DX10", 98, 16},
+      {"bc7-srgb", "DX10", 99, 16}, {"rgba8", "DX10", 28, 0}};
   for (const auto& K : Kinds) {
     const size_t Face = K.BlockBytes ? size_t(K.BlockBytes) * 7 : 4 * (64 + 16 + 4 + 1);
     Save("dds", std::string(K.Name) + ".dds", Dds(8, 8, 4, K.FourCC, K.Dxgi, false, Face));
@@ -217,7 +227,10 @@ void Ktxs(SaveFunction Save) {
   Ktx2Request Bc7;
   Bc7.VkFormat = 145;
   Bc7.Supercompression = 2;
-  Bc7.Levels = {TextureLevel{4, 4, {Bytes(16, 0x40), Bytes(16, 0x41), Bytes(16, 0x42), Bytes(16, 0x43), Bytes(16, 0x44), Bytes(16, 0x45)}}};
+  Bc7.Levels = {TextureLevel{4,
+                             4,
+                             {Bytes(16, 0x40), Bytes(16, 0x41), Bytes(16, 0x42), Bytes(16, 0x43),
+                              Bytes(16, 0x44), Bytes(16, 0x45)}}};
   Save("ktx", "ktx2-bc7-cube-zstd.ktx2", EncodeKtx2(Bc7));
   Ktx2Request Basis;
   Basis.VkFormat = 0;
