@@ -43,9 +43,9 @@ test-linux:
 	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
-# mingw-w64 against libjpeg-turbo, zlib and libpng built for it (once, in the build folder): win32 makes PE32
-# programs for 32-bit Windows in $(WIN32_BUILD)/bin, win64 PE32+ ones in $(WIN64_BUILD)/bin. The
-# tests run them under Wine on private Xvfb servers.
+# mingw-w64 against libjpeg-turbo, zlib, libpng, giflib, libwebp and zstd built for it (once, in
+# the build folder): win32 makes PE32 programs for 32-bit Windows in $(WIN32_BUILD)/bin, win64
+# PE32+ ones in $(WIN64_BUILD)/bin. The tests run them under Wine on private Xvfb servers.
 win32_build = $(WIN32_BUILD)
 win32_triple = i686-w64-mingw32
 win64_build = $(WIN64_BUILD)
@@ -55,6 +55,7 @@ win32 win64:
 	scripts/install-deps test windows
 	scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
 	scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
+	scripts/build-format-libs cmake/toolchains/$($@_triple).cmake $($@_build)/format-libs
 	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON \
 	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
@@ -62,7 +63,14 @@ win32 win64:
 	  -DPNG_PNG_INCLUDE_DIR=$(abspath $($@_build))/libpng/install/include \
 	  -DPNG_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libpng.a \
 	  -DZLIB_INCLUDE_DIR=$(abspath $($@_build))/libpng/install/include \
-	  -DZLIB_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libz.a
+	  -DZLIB_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libz.a \
+	  -DGIF_INCLUDE_DIR=$(abspath $($@_build))/format-libs/install/include \
+	  -DGIF_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libgif.a \
+	  -DWEBP_INCLUDE_DIR=$(abspath $($@_build))/format-libs/install/include \
+	  -DWEBP_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libwebp.a \
+	  -DWEBPDEMUX_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libwebpdemux.a \
+	  -DZSTD_INCLUDE_DIR=$(abspath $($@_build))/format-libs/install/include \
+	  -DZSTD_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libzstd.a
 	cmake --build $($@_build) -j $(JOBS) $(BUILD_FLAGS)
 
 test-win32 test-win64: test-%: %

@@ -162,7 +162,9 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
     Request.Classic = false;
     const Decoded Picture = Entry->Decode(Source, Request);
     Result.Error = Picture.Error;
-    if (Picture) Result.Error = ToImage(Picture, Options, Result.Picture);
+    // A decoder's success with a side of 0 holds no picture: not an image.
+    if (Picture && (Picture.Width < 1 || Picture.Height < 1)) Result.Error = Status::Corrupt;
+    if (Result) Result.Error = ToImage(Picture, Options, Result.Picture);
     if (!Result && Picture.Detail) Detail = Picture.Detail;
   }
   if (!Result) {
@@ -184,7 +186,8 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
     const Decoded Header = Entry->Decode(Source, Request);
     Result.Error = Header.Error;
     Detail = Header.Detail;
-    if (Header) {
+    if (Header && (Header.Width < 1 || Header.Height < 1)) Result.Error = Status::Corrupt;
+    if (Result) {
       Result.Info.Format = Entry->Format;
       Result.Info.Width = Header.Width;
       Result.Info.Height = Header.Height;

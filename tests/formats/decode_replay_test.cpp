@@ -1,6 +1,6 @@
-// decode_replay_test.cpp - the regression inputs of the formats beyond the classic four
-// (fuzz/regressions/<kind>/), through the fuzz targets' own check (fuzz/decode_check.cpp): the
-// result contract holds for every one, and DECODE_EXPECTED's pinned answers are given.
+// decode_replay_test.cpp - the regression inputs (fuzz/regressions/<kind>/: the new formats'
+// and the classic readers') through the modern fuzz targets' own check (fuzz/decode_check.cpp):
+// the result contract holds for every one, and DECODE_EXPECTED's pinned answers are given.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +28,8 @@ std::vector<std::string> FilesOf(const std::string& Folder) {
 
 std::vector<uint8_t> Contents(const std::string& Path) {
   std::ifstream File(Path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(File),
+                              std::istreambuf_iterator<char>());
 }
 
 TEST(DecodeRegressions, EveryInputKeepsTheContractAndThePinnedAnswers) {
@@ -44,8 +45,10 @@ TEST(DecodeRegressions, EveryInputKeepsTheContractAndThePinnedAnswers) {
   }
   ASSERT_FALSE(Pinned.empty());
   size_t Replayed = 0, Checked = 0;
-  for (size_t K = 0; K < DecodeKindCount; ++K) {
-    const std::string Kind = DecodeKinds[K];
+  // The classic readers' folders too: their bytes through the modern interface.
+  std::vector<std::string> Kinds(DecodeKinds, DecodeKinds + DecodeKindCount);
+  Kinds.insert(Kinds.end(), {"bmp", "tga", "jpeg", "png"});
+  for (const std::string& Kind : Kinds) {
     for (const std::string& Name : FilesOf(Root + "/" + Kind)) {
       const std::string Key = Kind + "/" + Name;
       SCOPED_TRACE(Key);

@@ -93,8 +93,8 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
     while (R.Line(Line)) {
       const size_t Cut = Line.find_first_of(" \t");
       const std::string Key = Line.substr(0, Cut);
-      const std::string Value =
-          Cut == std::string::npos ? "" : Line.substr(Line.find_first_not_of(" \t", Cut));
+      const size_t From = Cut == std::string::npos ? Cut : Line.find_first_not_of(" \t", Cut);
+      const std::string Value = From == std::string::npos ? std::string() : Line.substr(From);
       auto Num = [&](uint64_t& To, uint64_t Limit) {
         char* Stop = nullptr;
         const unsigned long long V = std::strtoull(Value.c_str(), &Stop, 10);
