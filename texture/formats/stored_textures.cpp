@@ -304,7 +304,7 @@ const unsigned char Ktx2Id[12] = {0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB, '\r'
 std::string FindValue(const unsigned char* Data, uint64_t Length, const char* Key, bool Swap) {
   uint64_t At = 0;
   const size_t KeyLength = std::strlen(Key);
-  while (Length - At >= 4) {
+  while (At <= Length && Length - At >= 4) {
     uint32_t Size = Le32(Data + At);
     if (Swap) Size = __builtin_bswap32(Size);
     At += 4;
