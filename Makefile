@@ -19,7 +19,7 @@ else
   CTEST_FLAGS := --output-on-failure
 endif
 
-.PHONY: run test test-linux test-sanitize test-tsan test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
+.PHONY: run test test-linux test-sanitize test-tsan test-odr build bench fuzz memcheck format clean win32 win64 test-win32 test-win64 dist
 
 build:
 	scripts/install-deps run
@@ -119,6 +119,17 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
+# The test build under valgrind memcheck, which sees what GL and GLU read of the module's buffers:
+# the regression corpus and seeds through the readers, the upload over a table of image shapes,
+# and the running demo under Xvfb (scripts/memcheck); any error fails.
+memcheck:
+	scripts/install-deps test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
+	scripts/memcheck/run-corpus-memcheck $(BUILD)
+	scripts/memcheck/run-upload-memcheck $(BUILD)
+	scripts/memcheck/run-demo-memcheck $(BUILD)
 
 # The layout of .clang-format over every C and C++ file.
 format:

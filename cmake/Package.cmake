@@ -14,8 +14,10 @@ set_target_properties(opengl_utils PROPERTIES OUTPUT_NAME OpenGLutils EXPORT_NAM
 set_target_properties(platform_services PROPERTIES OUTPUT_NAME OpenGLutils_services EXPORT_NAME services)
 set_target_properties(platform_vcl PROPERTIES OUTPUT_NAME OpenGLutils_vcl EXPORT_NAME vcl)
 set_target_properties(platform_gl PROPERTIES EXPORT_NAME gl)
+set_target_properties(opengl_utils_image PROPERTIES OUTPUT_NAME OpenGLutils_image EXPORT_NAME Image)
+set_target_properties(opengl_utils_texture PROPERTIES OUTPUT_NAME OpenGLutils_texture EXPORT_NAME Texture)
 
-install(TARGETS opengl_utils platform_services platform_vcl platform_gl
+install(TARGETS opengl_utils opengl_utils_texture opengl_utils_image platform_services platform_vcl platform_gl
         EXPORT OpenGLutilsTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -23,6 +25,8 @@ install(TARGETS opengl_utils platform_services platform_vcl platform_gl
 install(FILES ${PROJECT_SOURCE_DIR}/texture/OpenGLutils.h ${PROJECT_SOURCE_DIR}/platform/GLHeaders.h
               ${PROJECT_SOURCE_DIR}/platform/Vcl.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/texture/OpenGLutils/Image.h ${PROJECT_SOURCE_DIR}/texture/OpenGLutils/Texture.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/OpenGLutils)
 install(EXPORT OpenGLutilsTargets NAMESPACE OpenGLutils:: DESTINATION ${ENVMAP_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/OpenGLutilsConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/OpenGLutilsConfig.cmake INSTALL_DESTINATION ${ENVMAP_CMAKE_DIR})
