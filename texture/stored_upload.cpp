@@ -33,8 +33,8 @@ namespace OpenGLutils::Gl {
 
 namespace {
 
-using CompressedTexImage2DProc = void(OPENGLUTILS_GL_API*)(GLenum, GLint, GLenum, GLsizei,
-                                                           GLsizei, GLint, GLsizei, const void*);
+using CompressedTexImage2DProc = void(OPENGLUTILS_GL_API*)(GLenum, GLint, GLenum, GLsizei, GLsizei,
+                                                           GLint, GLsizei, const void*);
 
 CompressedTexImage2DProc CompressedEntry() {
 #ifdef _WIN32
@@ -183,7 +183,8 @@ bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
   if (Current.Kind == Profile::None || !CompressedEntry()) return false;
   if (!HasFormat(Current, T.Format, T.Srgb)) return false;
   if (Options.Channels != 0 || Options.PremultiplyAlpha || Options.Srgb != T.Srgb) return false;
-  if (Options.MaxSize > 0 && (T.Width > Options.MaxSize || T.Height > Options.MaxSize)) return false;
+  if (Options.MaxSize > 0 && (T.Width > Options.MaxSize || T.Height > Options.MaxSize))
+    return false;
   if (T.Width > Current.MaxTextureSize || T.Height > Current.MaxTextureSize) return false;
   const bool PowerOfTwo = Options.PowerOfTwo || !Current.NonPowerOfTwo();
   if (PowerOfTwo && (!IsPowerOfTwo(T.Width) || !IsPowerOfTwo(T.Height))) return false;
@@ -233,8 +234,8 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
       const StoredSurface& S = T.Surface(Level, Face);
       const std::vector<unsigned char> Flipped = Turn ? Turned(T, S) : std::vector<unsigned char>();
       const unsigned char* Data = Turn ? Flipped.data() : S.Bytes.data();
-      Compressed(Cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face) : GLenum(GL_TEXTURE_2D), Level,
-                 T.GLInternalFormat, S.Width, S.Height, 0, GLsizei(S.Bytes.size()), Data);
+      Compressed(Cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face) : GLenum(GL_TEXTURE_2D),
+                 Level, T.GLInternalFormat, S.Width, S.Height, 0, GLsizei(S.Bytes.size()), Data);
     }
   const GLenum Error = Errors.TakeOwnErrors();
   glBindTexture(Target, static_cast<GLuint>(Previous));
@@ -242,14 +243,15 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
     glDeleteTextures(1, &Name);
     char Text[16];
     std::snprintf(Text, sizeof Text, "0x%04X", Error);
-    return Failed(Result, Status::GLFailed,
-                  std::string("LoadTexture: OpenGL refused the compressed levels (error ") + Text + ")");
+    return Failed(
+        Result, Status::GLFailed,
+        std::string("LoadTexture: OpenGL refused the compressed levels (error ") + Text + ")");
   }
   Result.Texture = Name;
   Result.Target = Target;
   Result.Width = T.Width;
   Result.Height = T.Height;
-  Result.Channels = T.Format == StoredFormat::Bc4 || T.Format == StoredFormat::Bc4Signed ? 1
+  Result.Channels = T.Format == StoredFormat::Bc4 || T.Format == StoredFormat::Bc4Signed   ? 1
                     : T.Format == StoredFormat::Bc5 || T.Format == StoredFormat::Bc5Signed ? 2
                     : T.Format == StoredFormat::Bc1 || T.Format == StoredFormat::Bc6hUnsigned ||
                             T.Format == StoredFormat::Bc6hSigned

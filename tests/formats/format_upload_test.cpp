@@ -98,13 +98,15 @@ TEST_F(FormatUpload, TurnedBlocksShowThePictureBottomRowFirst) {
   OpenGLutils::DecodeOptions BottomFirst;
   BottomFirst.FlipVertically = true;
   BottomFirst.Channels = 4;
-  const OpenGLutils::ImageResult Cpu = OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
+  const OpenGLutils::ImageResult Cpu =
+      OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
   ASSERT_TRUE(Cpu);
   glBindTexture(GL_TEXTURE_2D, R.Texture);
   const std::vector<unsigned char> Gpu = ReadRgba(32, 16);
   glBindTexture(GL_TEXTURE_2D, 0);
   int Worst = 0;
-  for (size_t I = 0; I < Gpu.size(); ++I) Worst = std::max(Worst, std::abs(int(Gpu[I]) - int(Cpu.Picture.Pixels[I])));
+  for (size_t I = 0; I < Gpu.size(); ++I)
+    Worst = std::max(Worst, std::abs(int(Gpu[I]) - int(Cpu.Picture.Pixels[I])));
   EXPECT_LE(Worst, 2);  // Mesa's S3TC rounding against the CPU decode's
   GLuint Name = R.Texture;
   glDeleteTextures(1, &Name);
@@ -138,7 +140,7 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
   TopFirst.FlipVertically = true;
   NoMipmaps.Mipmaps = false;
   const DecodeCase Cases[] = {
-      {"dds_channels", false, Channels3, 0x8051},        // GL_RGB8
+      {"dds_channels", false, Channels3, 0x8051},           // GL_RGB8
       {"dds_premultiplied", false, Premultiplied, 0x8058},  // GL_RGBA8
       {"dds_max_size", false, Small, 0x8058},
       {"bc7_turned", true, TextureOptions(), 0x8058},
@@ -155,10 +157,12 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
       // The CPU decode of BPTC is exact: the texels equal the decode's, bottom row first.
       OpenGLutils::DecodeOptions BottomFirst;
       BottomFirst.FlipVertically = true;
-      const OpenGLutils::ImageResult Cpu = OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
+      const OpenGLutils::ImageResult Cpu =
+          OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
       ASSERT_TRUE(Cpu);
       glBindTexture(GL_TEXTURE_2D, R.Texture);
-      EXPECT_EQ(ReadRgba(8, 8), std::vector<unsigned char>(Cpu.Picture.Pixels.begin(), Cpu.Picture.Pixels.end()));
+      EXPECT_EQ(ReadRgba(8, 8),
+                std::vector<unsigned char>(Cpu.Picture.Pixels.begin(), Cpu.Picture.Pixels.end()));
       glBindTexture(GL_TEXTURE_2D, 0);
     }
     GLuint Name = R.Texture;
@@ -210,11 +214,13 @@ TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
   const int Width = 23, Height = 5;
   Bytes Rgbe;
   for (int I = 0; I < Width * Height; ++I)
-    Rgbe.insert(Rgbe.end(), {uint8_t(I * 3), uint8_t(200 - I), uint8_t(I % 7 * 30), uint8_t(125 + I % 9)});
+    Rgbe.insert(Rgbe.end(),
+                {uint8_t(I * 3), uint8_t(200 - I), uint8_t(I % 7 * 30), uint8_t(125 + I % 9)});
   const Bytes File = EncodeRgbe(Width, Height, Rgbe, true, true);
   OpenGLutils::DecodeOptions BottomFirst;
   BottomFirst.FlipVertically = true;
-  const OpenGLutils::ImageResult Cpu = OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
+  const OpenGLutils::ImageResult Cpu =
+      OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
   ASSERT_TRUE(Cpu);
   const float* Want = reinterpret_cast<const float*>(Cpu.Picture.Pixels.data());
   for (bool Single : {false, true}) {
