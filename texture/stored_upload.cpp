@@ -188,8 +188,10 @@ bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
   if (T.Width > Current.MaxTextureSize || T.Height > Current.MaxTextureSize) return false;
   const bool PowerOfTwo = Options.PowerOfTwo || !Current.NonPowerOfTwo();
   if (PowerOfTwo && (!IsPowerOfTwo(T.Width) || !IsPowerOfTwo(T.Height))) return false;
-  // Mipmaps from the file: the GL cannot build compressed levels of its own.
-  if (Options.Mipmaps && T.Levels == 1 && (T.Width > 1 || T.Height > 1)) return false;
+  // Mipmaps from the file: the GL cannot build compressed levels of its own. A 2D texture of
+  // one level is decoded so that they can be built; a cube map keeps its faces and its one level.
+  if (Options.Mipmaps && T.Levels == 1 && T.Faces == 1 && (T.Width > 1 || T.Height > 1))
+    return false;
   // Without GL_TEXTURE_MAX_LEVEL (OpenGL 1.1) only a whole chain makes the texture complete.
   int Whole = 1;
   for (int Side = T.Width > T.Height ? T.Width : T.Height; Side > 1; Side >>= 1) ++Whole;
