@@ -122,6 +122,7 @@ fuzz:
 
 # The test build under valgrind memcheck, which sees what GL and GLU read of the module's buffers:
 # the regression corpus and seeds through the readers, the upload over a table of image shapes,
+# the new formats through the modern interface and the real upload,
 # and the running demo under Xvfb (scripts/memcheck); any error fails.
 memcheck:
 	scripts/install-deps test
@@ -129,6 +130,7 @@ memcheck:
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	scripts/memcheck/run-corpus-memcheck $(BUILD)
 	scripts/memcheck/run-upload-memcheck $(BUILD)
+	scripts/memcheck/run-format-memcheck $(BUILD)
 	scripts/memcheck/run-demo-memcheck $(BUILD)
 
 # The layout of .clang-format over every C and C++ file.

@@ -40,9 +40,9 @@ TEST(TexdumpFormats, TargetInternalFormatAndLevels) {
   ScratchFolder Folder;
   const Pixels8 P = TestPicture(32, 16, 4);
   WriteFile(Folder.Path("src.png"), EncodePng(32, 16, 4, P.Samples));
-  ASSERT_TRUE(RunCommand("convert " + Folder.Path("src.png") +
-                         " -define dds:compression=dxt5 -define dds:mipmaps=5 dds:" +
-                         Folder.Path("sky.dds")));
+  ASSERT_TRUE(RunCommand(
+      "convert " + Folder.Path("src.png") +
+      " -define dds:compression=dxt5 -define dds:mipmaps=5 dds:" + Folder.Path("sky.dds")));
   Bytes Rgbe;
   for (int I = 0; I < 23 * 5; ++I) Rgbe.insert(Rgbe.end(), {uint8_t(I), 90, 30, 130});
   WriteFile(Folder.Path("light.hdr"), EncodeRgbe(23, 5, Rgbe, true, true));
@@ -81,7 +81,8 @@ TEST(TexdumpFormats, OutShowsLevelZeroUpright) {
   ScratchFolder Folder;
   const Pixels8 P = TestPicture(13, 7, 4);
   WriteFile(Folder.Path("icon.qoi"), EncodeQoi(P));
-  const ToolRun R = Texdump(Folder, "'" + Folder.Path("icon.qoi") + "' '" + Folder.Path("out.pam") + "'");
+  const ToolRun R =
+      Texdump(Folder, "'" + Folder.Path("icon.qoi") + "' '" + Folder.Path("out.pam") + "'");
   ASSERT_EQ(R.Status, 0) << R.Err;
   const Pixels8 Out = ReadPam(ReadFile(Folder.Path("out.pam")));
   EXPECT_EQ(Out.Width, 13);
