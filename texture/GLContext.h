@@ -47,8 +47,6 @@ struct Context {
   // Textures of any size with mipmaps and every wrap mode (GL 2.0, ARB_texture_non_power_of_two;
   // GLES 3.0, OES_texture_npot).
   bool NonPowerOfTwo() const;
-  // GLES 2.0's own rule: sides that are not powers of two without mipmaps and with clamping.
-  bool NonPowerOfTwoClampedOnly() const { return Kind == Profile::Es && !NonPowerOfTwo(); }
   // Sized internal formats (GL_RGB8, GL_R8, GL_SRGB8...): desktop GL, GLES 3.0.
   bool SizedFormats() const { return Desktop() || Version() >= 30; }
   // GL_RED and GL_RG textures (GL 3.0, ARB_texture_rg; GLES 3.0) and their swizzle (GL 3.3,

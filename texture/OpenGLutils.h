@@ -8,7 +8,13 @@
 //   LoadTextureImage("BG.jpg", tex, GL_LINEAR, GL_LINEAR, true);  // resource "BG", type "JPEG"
 //   // resources: envmap_embed_resources(exe BG JPEG BG.jpg) in CMake, or RegisterResourceCopy
 //
-// Needs a current OpenGL context on the calling thread. Keeps no state between calls; every
+// Needs a current OpenGL context on the calling thread: without one every load gives false
+// (no message). Any kind of context: compatibility (GLU builds the levels, as below), core
+// profiles and GLES 2.0 and 3.x, where GLU and the texture environment do not exist: there the
+// levels are the very bytes GLU gives in a compatibility context (the module's own copies of
+// GLU's size choice, filters and halving), the internal formats GL_RGB8 and GL_RGBA8 (GLES 2.0:
+// GL_RGB, GL_RGBA), GL_TEXTURE_ENV_MODE is not touched and no error of the module's own is left
+// pending. Keeps no state between calls; every
 // call makes a new texture (the module never deletes one it hands out) and releases everything
 // else it used.
 //
@@ -22,14 +28,14 @@
 // every upload, is the host's to leave at its defaults.
 //
 // Threads: loads may run on several threads at once, each with its own current context. The
-// module's process-wide state (the open-file table, the resource table, the JPEG component's
+// module's process-wide state (the open-file table, the resource table, the JPEG reader's
 // default, the message route) is guarded; a message box or handler call runs on the thread
 // whose load raised it.
 //
 // What comes out: a texture whose level 0 is the picture upright and unmirrored (its bottom
 // row at t = 0, whatever corner the file starts at), scaled to powers of two where a side is
-// not one, with every mipmap level built, the two filters set, the texture left bound and
-// GL_TEXTURE_ENV_MODE set to GL_MODULATE.
+// not one, with every mipmap level built, the two filters set, the texture left bound and (in
+// compatibility contexts) GL_TEXTURE_ENV_MODE set to GL_MODULATE.
 // JPEG textures are GL_RGBA with alpha 255; BMP and TGA textures internal format 3 (RGB), or
 // GL_RGBA where the file has alpha (below). Grey and palette images give R = G = B or the
 // palette's colours. PNG textures are GL_RGBA with an alpha channel or tRNS, 3 otherwise.
@@ -104,10 +110,12 @@ void SetTextureMessageHandler(TextureMessageHandler Handler, void* User);
 //    and builds the same levels as it does for four channels;
 //  - a width that GLU keeps or divides by a whole number while it scales (1 x 5, 2 x 3, 4 x 5,
 //    8 x 9): its filter reads one pixel past the end of each row, weighted 0, so past the end
-//    of the last row, the buffer's; it is given the rows packed with 4 zero bytes after them,
-//    and builds the very levels it builds from the buffer itself.
-// Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them. Beyond
-// MaxImageBufferBytes the first repair is left out and the image goes to GLU as it is.
+//    of the last row, the buffer's.
+// The last two, and every picture beyond MaxImageBufferBytes, get GLU's levels without GLU: the
+// module's own copies of gluBuild2DMipmaps' filter and halving, which read the buffer in place
+// (a read past a row weighs 0, past the buffer reads 0) and make each level over the one above,
+// with no packed copy. Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them.
+// Beyond MaxImageBufferBytes the first repair is left out, as GLU would leave it.
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 
@@ -138,8 +146,8 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // block smaller than the rows need, (Height - 1) x stride + Width x 3 bytes (biSizeImage 0 with
 // padded rows, or a biSizeImage too small), is read to the rows' extent instead, so the upload
 // stays inside it; a file or resource that ends first gets the same message as any short pixel
-// block. Every other kind is read whole (a file up to what its header can use) and decoded:
-// its rows start at bfOffBits when that lies between the header (with its masks) and the end of
+// block. Every other kind is decoded as it is read, row by row or packet by packet (a run-length
+// stream up to its end of bitmap or its last row, however long it is): its rows start at bfOffBits when that lies between the header (with its masks) and the end of
 // the data, otherwise after the table; only the rows' extent need be there (biSizeImage is not
 // required); data that ends inside the table (with no usable bfOffBits) is "Error reading
 // palette", inside the masks or the rows "Error reading bitmap data".
@@ -226,8 +234,8 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // GL never reads it), so rows of any width arrive unsheared. Refused with "Couldn't load \"" +
 // FileName + "\". ..." ("TGA File Error"): other image types, and whatever of the colour-mapped
 // and grey types is not read (no map or entries of other sizes, indices of other than 8 bits; a
-// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.", as
-// for every such file before); a true-colour image with a colour map ("Colormapped TGA files
+// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.");
+// a true-colour image with a colour map ("Colormapped TGA files
 // not supported.") or of another depth ("Only 24 and 32 bit TGA files supported."). A run-length
 // stream that ends before Width x Height pixels fails the load like a short read: "Couldn't read
 // file \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
@@ -237,6 +245,11 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // map, or is too short for the pixels after them (raw: fewer than W x H x bytes per pixel;
 // run-length: fewer than runs of 128 would need), gets the short-read message before the image
 // buffer is allocated.
+// BMP and TGA from memory (LoadTextureImageFromMemory) read the caller's bytes as a resource's,
+// with the resource branch's messages: the same picture, or the same kind of failure, as the
+// same bytes give from a file or a resource. A stored 24-bit BMP block with its rows bottom
+// first, and a raw 24- or 32-bit TGA stored from the bottom-left corner whose rows need no
+// padding, go to the upload from those bytes in place (from a resource, from its bytes).
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 

@@ -24,13 +24,14 @@ constexpr ReaderText DataShort = {"Error reading bitmap data", false, "", "BMP U
 constexpr ReaderText ResourceMissing = {"File not found in resource - ", true, "", "BMP Texture"};
 constexpr ReaderText ResourceUnreadable = {"Unable to read from resource - ", true, "", "BMP Unit"};
 
-// What each branch says for each of the decoder's reasons. No text: the failure leaves the reader
-// as EOutOfMemory, which the front end turns into false without a message. Bytes from a resource
-// or from memory get the one text for every failure.
+// What each branch says for each of the decoder's reasons. A file failure without a text (a
+// buffer beyond the bound or not to be had) leaves the reader as EOutOfMemory, which the front
+// end turns into false without a message. Bytes from a resource or from memory get the one text
+// for every failure.
 struct Answer {
   BmpReason Reason;
   const ReaderText* File;
-  const ReaderText* Resource;
+  const ReaderText* Resource;  // from a resource or from memory
 };
 
 constexpr Answer Answers[] = {
@@ -57,11 +58,16 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
   {
     // Others may read the file meanwhile, not write it.
     Core::FileSource File(FileName, Core::FileSource::Encoding::SystemCodePage, true);
-    if (!File.IsOpen()) {
+    if (File.WhyNotOpen() == Core::FileSource::OpenError::NotDiskFile) {
+      // CreateFileA opens it (a FIFO on Windows), and it is read as holding no bytes.
+      Core::MemorySource Nothing(nullptr, 0);
+      Picture = Core::DecodeBmp(Nothing, Core::DecodeRequest());
+    } else if (!File.IsOpen()) {
       ShowBox(OpenFailed, FileName);
       return false;
+    } else {
+      Picture = Core::DecodeBmp(File, Core::DecodeRequest());
     }
-    Picture = Core::DecodeBmp(File, Core::DecodeRequest());
   }  // the file is closed before the message or the upload
   if (!Picture) {
     const ReaderText* Text = AnswerFor(Picture).File;

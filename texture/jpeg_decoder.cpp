@@ -280,11 +280,14 @@ void DecodeStep(JpegDecode* D) {
 // What the bytes of a JPEG hold, counted before anything is allocated for its picture: the
 // entropy-coded bytes of its scans (application and comment segments, fill bytes, bytes between
 // segments and everything after the end of image carry no picture and are not counted), its
-// scans, and the blocks they pass over.
+// scans, the blocks they pass over, and the fewest bits their Huffman coding can spend on the
+// blocks they code: two a block in a sequential scan (its DC category and an end of block), one
+// in a progressive DC scan; a progressive AC scan can end a run of 32767 blocks in a few bits.
 struct DataCount {
   uint64_t EntropyBytes = 0;
   int Scans = 0;
   uint64_t BlockVisits = 0;
+  uint64_t FewestBits = 0;
   bool ReadFailed = false;
 };
 
@@ -399,16 +402,26 @@ DataCount CountData(ByteSource& Source, uint64_t Start, const jpeg_decompress_st
     if (++Count.Scans > MaxJPEGScans) break;
     const int InScan = Bytes.Next();
     int Read = 1;
+    uint64_t Blocks = 0;
     for (int Component = 0; Component < InScan && Read + 2 <= Length - 2; ++Component) {
       const int Id = Bytes.Next();
       Bytes.Next();  // its tables
       Read += 2;
       for (int Frame = 0; Frame < Info->num_components; ++Frame)
         if (Info->comp_info[Frame].component_id == Id) {
-          Count.BlockVisits += uint64_t(Info->comp_info[Frame].width_in_blocks) *
-                               uint64_t(Info->comp_info[Frame].height_in_blocks);
+          Blocks += uint64_t(Info->comp_info[Frame].width_in_blocks) *
+                    uint64_t(Info->comp_info[Frame].height_in_blocks);
           break;
         }
+    }
+    Count.BlockVisits += Blocks;
+    if (Read + 3 <= Length - 2) {
+      const int SpectralStart = Bytes.Next();
+      Bytes.Next();  // the spectral end
+      const int Approximation = Bytes.Next();
+      Read += 3;
+      if (!Info->progressive_mode) Count.FewestBits += 2 * Blocks;
+      else if (SpectralStart == 0 && (Approximation >> 4) == 0) Count.FewestBits += Blocks;
     }
     if (Length - 2 > Read) Bytes.Skip(uint64_t(Length - 2 - Read));
     Count.EntropyBytes += Bytes.SkipEntropyData();
@@ -523,16 +536,18 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
     return Refused(JpegReason::ReadFailed);
   if (Count.Scans > MaxJPEGScans) return Refused(JpegReason::TooManyScans);
   if (Count.EntropyBytes == 0) return Refused(JpegReason::NoPictureData);
-  if (Count.BlockVisits > FreeBlockVisits + Count.EntropyBytes * BlockVisitsPerDataByte)
-    return Refused(JpegReason::TooMuchScanWork);
+  // Past the fixed bound, the data must hold at least the bits its own scans spend on the whole
+  // picture, and never less than P / 256 (sequential) or P / 512 (progressive) bytes.
   const uint64_t Pixels = uint64_t(Width) * uint64_t(Height);
-  const uint64_t PixelsPerByte = Info.arith_code         ? 0
-                                 : Info.progressive_mode ? ProgressivePixelsPerDataByte
-                                                         : SequentialPixelsPerDataByte;
-  const uint64_t Bound =
-      Pixels <= Count.EntropyBytes * PixelsPerByte ? MaxLargeImageBufferBytes : MaxImageBufferBytes;
+  const uint64_t PixelsPerByte =
+      Info.progressive_mode ? ProgressivePixelsPerDataByte : SequentialPixelsPerDataByte;
+  const uint64_t NeededBytes = std::max((Count.FewestBits + 7) / 8, Pixels / PixelsPerByte);
+  const bool Justified = !Info.arith_code && Count.EntropyBytes >= NeededBytes;
+  const uint64_t Bound = Justified ? MaxLargeImageBufferBytes : MaxImageBufferBytes;
   const uint64_t Bytes = Stride * uint64_t(Height);
   if (Bytes > Bound) return Refused(JpegReason::BufferTooLarge);
+  if (Count.BlockVisits > FreeBlockVisits + Count.EntropyBytes * BlockVisitsPerDataByte)
+    return Refused(JpegReason::TooMuchScanWork);
   D->MemoryBound = WorkingMemoryBound(Bound);
   try {
     Result.Storage.resize(static_cast<size_t>(Bytes));  // not cleared: the decode writes it all
@@ -542,6 +557,8 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   D->Pixels = Result.Storage.data();
   D->Stride = Result.Stride;
   if (!CallLibjpeg(D, DecodeStep)) return Refused(DecodeFailureOf(D->Errors.Code));
+  // A read that failed is not the end of the data, which libjpeg was told it was.
+  if (Reader.ReadFailed) return Refused(JpegReason::ReadFailed);
   Result.Error = Status::Ok;
   Result.Pixels = Result.Storage.data();
   return Result;

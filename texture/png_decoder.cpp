@@ -254,8 +254,12 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
     return Failure(StatusOf(Why), static_cast<int>(Why));
   }
   Decoded Result;
-  PngDecode D = {&Source, Request.HeaderOnly, Request.Classic, false,          {}, 0, 0, 0,
-                 0,       &Result.Storage,    nullptr,         PngReason::None};
+  PngDecode D = {};
+  D.Source = &Source;
+  D.HeaderOnly = Request.HeaderOnly;
+  D.Classic = Request.Classic;
+  D.Pixels = &Result.Storage;
+  D.Reason = PngReason::None;
   if (!DecodeWithLibpng(&D)) {
     Result.Storage = NoFillBytes();
     Result.Error = StatusOf(D.Reason);

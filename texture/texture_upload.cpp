@@ -237,12 +237,11 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
   const int Channels = Options.Channels ? Options.Channels : Picture.Channels;
   const TexelFormat Texels = FormatFor(Current, Channels, Options.Srgb);
 
-  // The size: the picture's own where the context takes it, else (or on request) GLU's power of
-  // two; larger than the limit, halved (powers of two) or scaled to it keeping the shape.
-  const bool Clamped = Options.WrapS == GL_CLAMP_TO_EDGE && Options.WrapT == GL_CLAMP_TO_EDGE;
-  const bool PowerOfTwo =
-      Options.PowerOfTwo || !(Current.NonPowerOfTwo() ||
-                              (Current.NonPowerOfTwoClampedOnly() && !Options.Mipmaps && Clamped));
+  // The size: the picture's own where the context takes any size with mipmaps and every wrap
+  // mode (GLES 2.0 takes other sizes only without mipmaps and with clamping, which a texture
+  // may be given later: there, as on request, GLU's power of two); larger than the limit,
+  // halved (powers of two) or scaled to it keeping the shape.
+  const bool PowerOfTwo = Options.PowerOfTwo || !Current.NonPowerOfTwo();
   int Limit = std::max(1, int(Current.MaxTextureSize));
   if (Options.MaxSize > 0) Limit = std::min(Limit, Options.MaxSize);
   int Width = Picture.Width, Height = Picture.Height;

@@ -37,49 +37,49 @@ struct TgaHeader {
 };
 
 TgaHeader ParseHeader(const uint8_t (&Raw)[HeaderSize]) {
-  TgaHeader h;
-  h.IdLength = Raw[0];
-  h.ColourMapType = Raw[1];
-  h.ImageType = Raw[2];
-  h.MapFirst = static_cast<uint16_t>(Raw[3] | (Raw[4] << 8));
-  h.MapLength = static_cast<uint16_t>(Raw[5] | (Raw[6] << 8));
-  h.MapEntrySize = Raw[7];
-  h.Width = static_cast<uint16_t>(Raw[12] | (Raw[13] << 8));
-  h.Height = static_cast<uint16_t>(Raw[14] | (Raw[15] << 8));
-  h.Depth = Raw[16];
-  h.Descriptor = Raw[17];
-  return h;
+  TgaHeader Header;
+  Header.IdLength = Raw[0];
+  Header.ColourMapType = Raw[1];
+  Header.ImageType = Raw[2];
+  Header.MapFirst = static_cast<uint16_t>(Raw[3] | (Raw[4] << 8));
+  Header.MapLength = static_cast<uint16_t>(Raw[5] | (Raw[6] << 8));
+  Header.MapEntrySize = Raw[7];
+  Header.Width = static_cast<uint16_t>(Raw[12] | (Raw[13] << 8));
+  Header.Height = static_cast<uint16_t>(Raw[14] | (Raw[15] << 8));
+  Header.Depth = Raw[16];
+  Header.Descriptor = Raw[17];
+  return Header;
 }
 
-bool RunLength(const TgaHeader& h) { return h.ImageType >= 9; }
+bool RunLength(const TgaHeader& Header) { return Header.ImageType >= 9; }
 // 1 colour-mapped, 2 true colour, 3 grey; raw or run-length alike.
-unsigned Kind(const TgaHeader& h) { return h.ImageType & 7u; }
+unsigned Kind(const TgaHeader& Header) { return Header.ImageType & 7u; }
 
 // The header checks in their order; None when the header is acceptable. Unknown types fail the
 // type check. True colour: a colour map fails the second check, a depth other than 15, 16, 24 or
 // 32 the third. The colour-mapped and grey types fail the type check for whatever of theirs is
 // not read (a colour-mapped image without a map, with entries other than 15, 16, 24 or 32 bits
 // or indices other than 8 bits; a grey one with a map or of other than 8 or 16 bits).
-TgaReason HeaderFault(const TgaHeader& h) {
-  const uint8_t T = h.ImageType;
+TgaReason HeaderFault(const TgaHeader& Header) {
+  const uint8_t T = Header.ImageType;
   if (T != 1 && T != 2 && T != 3 && T != 9 && T != 10 && T != 11) return TgaReason::BadType;
-  const uint8_t D = h.Depth;
-  if (Kind(h) == 2) {
-    if (h.ColourMapType != 0) return TgaReason::ColourMapped;
+  const uint8_t D = Header.Depth;
+  if (Kind(Header) == 2) {
+    if (Header.ColourMapType != 0) return TgaReason::ColourMapped;
     if (D != 15 && D != 16 && D != 24 && D != 32) return TgaReason::BadDepth;
     return TgaReason::None;
   }
-  const uint8_t E = h.MapEntrySize;
-  const bool Read =
-      Kind(h) == 1 ? h.ColourMapType == 1 && D == 8 && (E == 15 || E == 16 || E == 24 || E == 32)
-                   : h.ColourMapType == 0 && (D == 8 || D == 16);
+  const uint8_t E = Header.MapEntrySize;
+  const bool Read = Kind(Header) == 1 ? Header.ColourMapType == 1 && D == 8 &&
+                                            (E == 15 || E == 16 || E == 24 || E == 32)
+                                      : Header.ColourMapType == 0 && (D == 8 || D == 16);
   return Read ? TgaReason::None : TgaReason::BadType;
 }
 
 // 15- and 16-bit values (entries or pixels) hold 5 bits each of red, green and blue and one
 // attribute bit, which is alpha when the descriptor counts alpha bits (16 bits only).
-bool SixteenBitAlpha(unsigned Bits, const TgaHeader& h) {
-  return Bits == 16 && (h.Descriptor & AlphaBits) != 0;
+bool SixteenBitAlpha(unsigned Bits, const TgaHeader& Header) {
+  return Bits == 16 && (Header.Descriptor & AlphaBits) != 0;
 }
 
 // The image buffer: H rows at the stride the upload reads (W x Channels, rounded up to 4 bytes
@@ -98,27 +98,31 @@ struct ImageLayout {
   uint64_t Size;  // H x Stride
 };
 
-ImageLayout LayoutOf(const TgaHeader& h, bool Classic) {
-  ImageLayout l;
-  l.SourceBpp = (h.Depth + 7u) / 8u;
-  l.Pixels = uint64_t(h.Width) * h.Height;
-  l.Packed = l.Pixels * l.SourceBpp;
-  l.AsStored = Kind(h) == 2 && (h.Depth == 24 || h.Depth == 32);
-  l.Grey = !Classic && Kind(h) == 3;
-  if (Kind(h) == 1) l.Bpp = h.MapEntrySize == 32 || SixteenBitAlpha(h.MapEntrySize, h) ? 4 : 3;
-  else if (Kind(h) == 2) l.Bpp = h.Depth == 32 || SixteenBitAlpha(h.Depth, h) ? 4 : 3;
-  else l.Bpp = l.Grey ? l.SourceBpp : h.Depth == 16 ? 4 : 3;
-  l.MapBytes = h.ColourMapType == 1 ? uint64_t(h.MapLength) * ((h.MapEntrySize + 7u) / 8u) : 0;
-  l.RowBytes = uint64_t(h.Width) * l.Bpp;
-  l.Stride = Classic ? (l.RowBytes + 3) & ~uint64_t(3) : l.RowBytes;
-  l.Size = l.Stride * h.Height;
-  return l;
+ImageLayout LayoutOf(const TgaHeader& Header, bool Classic) {
+  ImageLayout Shape;
+  Shape.SourceBpp = (Header.Depth + 7u) / 8u;
+  Shape.Pixels = uint64_t(Header.Width) * Header.Height;
+  Shape.Packed = Shape.Pixels * Shape.SourceBpp;
+  Shape.AsStored = Kind(Header) == 2 && (Header.Depth == 24 || Header.Depth == 32);
+  Shape.Grey = !Classic && Kind(Header) == 3;
+  if (Kind(Header) == 1)
+    Shape.Bpp = Header.MapEntrySize == 32 || SixteenBitAlpha(Header.MapEntrySize, Header) ? 4 : 3;
+  else if (Kind(Header) == 2)
+    Shape.Bpp = Header.Depth == 32 || SixteenBitAlpha(Header.Depth, Header) ? 4 : 3;
+  else Shape.Bpp = Shape.Grey ? Shape.SourceBpp : Header.Depth == 16 ? 4 : 3;
+  Shape.MapBytes = Header.ColourMapType == 1
+                       ? uint64_t(Header.MapLength) * ((Header.MapEntrySize + 7u) / 8u)
+                       : 0;
+  Shape.RowBytes = uint64_t(Header.Width) * Shape.Bpp;
+  Shape.Stride = Classic ? (Shape.RowBytes + 3) & ~uint64_t(3) : Shape.RowBytes;
+  Shape.Size = Shape.Stride * Header.Height;
+  return Shape;
 }
 
-Layout OrderOf(const ImageLayout& l) {
-  if (l.Grey) return l.Bpp == 2 ? Layout::GreyAlpha : Layout::Grey;
-  if (l.AsStored) return l.Bpp == 4 ? Layout::Bgra : Layout::Bgr;
-  return l.Bpp == 4 ? Layout::Rgba : Layout::Rgb;
+Layout OrderOf(const ImageLayout& Shape) {
+  if (Shape.Grey) return Shape.Bpp == 2 ? Layout::GreyAlpha : Layout::Grey;
+  if (Shape.AsStored) return Shape.Bpp == 4 ? Layout::Bgra : Layout::Bgr;
+  return Shape.Bpp == 4 ? Layout::Rgba : Layout::Rgb;
 }
 
 // 5 bits scaled to 8, rounded to the nearest: round(v x 255 / 31).
@@ -149,77 +153,82 @@ struct Palette {
   uint8_t Entry[256][4];
 };
 
-void PaletteOf(const uint8_t* Map, const TgaHeader& h, Palette& Colours) {
-  const unsigned EntryBytes = (h.MapEntrySize + 7u) / 8u;
-  const bool Alpha = SixteenBitAlpha(h.MapEntrySize, h);
+void PaletteOf(const uint8_t* Map, const TgaHeader& Header, Palette& Colours) {
+  const unsigned EntryBytes = (Header.MapEntrySize + 7u) / 8u;
+  const bool Alpha = SixteenBitAlpha(Header.MapEntrySize, Header);
   for (unsigned I = 0; I < 256; ++I) {
     uint8_t* Out = Colours.Entry[I];
     Out[0] = Out[1] = Out[2] = 0;
     Out[3] = 255;
-    if (I < h.MapFirst || I - h.MapFirst >= h.MapLength) continue;
-    ColourOf(Map + size_t(I - h.MapFirst) * EntryBytes, h.MapEntrySize, Alpha, Out);
+    if (I < Header.MapFirst || I - Header.MapFirst >= Header.MapLength) continue;
+    ColourOf(Map + size_t(I - Header.MapFirst) * EntryBytes, Header.MapEntrySize, Alpha, Out);
   }
 }
 
 // Indices through the palette into pixels of Bpp bytes: the entry size is a template argument,
-// so that each pixel is one fixed move.
+// so that each pixel is one fixed move, and the table is the loop's own copy, so that the stores
+// through Out (which could alias any byte) do not make the compiler reload it or the pointers.
 template <unsigned Bpp>
 void MapIndices(const uint8_t* Source, uint64_t Pixels, const Palette& Colours, uint8_t* Out) {
-  for (uint64_t K = 0; K < Pixels; ++K, Out += Bpp) std::memcpy(Out, Colours.Entry[Source[K]], Bpp);
+  Palette Table = Colours;
+  for (const uint8_t* End = Source + Pixels; Source != End; ++Source, Out += Bpp)
+    std::memcpy(Out, Table.Entry[*Source], Bpp);
 }
 
 // Turns Pixels stored pixels (indices, grey or 15/16-bit colours, tightly packed) into the
 // buffer's pixels of Bpp bytes, tightly packed at Out.
-void Convert(const uint8_t* Source, uint64_t Pixels, const TgaHeader& h, const uint8_t* Map,
-             const ImageLayout& l, uint8_t* Out) {
-  if (Kind(h) == 1) {
+void Convert(const uint8_t* Source, uint64_t Pixels, const TgaHeader& Header, const uint8_t* Map,
+             const ImageLayout& Shape, uint8_t* Out) {
+  if (Kind(Header) == 1) {
     Palette Colours;
-    PaletteOf(Map, h, Colours);
-    if (l.Bpp == 4) MapIndices<4>(Source, Pixels, Colours, Out);
+    PaletteOf(Map, Header, Colours);
+    if (Shape.Bpp == 4) MapIndices<4>(Source, Pixels, Colours, Out);
     else MapIndices<3>(Source, Pixels, Colours, Out);
-  } else if (Kind(h) == 3) {
-    if (l.Grey) {
-      std::memcpy(Out, Source, static_cast<size_t>(Pixels * l.Bpp));
-    } else if (l.Bpp == 4) {
+  } else if (Kind(Header) == 3) {
+    if (Shape.Grey) {
+      std::memcpy(Out, Source, static_cast<size_t>(Pixels * Shape.Bpp));
+    } else if (Shape.Bpp == 4) {
       for (uint64_t K = 0; K < Pixels; ++K, Out += 4, Source += 2)
         Out[0] = Out[1] = Out[2] = Source[0], Out[3] = Source[1];
     } else {
       for (uint64_t K = 0; K < Pixels; ++K, Out += 3, ++Source) Out[0] = Out[1] = Out[2] = *Source;
     }
   } else {
-    const bool Alpha = SixteenBitAlpha(h.Depth, h);
+    const bool Alpha = SixteenBitAlpha(Header.Depth, Header);
     uint8_t Colour[4];
-    for (uint64_t K = 0; K < Pixels; ++K, Out += l.Bpp, Source += 2) {
-      ColourOf(Source, h.Depth, Alpha, Colour);
-      std::memcpy(Out, Colour, l.Bpp);
+    for (uint64_t K = 0; K < Pixels; ++K, Out += Shape.Bpp, Source += 2) {
+      ColourOf(Source, Header.Depth, Alpha, Colour);
+      std::memcpy(Out, Colour, Shape.Bpp);
     }
   }
 }
 
 // Turns the tightly packed pixels, in stored order, into the picture's order: bottom row first,
 // each row left to right, whichever corner the descriptor says the file starts at.
-void Reorient(uint8_t* Pixels, const ImageLayout& l, const TgaHeader& h) {
-  const size_t Row = static_cast<size_t>(l.RowBytes);
-  if (h.Descriptor & TopFirst)
-    for (size_t Top = 0, Bottom = h.Height; Top + 1 < Bottom; ++Top, --Bottom)
+void Reorient(uint8_t* Pixels, const ImageLayout& Shape, const TgaHeader& Header) {
+  const size_t Row = static_cast<size_t>(Shape.RowBytes);
+  if (Header.Descriptor & TopFirst)
+    for (size_t Top = 0, Bottom = Header.Height; Top + 1 < Bottom; ++Top, --Bottom)
       std::swap_ranges(Pixels + Top * Row, Pixels + (Top + 1) * Row, Pixels + (Bottom - 1) * Row);
-  if (h.Descriptor & RightToLeft)
-    for (size_t R = 0; R < h.Height; ++R) {
+  if (Header.Descriptor & RightToLeft)
+    for (size_t R = 0; R < Header.Height; ++R) {
       uint8_t* Left = Pixels + R * Row;
-      for (size_t X = 0, Y = h.Width; X + 1 < Y; ++X, --Y)
-        std::swap_ranges(Left + X * l.Bpp, Left + (X + 1) * l.Bpp, Left + (Y - 1) * l.Bpp);
+      for (size_t X = 0, Y = Header.Width; X + 1 < Y; ++X, --Y)
+        std::swap_ranges(Left + X * Shape.Bpp, Left + (X + 1) * Shape.Bpp,
+                         Left + (Y - 1) * Shape.Bpp);
     }
 }
 
 // Moves tightly packed rows out to the stride, last row first so that none is overwritten
 // before it has moved. Each row's padding, which may hold bytes of the packed rows, is cleared
 // once the row after it has moved.
-void MoveRowsToStride(uint8_t* Pixels, const ImageLayout& l, unsigned Height) {
-  if (l.Stride == l.RowBytes) return;
+void MoveRowsToStride(uint8_t* Pixels, const ImageLayout& Shape, unsigned Height) {
+  if (Shape.Stride == Shape.RowBytes) return;
   for (unsigned R = Height; R-- > 1;) {
-    uint8_t* Row = Pixels + R * l.Stride;
-    std::memmove(Row, Pixels + R * l.RowBytes, static_cast<size_t>(l.RowBytes));
-    std::memset(Row - (l.Stride - l.RowBytes), 0, static_cast<size_t>(l.Stride - l.RowBytes));
+    uint8_t* Row = Pixels + R * Shape.Stride;
+    std::memmove(Row, Pixels + R * Shape.RowBytes, static_cast<size_t>(Shape.RowBytes));
+    std::memset(Row - (Shape.Stride - Shape.RowBytes), 0,
+                static_cast<size_t>(Shape.Stride - Shape.RowBytes));
   }
 }
 
@@ -277,53 +286,57 @@ Decoded Decode(ByteSource& Source, const DecodeRequest& Request) {
   uint8_t Raw[HeaderSize];
   if (!Source.ReadAll(Raw, HeaderSize))
     return Fail(Source.Failed() ? Status::ReadFailed : Status::Corrupt, TgaReason::HeaderShort);
-  const TgaHeader h = ParseHeader(Raw);
-  if (const TgaReason Fault = HeaderFault(h); Fault != TgaReason::None)
+  const TgaHeader Header = ParseHeader(Raw);
+  if (const TgaReason Fault = HeaderFault(Header); Fault != TgaReason::None)
     return Fail(Status::Unsupported, Fault);
-  const ImageLayout l = LayoutOf(h, Request.Classic);
+  const ImageLayout Shape = LayoutOf(Header, Request.Classic);
   // Sizes beyond the module's bound are refused before anything is allocated or read.
-  if (!WithinBufferBound(l.Size) || !WithinBufferBound(l.Packed))
+  if (!WithinBufferBound(Shape.Size) || !WithinBufferBound(Shape.Packed))
     return Fail(Status::TooLarge, TgaReason::TooLarge);
 
   Decoded Result;
   Result.Error = Status::Ok;
   Result.Format = ImageFormat::Tga;
-  Result.Width = h.Width;
-  Result.Height = h.Height;
-  Result.Order = OrderOf(l);
-  Result.Stride = static_cast<size_t>(l.Stride);
+  Result.Width = Header.Width;
+  Result.Height = Header.Height;
+  Result.Order = OrderOf(Shape);
+  Result.Stride = static_cast<size_t>(Shape.Stride);
   if (Request.HeaderOnly) return Result;
 
   // A source too short for its ID field, its map or its pixels fails a read or the decoding
   // anyway; say so before allocating.
-  NoFillBytes Map(static_cast<size_t>(std::max<uint64_t>(l.MapBytes, 1)));
-  const uint64_t Needed = RunLength(h) ? FewestPacketBytes(l.Pixels, l.SourceBpp) : l.Packed;
-  if (Source.Skip(h.IdLength) != h.IdLength ||
-      !Source.ReadAll(Map.data(), static_cast<size_t>(l.MapBytes)) || Source.Remaining() < Needed)
+  NoFillBytes Map(static_cast<size_t>(std::max<uint64_t>(Shape.MapBytes, 1)));
+  const uint64_t Needed =
+      RunLength(Header) ? FewestPacketBytes(Shape.Pixels, Shape.SourceBpp) : Shape.Packed;
+  if (Source.Skip(Header.IdLength) != Header.IdLength ||
+      !Source.ReadAll(Map.data(), static_cast<size_t>(Shape.MapBytes)) ||
+      Source.Remaining() < Needed)
     return Fail(Source.Failed() ? Status::ReadFailed : Status::Corrupt, TgaReason::DataShort);
 
   // Stored as uploaded, bottom row first, left to right, rows that need no padding: the
   // source's own bytes when it has them.
-  const bool InPlace = l.AsStored && !RunLength(h) && Source.Memory() &&
-                       !(h.Descriptor & (TopFirst | RightToLeft)) && l.Stride == l.RowBytes;
+  const bool InPlace = Shape.AsStored && !RunLength(Header) && Source.Memory() &&
+                       !(Header.Descriptor & (TopFirst | RightToLeft)) &&
+                       Shape.Stride == Shape.RowBytes;
   if (InPlace) {
     Result.Pixels = Source.Memory() + Source.Position();
     return Result;
   }
-  Result.Storage.resize(static_cast<size_t>(std::max<uint64_t>(l.Size, 1)));
+  Result.Storage.resize(static_cast<size_t>(std::max<uint64_t>(Shape.Size, 1)));
   NoFillBytes Stored;  // the stored pixels of a kind that is converted
-  if (!l.AsStored) Stored.resize(static_cast<size_t>(std::max<uint64_t>(l.Packed, 1)));
-  uint8_t* Target = l.AsStored ? Result.Storage.data() : Stored.data();
-  const bool Complete = RunLength(h) ? DecodeRunLength(Source, Target, l.Pixels, l.SourceBpp)
-                                     : Source.ReadAll(Target, static_cast<size_t>(l.Packed));
+  if (!Shape.AsStored) Stored.resize(static_cast<size_t>(std::max<uint64_t>(Shape.Packed, 1)));
+  uint8_t* Target = Shape.AsStored ? Result.Storage.data() : Stored.data();
+  const bool Complete = RunLength(Header)
+                            ? DecodeRunLength(Source, Target, Shape.Pixels, Shape.SourceBpp)
+                            : Source.ReadAll(Target, static_cast<size_t>(Shape.Packed));
   if (!Complete)
     return Fail(Source.Failed() ? Status::ReadFailed : Status::Corrupt, TgaReason::DataShort);
-  if (!l.AsStored) {
-    Convert(Stored.data(), l.Pixels, h, Map.data(), l, Result.Storage.data());
+  if (!Shape.AsStored) {
+    Convert(Stored.data(), Shape.Pixels, Header, Map.data(), Shape, Result.Storage.data());
     NoFillBytes().swap(Stored);
   }
-  Reorient(Result.Storage.data(), l, h);
-  MoveRowsToStride(Result.Storage.data(), l, h.Height);
+  Reorient(Result.Storage.data(), Shape, Header);
+  MoveRowsToStride(Result.Storage.data(), Shape, Header.Height);
   Result.Pixels = Result.Storage.data();
   return Result;
 }

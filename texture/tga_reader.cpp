@@ -29,23 +29,31 @@ constexpr ReaderText FileShort = {"Couldn't read file \"", true, "\".", "TGA Fil
 constexpr ReaderText ResourceMissing = {"File not found in resource - ", true, "", "TGA Texture"};
 constexpr ReaderText ResourceUnreadable = {"Unable to read from resource - ", true, "", "BMP Unit"};
 
-// What each branch says for each of the decoder's reasons. No text: the failure leaves the reader
-// as an exception (a file shorter than its header as EInOutError, a buffer that is not to be had
-// as EOutOfMemory), which the front end turns into false without a message.
+// What each branch says for each of the decoder's reasons. A file failure without a text leaves
+// the reader as the exception named (a file shorter than its header as an input/output error, a
+// buffer that is not to be had as EOutOfMemory), which the front end turns into false without a
+// message.
+enum class Thrown {
+  Nothing,
+  InOutError,
+  OutOfMemory
+};
+
 struct Answer {
   TgaReason Reason;
   const ReaderText* File;
-  const ReaderText* Resource;
+  Thrown FileThrows;
+  const ReaderText* Resource;  // from a resource or from memory
 };
 
 constexpr Answer Answers[] = {
-    {TgaReason::HeaderShort, nullptr, &ResourceUnreadable},
-    {TgaReason::BadType, &BadType, &BadType},
-    {TgaReason::ColourMapped, &ColourMapped, &ColourMapped},
-    {TgaReason::BadDepth, &BadDepth, &BadDepth},
-    {TgaReason::DataShort, &FileShort, &ResourceUnreadable},
-    {TgaReason::TooLarge, nullptr, &ResourceUnreadable},
-    {TgaReason::OutOfMemory, nullptr, &ResourceUnreadable},
+    {TgaReason::HeaderShort, nullptr, Thrown::InOutError, &ResourceUnreadable},
+    {TgaReason::BadType, &BadType, Thrown::Nothing, &BadType},
+    {TgaReason::ColourMapped, &ColourMapped, Thrown::Nothing, &ColourMapped},
+    {TgaReason::BadDepth, &BadDepth, Thrown::Nothing, &BadDepth},
+    {TgaReason::DataShort, &FileShort, Thrown::Nothing, &ResourceUnreadable},
+    {TgaReason::TooLarge, nullptr, Thrown::OutOfMemory, &ResourceUnreadable},
+    {TgaReason::OutOfMemory, nullptr, Thrown::OutOfMemory, &ResourceUnreadable},
 };
 
 const Answer& AnswerFor(const Core::Decoded& Failed) {
@@ -73,8 +81,8 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     // A failing system call is an input/output error wherever it happens.
     if (Picture.Error == OpenGLutils::Status::ReadFailed) throw EInOutError("Read error");
     const Answer& A = AnswerFor(Picture);
-    if (!A.File && A.Reason == TgaReason::HeaderShort) throw EInOutError("Read beyond end of file");
-    if (!A.File) throw EOutOfMemory("Out of memory");
+    if (A.FileThrows == Thrown::InOutError) throw EInOutError("Read beyond end of file");
+    if (A.FileThrows == Thrown::OutOfMemory) throw EOutOfMemory("Out of memory");
     ShowBox(*A.File, FileName);
     return false;
   }

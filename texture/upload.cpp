@@ -160,6 +160,63 @@ class MipmapFilterDuringBuild {
   bool Changed_ = false;
 };
 
+// The levels gluBuild2DMipmaps gives the buffer (helped as BuildMipmaps below helps it), made by
+// the module's own copies of GLU's filters (GluScale.h) and halving (Mipmaps.h), with no GLU
+// call: the same level-0 size, gluScaleImage's filter where the width alone is scaled (within
+// MaxImageBufferBytes), gluBuild2DMipmaps' filter for every other scaled shape. The filters read
+// the buffer's rows in place, so no packed copy is made; where GLU reads past a row, the read
+// has weight 0, and past the buffer it reads 0. Core profiles and GLES take no GLU at all;
+// compatibility contexts come here for the shapes GLU would need a packed copy for. GLES takes
+// no GL_BGR or GL_BGRA, so there those bytes are put in R, G, B order first. Returns false when
+// a buffer could not be had.
+bool BuildWithGluFilters(const OpenGLutils::Gl::Context& Current, unsigned Width, unsigned Height,
+                         GLint InternalFormat, GLenum Format, unsigned Channels,
+                         const uint8_t* Pixels) {
+  const bool es = Current.Kind == OpenGLutils::Gl::Profile::Es;
+  const GLint internal = InternalFormat;
+  const size_t row = size_t(Width) * Channels;
+  const size_t stride = (row + 3) & ~size_t(3);
+  const size_t bytes = (size_t(Height) - 1) * stride + row;
+  std::unique_ptr<uint8_t[]> reordered;
+  if (es && (Format == GL_BGR || Format == GL_BGRA)) {
+    // Zero padding: GLU's filters read past a row (with weight 0).
+    reordered.reset(new (std::nothrow) uint8_t[bytes]());
+    if (!reordered) return false;
+    for (size_t r = 0; r < Height; ++r) {
+      const uint8_t* from = Pixels + r * stride;
+      uint8_t* to = reordered.get() + r * stride;
+      for (size_t x = 0; x < row; x += Channels) {
+        to[x] = from[x + 2];
+        to[x + 1] = from[x + 1];
+        to[x + 2] = from[x];
+        if (Channels == 4) to[x + 3] = from[x + 3];
+      }
+    }
+    Pixels = reordered.get();
+    Format = Channels == 4 ? GL_RGBA : GL_RGB;
+  }
+  MipmapFilterDuringBuild filter;
+  GLint levelWidth = 0;
+  GLint levelHeight = 0;
+  GluLevelZeroSize(Current, Width, Height, internal, Format, levelWidth, levelHeight);
+  if (GLint(Width) == levelWidth && GLint(Height) == levelHeight)  // both powers of two
+    return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, internal, Format, Channels, Pixels,
+                                  stride);
+  std::unique_ptr<uint8_t[]> level(
+      new (std::nothrow) uint8_t[size_t(levelWidth) * size_t(levelHeight) * Channels]);
+  if (!level) return false;
+  OpenGLutils::Gl::GluSource source{Pixels, bytes, int(Width), int(Height), stride, int(Channels)};
+  const GluRepair repair = RepairFor(Width, Height, Channels == 4, levelWidth, levelHeight);
+  if (repair == GluRepair::ScaleWidth &&
+      TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
+    if (!OpenGLutils::Gl::GluScaleImage(source, levelWidth, levelHeight, level.get())) return false;
+  } else {
+    OpenGLutils::Gl::GluBuildScale(source, levelWidth, levelHeight, level.get());
+  }
+  BuildPowerOfTwoMipmapsInPlace(levelWidth, levelHeight, internal, Format, Channels, level.get());
+  return true;
+}
+
 // Builds the levels from a buffer laid out at the unpack alignment of 4. A level 0 whose sides
 // are powers of two that GLU keeps as they are (straight from the buffer, or after the width
 // repair's gluScaleImage) gets the module's own build, the same levels byte for byte; every
@@ -211,24 +268,19 @@ GLint BuildMipmaps(const OpenGLutils::Gl::Context& Current, GLushort Width, GLus
                  : GLU_OUT_OF_MEMORY;
     }
   }
-  if (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight)) {
-    // Packed rows (for PackRows; the others' rows are packed already) and the slack GLU reads.
-    tight = TightBuffer(Width, Height, Channels, SlackBytes);
-    if (!tight) return GLU_OUT_OF_MEMORY;
-    const size_t row = size_t(Width) * Channels;
-    const size_t stride = (row + 3) & ~size_t(3);
-    for (size_t r = 0; r < Height; ++r)
-      std::memcpy(tight.get() + r * row, static_cast<const uint8_t*>(Pixels) + r * stride, row);
-    std::memset(tight.get() + size_t(Height) * row, 0, SlackBytes);
-  }
-  if (!tight)
-    return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
-                             Pixels);
-  // Packed rows at an alignment of 1: GLU takes every level it makes, and OpenGL every level it
-  // is given, at the right stride.
-  AlignmentOf unpack(GL_UNPACK_ALIGNMENT, 1);
+  // GLU would need the rows packed (PackRows) or slack after them (it reads past each row's
+  // end), or the picture is beyond MaxImageBufferBytes: GLU's filters' copies give the same
+  // levels from the buffer itself, without a packed copy and with each level made over the one
+  // above (at 16384 x 12288 the upload needs 2.3 GiB beside the buffer instead of 3.3, at
+  // 16383 x 16383 2.3 instead of 2.6).
+  if (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight) ||
+      TightBytes(Width, Height, Channels) > MaxImageBufferBytes)
+    return BuildWithGluFilters(Current, Width, Height, InternalFormat, Format, Channels,
+                               static_cast<const uint8_t*>(Pixels))
+               ? 0
+               : GLU_OUT_OF_MEMORY;
   return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
-                           tight.get());
+                           Pixels);
 }
 
 // Whether every level of the bound texture is there at its size, level 0 down to 1 x 1: OpenGL
@@ -248,74 +300,6 @@ bool LevelsComplete() {
     if (got != width) return false;
   }
   return true;
-}
-
-// The classic upload where GLU cannot be called (core profiles, GLES): the levels GLU gives the
-// same buffer in a compatibility context, made by the module's own copies of GLU's filters
-// (GluScale.h) and halving (Mipmaps.h), with the choices BuildMipmaps makes above: the same
-// level-0 size, gluScaleImage's filter where the width alone is scaled (within
-// MaxImageBufferBytes), gluBuild2DMipmaps' filter for every other scaled shape, packed rows
-// where GLU is given them. Internal formats sized where the context takes them (GL_RGB8,
-// GL_RGBA8), GLES 2.0's unsized ones there; GLES takes no GL_BGR or GL_BGRA, so those bytes are
-// put in R, G, B order first. Returns false when a buffer could not be had.
-bool BuildWithoutGlu(const OpenGLutils::Gl::Context& Current, unsigned Width, unsigned Height,
-                     GLenum Format, unsigned Channels, const uint8_t* Pixels) {
-  const bool es = Current.Kind == OpenGLutils::Gl::Profile::Es;
-  const GLint internal = Current.SizedFormats() ? (Channels == 4 ? GL_RGBA8 : GL_RGB8)
-                                                : (Channels == 4 ? GL_RGBA : GL_RGB);
-  const size_t row = size_t(Width) * Channels;
-  const size_t stride = (row + 3) & ~size_t(3);
-  const size_t bytes = (size_t(Height) - 1) * stride + row;
-  std::unique_ptr<uint8_t[]> reordered;
-  if (es && (Format == GL_BGR || Format == GL_BGRA)) {
-    reordered.reset(new (std::nothrow) uint8_t[bytes]);
-    if (!reordered) return false;
-    for (size_t r = 0; r < Height; ++r) {
-      const uint8_t* from = Pixels + r * stride;
-      uint8_t* to = reordered.get() + r * stride;
-      for (size_t x = 0; x < row; x += Channels) {
-        to[x] = from[x + 2];
-        to[x + 1] = from[x + 1];
-        to[x + 2] = from[x];
-        if (Channels == 4) to[x + 3] = from[x + 3];
-      }
-    }
-    Pixels = reordered.get();
-    Format = Channels == 4 ? GL_RGBA : GL_RGB;
-  }
-  MipmapFilterDuringBuild filter;
-  GLint levelWidth = 0;
-  GLint levelHeight = 0;
-  GluLevelZeroSize(Current, Width, Height, internal, Format, levelWidth, levelHeight);
-  if (GLint(Width) == levelWidth && GLint(Height) == levelHeight)  // both powers of two
-    return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, internal, Format, Channels, Pixels,
-                                  stride);
-  std::unique_ptr<uint8_t[]> level(
-      new (std::nothrow) uint8_t[size_t(levelWidth) * size_t(levelHeight) * Channels]);
-  if (!level) return false;
-  OpenGLutils::Gl::GluSource source{Pixels, bytes, int(Width), int(Height), stride, int(Channels)};
-  const GluRepair repair = RepairFor(Width, Height, Channels == 4, levelWidth, levelHeight);
-  if (repair == GluRepair::ScaleWidth &&
-      TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
-    if (!OpenGLutils::Gl::GluScaleImage(source, levelWidth, levelHeight, level.get())) return false;
-  } else {
-    // GLU reads a picture given packed (PackRows, or the rows it reads past) at the packed
-    // stride; the slack after them reads as 0 here, as the module's zeros there.
-    if (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight))
-      source.Stride = row;
-    std::unique_ptr<uint8_t[]> packed;
-    if (source.Stride != stride) {
-      packed.reset(new (std::nothrow) uint8_t[row * Height]);
-      if (!packed) return false;
-      for (size_t r = 0; r < Height; ++r)
-        std::memcpy(packed.get() + r * row, Pixels + r * stride, row);
-      source.Pixels = packed.get();
-      source.Bytes = row * Height;
-    }
-    OpenGLutils::Gl::GluBuildScale(source, levelWidth, levelHeight, level.get());
-  }
-  return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, internal, Format, Channels, level.get(),
-                                size_t(levelWidth) * Channels);
 }
 
 }  // namespace
@@ -344,8 +328,11 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter));
     if (Width == 0 || Height == 0) return name;
     const GLenum format = fourChannels ? Format : (Format == GL_BGR ? GL_BGR : GL_RGB);
-    const bool built = BuildWithoutGlu(current, Width, Height, format, fourChannels ? 4 : 3,
-                                       static_cast<const uint8_t*>(Pixels));
+    const GLint internal = current.SizedFormats() ? (fourChannels ? GL_RGBA8 : GL_RGB8)
+                                                  : (fourChannels ? GL_RGBA : GL_RGB);
+    const bool built =
+        BuildWithGluFilters(current, Width, Height, internal, format, fourChannels ? 4 : 3,
+                            static_cast<const uint8_t*>(Pixels));
     if (errors.TakeOwnErrors() != GL_NO_ERROR || !built) {
       glDeleteTextures(1, &name);
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));

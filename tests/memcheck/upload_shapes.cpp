@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,15 +83,65 @@ Bytes Bmp(int W, int H) {
   return b;
 }
 
-// Uncompressed true-colour TGA, rows stored top first (descriptor bit 5).
-Bytes Tga(int W, int H, int Bits) {
+// 8-bit palette BMP of the picture's green channel through a grey table of 256 entries: its
+// rows plain, or as RLE8 (a run for each pixel, an end of line after each row, an end of bitmap).
+Bytes Bmp8(int W, int H, bool Rle) {
+  const Bytes p = Picture(W, H, 3);
+  Bytes rows;
+  const size_t stride = (size_t(W) + 3) & ~size_t(3);
+  for (int y = H - 1; y >= 0; --y) {
+    for (int x = 0; x < W; ++x) {
+      if (Rle) rows.push_back(1);
+      rows.push_back(p[(size_t(y) * W + x) * 3 + 1]);
+    }
+    if (Rle) rows.insert(rows.end(), {0, 0});
+    else rows.resize(rows.size() + (stride - size_t(W)), 0);
+  }
+  if (Rle) rows.insert(rows.end(), {0, 1});
+  Bytes b = {'B', 'M'};
+  Put32(b, uint32_t(54 + 1024 + rows.size()));
+  Put32(b, 0);
+  Put32(b, 54 + 1024);
+  Put32(b, 40);
+  Put32(b, uint32_t(W));
+  Put32(b, uint32_t(H));
+  Put16(b, 1);
+  Put16(b, 8);
+  Put32(b, Rle ? 1 : 0);
+  Put32(b, uint32_t(rows.size()));
+  for (int i = 0; i < 4; ++i) Put32(b, 0);
+  for (int i = 0; i < 256; ++i) b.insert(b.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  b.insert(b.end(), rows.begin(), rows.end());
+  return b;
+}
+
+// Colour-mapped TGA (type 1): 256 entries of EntryBits (24 or 32), the picture's green channel
+// as the indices, rows bottom first.
+Bytes MappedTga(int W, int H, int EntryBits) {
+  const Bytes p = Picture(W, H, 3);
+  Bytes b = {0, 1, 1, 0, 0, 0, 1, uint8_t(EntryBits), 0, 0, 0, 0};
+  Put16(b, unsigned(W));
+  Put16(b, unsigned(H));
+  b.insert(b.end(), {8, 0});
+  for (int i = 0; i < 256; ++i) {
+    b.insert(b.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    if (EntryBits == 32) b.push_back(uint8_t(i ^ 0x5A));
+  }
+  for (int y = H - 1; y >= 0; --y)
+    for (int x = 0; x < W; ++x) b.push_back(p[(size_t(y) * W + x) * 3 + 1]);
+  return b;
+}
+
+// Uncompressed true-colour TGA, rows stored top first (descriptor bit 5) or, where the stored
+// bytes can go to the upload as they are, bottom first.
+Bytes Tga(int W, int H, int Bits, uint8_t Descriptor = 0x20) {
   const int channels = Bits / 8;
   const Bytes p = Picture(W, H, channels);
   Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Put16(b, unsigned(W));
   Put16(b, unsigned(H));
   b.push_back(uint8_t(Bits));
-  b.push_back(0x20);
+  b.push_back(Descriptor);
   for (size_t i = 0; i < p.size(); i += channels) {
     b.insert(b.end(), {p[i + 2], p[i + 1], p[i]});
     if (channels == 4) b.push_back(p[i + 3]);
@@ -100,7 +152,10 @@ Bytes Tga(int W, int H, int Bits) {
 bool Load(const Bytes& Image, const std::string& Name, const std::string& Dir, int W, int H) {
   GLuint fromMemory = 0;
   GLuint fromFile = 0;
-  const bool memory = LoadTextureImageFromMemory(Image.data(), Image.size(), Name, fromMemory,
+  // The caller's bytes in a block of exactly their size, so that a read past them shows.
+  const std::unique_ptr<uint8_t[]> exact(new uint8_t[Image.size()]);
+  std::memcpy(exact.get(), Image.data(), Image.size());
+  const bool memory = LoadTextureImageFromMemory(exact.get(), Image.size(), Name, fromMemory,
                                                  GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
   const std::string path = Dir + "/" + Name;
   {
@@ -156,12 +211,18 @@ int main() {
     failed += !Load(Bmp(w, h), shape + ".bmp", dir, w, h);
     failed += !Load(Tga(w, h, 24), shape + "-24.tga", dir, w, h);
     failed += !Load(Tga(w, h, 32), shape + "-32.tga", dir, w, h);
+    failed += !Load(Tga(w, h, 24, 0), shape + "-24-bottom.tga", dir, w, h);
+    failed += !Load(Tga(w, h, 32, 0), shape + "-32-bottom.tga", dir, w, h);
+    failed += !Load(MappedTga(w, h, 24), shape + "-mapped-24.tga", dir, w, h);
+    failed += !Load(MappedTga(w, h, 32), shape + "-mapped-32.tga", dir, w, h);
+    failed += !Load(Bmp8(w, h, false), shape + "-8.bmp", dir, w, h);
+    failed += !Load(Bmp8(w, h, true), shape + "-rle8.bmp", dir, w, h);
     failed += !Load(Jpeg(w, h, Picture(w, h, 3)), shape + ".jpg", dir, w, h);
     failed += !Load(EncodePng(w, h, 3, Picture(w, h, 3)), shape + "-24.png", dir, w, h);
     failed += !Load(EncodePng(w, h, 4, Picture(w, h, 4)), shape + "-32.png", dir, w, h);
   }
   rmdir(dir);
-  std::printf("upload_shapes: %zu shapes x 6 image kinds x 2 branches, %d failed\n", shapes.size(),
+  std::printf("upload_shapes: %zu shapes x 12 image kinds x 2 branches, %d failed\n", shapes.size(),
               failed);
   DestroyHiddenGLContext();
   return failed ? 1 : 0;

@@ -11,6 +11,7 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -520,6 +521,35 @@ TEST_F(BmpSource, HugeSizesFailWithoutAllocating) {
         "Unable to read from resource - " + std::string(c.Name) + ".bmp", "BMP Unit");
     EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
   }
+}
+
+// The decoder on its own: a header-only request gives the size and layout and reads no pixels;
+// a stored 24-bit block in memory is handed over in place, and one short of the rows is refused.
+TEST(BmpDecoder, HeaderOnlyAndBlockInPlace) {
+  namespace Core = OpenGLutils::Core;
+  const Picture p = NoisePicture(3, 2, 3, 30);
+  const Bytes file = BmpFile(Fields(3, 2, 0), {}, BmpBlock(p, 0));
+  Core::MemorySource header(file.data(), file.size());
+  Core::DecodeRequest onlySize;
+  onlySize.HeaderOnly = true;
+  const Core::Decoded info = Core::DecodeBmp(header, onlySize);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info.Width, 3);
+  EXPECT_EQ(info.Height, 2);
+  EXPECT_EQ(info.Order, Core::Layout::Bgr);
+  EXPECT_EQ(info.Stride, 12u);
+  EXPECT_EQ(info.Pixels, nullptr);
+
+  Core::MemorySource whole(file.data(), file.size());
+  const Core::Decoded block = Core::DecodeBmp(whole, Core::DecodeRequest());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block.Pixels, file.data() + 54);
+  EXPECT_TRUE(block.Storage.empty());
+
+  Core::MemorySource cut(file.data(), file.size() - 4);  // 20 of the 21 bytes the rows cover
+  const Core::Decoded shortBlock = Core::DecodeBmp(cut, Core::DecodeRequest());
+  EXPECT_EQ(shortBlock.Error, OpenGLutils::Status::Corrupt);
+  EXPECT_EQ(shortBlock.Reason, int(Core::BmpReason::DataShort));
 }
 
 TEST_F(BmpSource, LoadsThroughLoadTextureImage) {

@@ -8,6 +8,8 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "core/ByteSource.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -136,6 +138,47 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, JpegDecodeTest,
                          ::testing::Combine(::testing::ValuesIn(DecodeCases()), EverySource),
                          DecodeCaseName);
 
+// The decoder under the reader, asked for libjpeg's exact decode (Classic false): grey as one
+// channel without the quantiser, colour as R, G, B, rows top first and packed, as djpeg gives
+// them; the same from a file and from memory; the header alone gives the size.
+TEST_F(JpegReaderTest, TheDecoderGivesLibjpegsExactDecode) {
+  TempDir Dir;
+  for (const auto& [Channels, Options] :
+       {std::make_pair(1, "-grayscale"), std::make_pair(3, "-progressive"),
+        std::make_pair(3, "")}) {
+    SCOPED_TRACE(Options);
+    const Bytes File = CjpegFile(Dir, MakeTestPicture(21, 11, Channels), Options);
+    const std::string In = Dir.Path("exact.jpg");
+    const std::string Out = Dir.Path("exact.pnm");
+    WriteBytes(In, File);
+    ASSERT_EQ(RunCommand(Djpeg + " -pnm -outfile " + ShellQuote(Out) + " " + ShellQuote(In)), 0);
+    const PnmImage Reference = ReadPnm(Out);
+    OpenGLutils::Core::DecodeRequest Request;
+    Request.Classic = false;
+    OpenGLutils::Core::MemorySource Memory(File.data(), File.size());
+    const OpenGLutils::Core::Decoded Picture = OpenGLutils::Core::DecodeJpeg(Memory, Request);
+    ASSERT_TRUE(Picture) << Picture.Reason;
+    ASSERT_EQ(Picture.Width, Reference.Width);
+    ASSERT_EQ(Picture.Height, Reference.Height);
+    ASSERT_EQ(Picture.Channels(), Reference.Channels);
+    EXPECT_FALSE(Picture.BottomRowFirst);
+    ASSERT_EQ(Picture.Stride, size_t(Picture.Width) * Reference.Channels);
+    EXPECT_TRUE(std::equal(Reference.Pixels.begin(), Reference.Pixels.end(), Picture.Pixels));
+    OpenGLutils::Core::FileSource Source(In);
+    const OpenGLutils::Core::Decoded FromFile = OpenGLutils::Core::DecodeJpeg(Source, Request);
+    ASSERT_TRUE(FromFile);
+    EXPECT_TRUE(std::equal(Reference.Pixels.begin(), Reference.Pixels.end(), FromFile.Pixels));
+    Request.HeaderOnly = true;
+    OpenGLutils::Core::MemorySource Again(File.data(), File.size());
+    const OpenGLutils::Core::Decoded Header = OpenGLutils::Core::DecodeJpeg(Again, Request);
+    ASSERT_TRUE(Header);
+    EXPECT_EQ(Header.Width, Reference.Width);
+    EXPECT_EQ(Header.Height, Reference.Height);
+    EXPECT_EQ(Header.Channels(), Reference.Channels);
+    EXPECT_EQ(Header.Pixels, nullptr);
+  }
+}
+
 // --- Refusals: the same kind of failure from every source --------------------------------------
 
 struct Refusal {
@@ -169,10 +212,12 @@ Bytes WithScans(const Bytes& Progressive, int Scans) {
 std::vector<Refusal> Refusals() {
   TempDir Dir;
   const Bytes Small = CjpegFile(Dir, MakeTestPicture(64, 64, 3), "");
-  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 3, Bytes(768, 0)}, "-progressive -sample 1x1");
+  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 1, Bytes(256, 0)}, "-grayscale -progressive");
   const Bytes Grey = CjpegFile(Dir, MakeTestPicture(16, 16, 1), "-grayscale -progressive");
-  // The header of an 8200 x 8200 picture (above the fixed buffer bound) up to the end of its
-  // first scan header, and 135,000 bytes: as entropy-coded data they would justify it.
+  const Bytes Colour = CjpegFile(Dir, MakeTestPicture(16, 16, 3), "-progressive -sample 1x1");
+  // The header of a grey 8200 x 8200 picture (its buffer above the fixed bound) up to the end of
+  // its first scan header, and 135,000 bytes: as entropy-coded data, one bit for each of its
+  // 1,050,625 blocks, they would justify it.
   const Bytes Head =
       WithSize(Slice(Flat, 0, ScanHeaderEnd(Flat, FindMarker(Flat, 0xDA))), 8200, 8200);
   const Bytes SmallHead = Slice(Small, 0, ScanHeaderEnd(Small, FindMarker(Small, 0xDA)));
@@ -186,6 +231,13 @@ std::vector<Refusal> Refusals() {
       {"JunkBeforeTheFirstSegment",
        Joined({Slice(Head, 0, 2), Padding, Slice(Head, 2, Head.size())}), false},
       {"FillAfterTheScanHeader", Joined({Head, Bytes(135000, 0xFF)}), false},
+      // The same 135,000 bytes under a colour DC scan of three components, which spends a bit on
+      // each of their 3,151,875 blocks: too few.
+      {"ColourDcScanShortOfItsBlocks",
+       Joined(
+           {WithSize(Slice(Colour, 0, ScanHeaderEnd(Colour, FindMarker(Colour, 0xDA))), 8200, 8200),
+            Padding}),
+       false},
       {"FiveHundredEmptyScansOver8192x8192", WithSize(WithScans(Grey, MaxJPEGScans), 8192, 8192),
        false},
       {"MoreScansThanTheBound", WithScans(Grey, MaxJPEGScans + 1), false},
@@ -232,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, JpegRefusalTest,
 // padded files above is where their bytes stand, not their count.
 TEST_F(JpegReaderTest, TheSameBytesAsEntropyCodedDataJustifyThePicture) {
   TempDir Dir;
-  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 3, Bytes(768, 0)}, "-progressive -sample 1x1");
+  const Bytes Flat = CjpegFile(Dir, PnmImage{16, 16, 1, Bytes(256, 0)}, "-grayscale -progressive");
   const Bytes Head = Slice(Flat, 0, ScanHeaderEnd(Flat, FindMarker(Flat, 0xDA)));
   const Bytes File = Joined({WithSize(Head, 8200, 8200), Bytes(135000, 0)});
   const ReadOutcome Out =

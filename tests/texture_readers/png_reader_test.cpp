@@ -14,6 +14,8 @@
 #include <zlib.h>
 
 #include "OpenGLutils.h"
+#include "core/ByteSource.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -315,6 +317,54 @@ TEST_P(PngDecodeTest, TextureMatchesPngtopam) {
 
 INSTANTIATE_TEST_SUITE_P(Png, PngDecodeTest, ::testing::ValuesIn(DecodeCases()),
                          [](const ::testing::TestParamInfo<PngCase>& p) { return p.param.Name; });
+
+// The decoder under the reader, asked for the file's own samples (Classic false): the channels
+// the file has (grey 1, grey with alpha or tRNS 2, colour 3, colour with alpha or tRNS 4), rows
+// top first and packed; the same from a file and from memory; the header alone gives the size.
+TEST_P(PngDecodeTest, TheDecoderGivesTheFilesOwnChannels) {
+  const PngCase& c = GetParam();
+  const Bytes file = MakePng(c);
+  TempDir dir;
+  const std::string path = dir.Path("core.png");
+  WriteBytes(path, file);
+  const bool alpha = c.Trns || (c.ColourType & PNG_COLOR_MASK_ALPHA);
+  const Picture reference = c.Trns && c.ColourType == PNG_COLOR_TYPE_RGB
+                                ? ImageMagickDecode(path, c.Width, c.Height)
+                                : ReferenceDecode(path, alpha);
+  const int channels = ((c.ColourType & PNG_COLOR_MASK_COLOR) ? 3 : 1) + (alpha ? 1 : 0);
+  OpenGLutils::Core::DecodeRequest request;
+  request.Classic = false;
+  OpenGLutils::Core::MemorySource memory(file.data(), file.size());
+  const OpenGLutils::Core::Decoded picture = OpenGLutils::Core::DecodePng(memory, request);
+  ASSERT_TRUE(picture) << picture.Reason;
+  ASSERT_EQ(picture.Width, c.Width);
+  ASSERT_EQ(picture.Height, c.Height);
+  ASSERT_EQ(picture.Channels(), channels);
+  EXPECT_FALSE(picture.BottomRowFirst);
+  ASSERT_EQ(picture.Stride, size_t(c.Width) * channels);
+  for (int row = 0; row < c.Height; ++row)
+    for (int x = 0; x < c.Width; ++x) {
+      const uint8_t* got = picture.Pixels + row * picture.Stride + x * channels;
+      const uint8_t* want = reference.At(x, c.Height - 1 - row);
+      const int colours = channels >= 3 ? 3 : 1;
+      for (int k = 0; k < colours; ++k)
+        ASSERT_EQ(got[k], want[k]) << "pixel " << x << ", " << row << " sample " << k;
+      if (alpha) ASSERT_EQ(got[channels - 1], want[3]) << "alpha of " << x << ", " << row;
+    }
+  OpenGLutils::Core::FileSource source(path);
+  const OpenGLutils::Core::Decoded fromFile = OpenGLutils::Core::DecodePng(source, request);
+  ASSERT_TRUE(fromFile);
+  EXPECT_TRUE(std::equal(picture.Storage.begin(), picture.Storage.end(), fromFile.Storage.begin(),
+                         fromFile.Storage.end()));
+  request.HeaderOnly = true;
+  OpenGLutils::Core::MemorySource again(file.data(), file.size());
+  const OpenGLutils::Core::Decoded header = OpenGLutils::Core::DecodePng(again, request);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header.Width, c.Width);
+  EXPECT_EQ(header.Height, c.Height);
+  EXPECT_EQ(header.Channels(), channels);
+  EXPECT_EQ(header.Pixels, nullptr);
+}
 
 // --- Chunks, for the refusals and the APNG ---------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -490,6 +491,40 @@ TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
                  "Unable to read from resource - " + name + ".tga", "BMP Unit");
     EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
   }
+}
+
+// The decoder on its own: a header-only request gives the size and layout without pixels, and
+// a caller that does not ask for the classic output gets grey as one or two channels, rows
+// packed.
+TEST(TgaDecoder, HeaderOnlyAndGreyKeptAsGrey) {
+  namespace Core = OpenGLutils::Core;
+  const Bytes grey = TgaFile(Fields(3, 3, 2, 8), {10, 20, 30, 40, 50, 60});
+  Core::MemorySource header(grey.data(), grey.size());
+  Core::DecodeRequest onlySize;
+  onlySize.HeaderOnly = true;
+  const Core::Decoded info = Core::DecodeTga(header, onlySize);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info.Width, 3);
+  EXPECT_EQ(info.Height, 2);
+  EXPECT_EQ(info.Order, Core::Layout::Rgb);  // the classic readers' R = G = B
+  EXPECT_EQ(info.Pixels, nullptr);
+
+  Core::MemorySource source(grey.data(), grey.size());
+  Core::DecodeRequest asStored;
+  asStored.Classic = false;
+  const Core::Decoded one = Core::DecodeTga(source, asStored);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one.Order, Core::Layout::Grey);
+  EXPECT_EQ(one.Stride, 3u);
+  ASSERT_NE(one.Pixels, nullptr);
+  EXPECT_EQ(Bytes(one.Pixels, one.Pixels + 6), Bytes({10, 20, 30, 40, 50, 60}));
+
+  const Bytes withAlpha = TgaFile(Fields(3, 1, 1, 16), {100, 50});
+  Core::MemorySource two(withAlpha.data(), withAlpha.size());
+  const Core::Decoded pair = Core::DecodeTga(two, asStored);
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair.Order, Core::Layout::GreyAlpha);
+  EXPECT_EQ(Bytes(pair.Pixels, pair.Pixels + 2), Bytes({100, 50}));
 }
 
 // Through the front end a TGA loads like the other formats.

@@ -531,13 +531,13 @@ void HostProgramSuite() {
 
 int main(int argc, char** argv) {
   PlatformStartup();
-  // PlatformStartup chose the JPEG component's default from the screen it found.
+  // PlatformStartup chose the JPEG reader's default from the screen it found.
   HDC screen = GetDC(nullptr);
   int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
   ReleaseDC(nullptr, screen);
-  Expect(TJPEGImage().PixelFormat() == (depth <= 8 ? jf8Bit : jf24Bit),
-         "the JPEG component's default pixel format for a screen of " + std::to_string(depth) +
-             " bits");
+  Expect(
+      DefaultJPEGPixelFormat() == (depth <= 8 ? jf8Bit : jf24Bit),
+      "the JPEG reader's default pixel format for a screen of " + std::to_string(depth) + " bits");
   if (argc == 3 && std::string(argv[1]) == "depth") {
     Expect(depth == std::atoi(argv[2]),
            "the screen has " + std::to_string(depth) + " bits per pixel");

@@ -29,6 +29,8 @@
 #   nobg ENVMAP            without BG.jpg in the working folder or beside the program (a copy):
 #                          one "BMP Unit" box, answered, then the program runs on until Escape,
 #                          exit code 0
+#   consumer PROGRAM DIR   tests/consumer's program built for Windows, given DIR (its
+#                          swatch.bmp): every texture right, exit code 0
 #   nopixelformat ENVMAP   an 8-bit screen has no OpenGL pixel format: one "Error" box, then
 #                          the program ends by itself with exit code 0
 set -u
@@ -402,6 +404,15 @@ case "$case_name" in
     [[ $(box_texts | wc -l) -eq 1 ]] || fail "more boxes: $(box_texts)"
     send_and_expect_exit "$id" Escape
     ;;
+  consumer)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_program "$(dirname "$1")" "$1" "$2"  # a path from the root: Z:, where Wine keeps /
+    wait_exit "$app_pid" 100 || fail "$(basename "$1") still runs after 100 s"
+    app_pid=""
+    cat "$work/stdout"
+    [[ $EXIT_CODE -eq 0 ]] || fail "$(basename "$1"): exit code $EXIT_CODE"
+    [[ $(grep -c "all 16 texels right" "$work/stdout") -eq 3 ]] || fail "not three right textures"
+    ;;
   nopixelformat)
     start_xvfb 640x480x8 || fail "Xvfb"
     start_program "$(dirname "$1")" "$1"
@@ -423,7 +434,7 @@ case "$case_name" in
     echo "$(wc -l <"$work/ANSWERS") files answered as on Linux"
     ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|answers|window|altf4|elsewhere|nobg|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|answers|window|altf4|elsewhere|nobg|consumer|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac

@@ -7,9 +7,41 @@
 //   if (!T) { std::fprintf(stderr, "%s\n", T.Message.c_str()); return; }
 //   glBindTexture(T.Target, T.Texture);           // T.Width x T.Height, every mipmap level
 //
-// Needs a current context on the calling thread. The host's state is as it was on return: the
-// texture binding of the active unit, the pixel-store state, no GL error of the module's own
-// left pending. Nothing is ever shown or printed.
+// Needs a current context on the calling thread (without one: GLFailed). The host's state is as
+// it was on return: the texture binding of the active unit, the pixel-store state (every unpack
+// and pack parameter the context has, and a buffer bound to GL_PIXEL_UNPACK_BUFFER), no GL error
+// of the module's own left pending. Nothing is ever shown or printed.
+//
+// Errors the host left pending: GL keeps a raised error until glGetError reads it, so the
+// module, which reads GL's errors to know whether the texture was taken, reads the host's first
+// and raises the same codes again before it returns (by calls GL refuses with them and that
+// change nothing else): the host's glGetError still finds GL_INVALID_ENUM, GL_INVALID_VALUE or
+// GL_INVALID_OPERATION as it left it; GL_OUT_OF_MEMORY, GL_INVALID_FRAMEBUFFER_OPERATION and the
+// stack errors come back as GL_INVALID_OPERATION.
+//
+// What a texture gets, by context:
+//  - size: the image's own where the context takes any size with mipmaps and every wrap mode
+//    (GL 2.0, ARB_texture_non_power_of_two, GLES 3.0, OES_texture_npot); otherwise, or with
+//    PowerOfTwo, each side to the nearer power of two as gluBuild2DMipmaps rounds it (5 -> 4,
+//    6 -> 8) and scaled with GLU's filter (the same level 0 as the classic LoadTextureImage).
+//    Above MaxSize (0: GL_MAX_TEXTURE_SIZE) powers of two are halved together, other sizes
+//    scaled so that the longer side is the limit. Width and Height are the texture's,
+//    SourceWidth and SourceHeight the image's.
+//  - format: GL_RGB8 / GL_RGBA8 (GLES 2.0: GL_RGB / GL_RGBA), GL_SRGB8 / GL_SRGB8_ALPHA8 with
+//    Srgb; one and two channels as GL_LUMINANCE8 / GL_LUMINANCE8_ALPHA8 in compatibility
+//    contexts and GLES 2.0, as GL_R8 / GL_RG8 with a swizzle (R, R, R, 1 / R, R, R, G) in core
+//    and GLES 3 contexts, as RGB / RGBA with Srgb. InternalFormat tells which; Channels is the
+//    image's count after the Channels option.
+//  - levels: every one down to 1 x 1 with Mipmaps: glGenerateMipmap where the context has it,
+//    else (and for GLES 3's GL_SRGB8, which is not colour-renderable) the module's own 2 x 2
+//    box, sRGB-correct; without Mipmaps level 0 alone, a mipmap MinFilter turned into its plain
+//    form, so the texture is never incomplete (and GL_TEXTURE_MAX_LEVEL 0 from GL 1.2, GLES 3.0).
+//  - orientation: the image's bottom row at t = 0 (as the classic entry points), its top row
+//    with FlipVertically; UploadImage honours Image::BottomRowFirst.
+// Statuses: the decode's (LoadTexture), Unsupported for PixelType::Float, channels outside 1 to
+// 4 or Srgb where the context has no sRGB textures, Corrupt for an image with no pixels or
+// fewer bytes than its size needs, OutOfMemory, GLFailed when GL refuses the texture (the
+// Message names its error) or no context is current; on failure no texture is left.
 #pragma once
 
 #include <cstddef>

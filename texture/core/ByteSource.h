@@ -63,10 +63,13 @@ class MemorySource final : public ByteSource {
 // read or never end). Closed by the destructor.
 class FileSource final : public ByteSource {
  public:
+  // NotDiskFile: the system opened it, but it is no disk file (a FIFO or device, which Windows
+  // opens); it is closed again unread.
   enum class OpenError {
     None,
     NotFound,
-    Failed
+    Failed,
+    NotDiskFile
   };
   // How Path is spelt: UTF-8 (the modern interface: UTF-16 on Windows), or in the system's
   // own code page (the classic readers, as their file calls take it).

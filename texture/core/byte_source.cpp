@@ -73,7 +73,12 @@ FileSource::FileSource(const std::string& Path, Encoding Names, bool DenyWrite) 
     return;
   }
   LARGE_INTEGER Bytes;
-  if (GetFileType(File) != FILE_TYPE_DISK || !GetFileSizeEx(File, &Bytes) || Bytes.QuadPart < 0) {
+  if (GetFileType(File) != FILE_TYPE_DISK) {
+    CloseHandle(File);
+    Error = OpenError::NotDiskFile;
+    return;
+  }
+  if (!GetFileSizeEx(File, &Bytes) || Bytes.QuadPart < 0) {
     CloseHandle(File);
     return;
   }
