@@ -27,14 +27,16 @@ int main(int argc, char** argv) {
     std::ifstream File(argv[I], std::ios::binary);
     const std::vector<char> Bytes((std::istreambuf_iterator<char>(File)),
                                   std::istreambuf_iterator<char>());
-    const OpenGLutils::ImageResult R = OpenGLutils::DecodeImageFromMemory(Bytes.data(), Bytes.size());
+    const OpenGLutils::ImageResult R =
+        OpenGLutils::DecodeImageFromMemory(Bytes.data(), Bytes.size());
     std::string Name = argv[I];
     const size_t Slash = Name.find_last_of("/\\");
     if (Slash != std::string::npos) Name = Name.substr(Slash + 1);
-    std::printf("%s: %s format %d %dx%dx%d %s %016llx", Name.c_str(),
-                OpenGLutils::StatusName(R.Error), int(R.Format), R.Picture.Width, R.Picture.Height,
-                R.Picture.Channels, R.Picture.Type == OpenGLutils::PixelType::Float ? "float" : "byte",
-                static_cast<unsigned long long>(Hash(R.Picture.Pixels.data(), R.Picture.Pixels.size())));
+    std::printf(
+        "%s: %s format %d %dx%dx%d %s %016llx", Name.c_str(), OpenGLutils::StatusName(R.Error),
+        int(R.Format), R.Picture.Width, R.Picture.Height, R.Picture.Channels,
+        R.Picture.Type == OpenGLutils::PixelType::Float ? "float" : "byte",
+        static_cast<unsigned long long>(Hash(R.Picture.Pixels.data(), R.Picture.Pixels.size())));
     const OpenGLutils::StoredTextureResult S =
         OpenGLutils::ReadStoredTextureFromMemory(Bytes.data(), Bytes.size());
     if (S) {
