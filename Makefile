@@ -66,10 +66,10 @@ win32 win64:
 	  -DZLIB_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libz.a \
 	  -DGIF_INCLUDE_DIR=$(abspath $($@_build))/format-libs/install/include \
 	  -DGIF_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libgif.a \
-	  -DWEBP_INCLUDE_DIR=$(abspath $($@_build))/format-libs/install/include \
+	  -DWEBP_INCLUDE_DIRS=$(abspath $($@_build))/format-libs/install/include \
 	  -DWEBP_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libwebp.a \
 	  -DWEBPDEMUX_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libwebpdemux.a \
-	  -DZSTD_INCLUDE_DIR=$(abspath $($@_build))/format-libs/install/include \
+	  -DZSTD_INCLUDE_DIRS=$(abspath $($@_build))/format-libs/install/include \
 	  -DZSTD_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libzstd.a
 	cmake --build $($@_build) -j $(JOBS) $(BUILD_FLAGS)
 
