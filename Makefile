@@ -22,7 +22,7 @@ else
   CTEST_FLAGS := --output-on-failure
 endif
 
-.PHONY: run test test-linux test-sanitize test-tsan test-odr build bench fuzz format clean win32 win64 test-win32 test-win64 dist
+.PHONY: run test test-linux test-sanitize test-tsan test-odr build bench fuzz memcheck format clean win32 win64 test-win32 test-win64 dist deb
 
 build:
 	scripts/install-deps run
@@ -56,8 +56,8 @@ win64_triple = x86_64-w64-mingw32
 
 win32 win64:
 	scripts/install-deps test windows
-	scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
-	scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
+	JOBS=$(JOBS) scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
+	JOBS=$(JOBS) scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
 	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_WERROR=$(WERROR) \
 	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
@@ -72,11 +72,26 @@ test-win32 test-win64: test-%: %
 	cd $($*_build) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The packages, from the last commit: dist/envmap-VERSION-win32.zip and -win64.zip (the Windows
-# programs, their images, readme and licences) and dist/envmap-VERSION-linux-x86_64.tar.gz
-# (cmake --install's prefix), VERSION from project(). The same commit gives the same bytes.
+# programs, their images, readme and licences), -win32-sdk.zip and -win64-sdk.zip (OpenGLutils
+# for Windows developers) and dist/envmap-VERSION-linux-x86_64.tar.gz (cmake --install's
+# prefix), VERSION from project(). The same commit gives the same bytes.
 dist:
 	scripts/install-deps windows
-	scripts/make-dist dist
+	JOBS=$(JOBS) scripts/make-dist dist
+
+# The Debian packages, from the work tree built in build-deb: dist/envmap_VERSION-1_ARCH.deb (the
+# demo with its images, texdump, readme and licence) and dist/libopenglutils-dev_VERSION-1_ARCH.deb
+# (headers, static libraries, CMake and pkg-config files), with Depends, copyright and changelog
+# (cmake/Deb.cmake), each checked as the deb_packages test checks them. apt install ./dist/*.deb
+# installs them.
+deb:
+	scripts/install-deps deb
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=OFF -DENVMAP_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-deb -j $(JOBS) $(BUILD_FLAGS)
+	mkdir -p dist
+	cd build-deb && cpack -G DEB -B $(CURDIR)/build-deb/packages
+	cp build-deb/packages/*.deb dist/
+	bash tests/deb/deb_packages.sh --check build-deb/packages/*.deb
 
 # Loading against its limits and peers, the demo's frame rate and start-up against bare SDL
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
@@ -116,10 +131,21 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
+# The test build under valgrind memcheck, which sees what GL and GLU read of the module's buffers:
+# the regression corpus and seeds through the readers, the upload over a table of image shapes,
+# and the running demo under Xvfb (scripts/memcheck); any error fails.
+memcheck:
+	scripts/install-deps test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
+	scripts/memcheck/run-corpus-memcheck $(BUILD)
+	scripts/memcheck/run-upload-memcheck $(BUILD)
+	scripts/memcheck/run-demo-memcheck $(BUILD)
+
 # The layout of .clang-format over every C and C++ file.
 format:
 	scripts/install-deps test
 	scripts/format
 
 clean:
-	rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) dist
+	rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) build-deb dist

@@ -113,6 +113,7 @@ Bytes UploadBuffer(const BenchImage& im) {
     int w = 0, h = 0;
     return DecodeJpeg(file, true, w, h);
   }
+  if (IsPaletteKind(im)) return DecodePalette(im, file);
   Bytes buf;
   size_t bytes = size_t(im.Width) * size_t(im.Height) * size_t(im.Channels);
   if (im.Variant.rfind("rle", 0) == 0) {
@@ -224,6 +225,10 @@ int main(int argc, char** argv) {
           {"limit-rgb", [](const BenchImage& i) { return JpegLimit(i, false); }, true});
       entries.push_back({"limit-own", JpegLimitOwn, true});
       entries.push_back({"decode", JpegDecodeOnly, false});
+    } else if (IsPaletteKind(im)) {
+      entries.push_back({"limit", PaletteLimit, true});
+      entries.push_back({"limit-own", PaletteLimitOwn, true});
+      entries.push_back({"read", FileReadOnly, false});
     } else {
       if (im.Variant.rfind("rle", 0) == 0) {
         Kept.push_back(DecodeTgaRle(ReadAll(im.Path), im.Width, im.Height, im.Channels));

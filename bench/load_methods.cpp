@@ -200,6 +200,90 @@ GLuint FileReadOnly(const BenchImage& im) {
   return file.empty() ? 0 : 1;
 }
 
+bool IsPaletteKind(const BenchImage& im) {
+  return im.Variant.rfind("pal-", 0) == 0 || im.Variant.rfind("mapped-", 0) == 0;
+}
+
+Bytes DecodePalette(const BenchImage& im, const Bytes& file) {
+  Bytes out;
+  const size_t w = size_t(im.Width), h = size_t(im.Height), c = size_t(im.Channels);
+  const size_t stride = (w * c + 3) & ~size_t(3);
+  uint8_t table[256][4] = {};
+  if (im.Format == "TGA") {
+    const size_t entry = file.size() > 7 ? file[7] / 8u : 0;
+    const size_t start = 18 + 256 * entry;
+    if (file.size() < start + w * h) return out;
+    for (size_t i = 0; i < 256; ++i) {
+      const uint8_t* e = &file[18 + i * entry];
+      table[i][0] = e[2], table[i][1] = e[1], table[i][2] = e[0], table[i][3] = c == 4 ? e[3] : 255;
+    }
+    out.resize(stride * h);
+    const uint8_t* in = &file[start];
+    for (size_t y = 0; y < h; ++y) {  // each entry size its own loop: fixed-size copies
+      uint8_t* row = &out[y * stride];
+      if (c == 4) {
+        for (size_t x = 0; x < w; ++x) std::memcpy(row + x * 4, table[*in++], 4);
+      } else {
+        for (size_t x = 0; x < w; ++x) std::memcpy(row + x * 3, table[*in++], 3);
+      }
+    }
+    return out;
+  }
+  if (file.size() < 54 + 1024) return out;
+  for (size_t i = 0; i < 256; ++i) {
+    const uint8_t* e = &file[54 + i * 4];
+    table[i][0] = e[2], table[i][1] = e[1], table[i][2] = e[0];
+  }
+  const size_t at = Le32(&file[10]);
+  out.resize(stride * h);
+  if (im.Variant == "pal-8") {
+    const size_t rowBytes = (w + 3) & ~size_t(3);
+    if (file.size() < at + rowBytes * h) return Bytes();
+    for (size_t y = 0; y < h; ++y) {
+      const uint8_t* in = &file[at + y * rowBytes];
+      for (size_t x = 0; x < w; ++x) std::memcpy(&out[y * stride + x * 3], table[in[x]], 3);
+    }
+    return out;
+  }
+  // RLE8 as make_bench_images writes it: runs, absolute stretches, ends of line and of bitmap.
+  size_t p = at, x = 0, y = 0;
+  while (p + 1 < file.size() && y < h) {
+    const unsigned n = file[p], v = file[p + 1];
+    p += 2;
+    if (n) {
+      for (unsigned i = 0; i < n && x < w; ++i, ++x)
+        std::memcpy(&out[y * stride + x * 3], table[v], 3);
+    } else if (v == 0) {
+      x = 0, ++y;
+    } else if (v == 1) {
+      break;
+    } else {
+      for (unsigned i = 0; i < v && x < w; ++i, ++x)
+        std::memcpy(&out[y * stride + x * 3], table[file[p + i]], 3);
+      p += v + (v & 1);
+    }
+  }
+  return out;
+}
+
+GLuint PaletteLimit(const BenchImage& im) {
+  Bytes px = DecodePalette(im, ReadAll(im.Path));
+  if (px.empty()) return 0;
+  GLuint tex = NewTexture();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  LimitBuild(im.Channels == 4 ? GL_RGBA : 3, im.Channels == 4 ? GL_RGBA : GL_RGB, im.Width,
+             im.Height, im.Channels, px.data());
+  return tex;
+}
+
+GLuint PaletteLimitOwn(const BenchImage& im) {
+  Bytes px = DecodePalette(im, ReadAll(im.Path));
+  if (px.empty()) return 0;
+  return UploadTexture(GLushort(im.Width), GLushort(im.Height),
+                       GLushort(im.Channels == 4 ? GL_RGBA : GL_RGB), px.data(), GL_LINEAR,
+                       GL_LINEAR);
+}
+
 GLuint GluOnly(const BenchImage& im, const Bytes& Buffer) {
   GLuint tex = NewTexture();
   gluBuild2DMipmaps(GL_TEXTURE_2D, im.Channels == 4 ? GL_RGBA : 3, im.Width, im.Height,

@@ -51,6 +51,16 @@ GLuint GluOnly(const BenchImage& im, const Bytes& Buffer);
 GLuint JpegLimitOwn(const BenchImage& im);
 GLuint FileLimitOwn(const BenchImage& im, const Bytes* Predecoded);
 
+// The palette kinds (BMP "pal-8" and "pal-rle8", TGA "mapped-24" and "mapped-32"): a plain
+// decoder of the file's indices through its table into R, G, B (, A) rows bottom first at the
+// upload's stride, as our reader hands them to UploadTexture; empty for a file it cannot read.
+bool IsPaletteKind(const BenchImage& im);
+Bytes DecodePalette(const BenchImage& im, const Bytes& file);
+// The file read and that decode, then GLU's build (PaletteLimit) or the module's upload
+// (PaletteLimitOwn).
+GLuint PaletteLimit(const BenchImage& im);
+GLuint PaletteLimitOwn(const BenchImage& im);
+
 GLuint SoilLoad(const BenchImage& im);
 GLuint StbLoad(const BenchImage& im);
 GLuint SdlImageLoad(const BenchImage& im);

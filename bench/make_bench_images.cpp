@@ -1,6 +1,7 @@
 // make_bench_images.cpp - paints the loading benchmark's pictures at every size and writes them as
-// JPEG (baseline and progressive, 4:2:0 and 4:4:4), TGA (raw and run-length, 24 and 32 bit) and
-// BMP (24 bit), with a manifest. Usage: make_bench_images DIR SIZE...
+// JPEG (baseline and progressive, 4:2:0 and 4:4:4), TGA (raw and run-length, 24 and 32 bit;
+// colour-mapped with 24 and 32-bit entries) and BMP (24 bit; 8-bit palette, plain and RLE8), with
+// a manifest. Usage: make_bench_images DIR SIZE...
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -205,6 +206,103 @@ std::vector<uint8_t> Bmp(const Picture& p) {
   return out;
 }
 
+// The palette kinds: each pixel's colour cut to 3-3-2 bits, an index into a table of those 256
+// colours (the alpha of 32-bit entries a ramp over the indices).
+uint8_t IndexOf(const Picture& p, int storedRow, int x) {
+  const uint8_t* px = &p.Rgba[(size_t(p.Height - 1 - storedRow) * size_t(p.Width) + size_t(x)) * 4];
+  return uint8_t((px[0] >> 5) << 5 | (px[1] >> 5) << 2 | px[2] >> 6);
+}
+
+// Entry i as stored: blue, green, red (, alpha).
+void PutEntry(std::vector<uint8_t>& out, unsigned i, int bytes) {
+  out.push_back(uint8_t((i & 3) * 255 / 3));
+  out.push_back(uint8_t((i >> 2 & 7) * 255 / 7));
+  out.push_back(uint8_t((i >> 5) * 255 / 7));
+  if (bytes == 4) out.push_back(uint8_t(i));
+}
+
+// A colour-mapped TGA (type 1): 256 entries of EntryBytes, 8-bit indices, rows bottom first.
+std::vector<uint8_t> MappedTga(const Picture& p, int entryBytes) {
+  std::vector<uint8_t> out = {0, 1, 1, 0, 0, 0, 1, uint8_t(entryBytes * 8), 0, 0, 0, 0};
+  Put16(out, uint32_t(p.Width));
+  Put16(out, uint32_t(p.Height));
+  out.push_back(8);
+  out.push_back(0);
+  for (unsigned i = 0; i < 256; ++i) PutEntry(out, i, entryBytes);
+  for (int y = 0; y < p.Height; ++y)
+    for (int x = 0; x < p.Width; ++x) out.push_back(IndexOf(p, y, x));
+  return out;
+}
+
+// One row of indices as RLE8: a run wherever two or more repeat, absolute stretches of three
+// or more between (padded to 16 bits), single pixels as runs of 1; an end of line after it.
+void PutRle8Row(std::vector<uint8_t>& out, const std::vector<uint8_t>& row) {
+  size_t i = 0, n = row.size();
+  auto runAt = [&](size_t k) {
+    size_t r = 1;
+    while (k + r < n && r < 255 && row[k + r] == row[k]) ++r;
+    return r;
+  };
+  while (i < n) {
+    size_t r = runAt(i);
+    if (r >= 2) {
+      out.push_back(uint8_t(r));
+      out.push_back(row[i]);
+      i += r;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < n && end - i < 255 && runAt(end) < 2) ++end;
+    if (end - i >= 3) {
+      out.push_back(0);
+      out.push_back(uint8_t(end - i));
+      out.insert(out.end(), row.begin() + long(i), row.begin() + long(end));
+      if ((end - i) & 1) out.push_back(0);
+    } else {
+      for (size_t k = i; k < end; ++k) out.push_back(1), out.push_back(row[k]);
+    }
+    i = end;
+  }
+  out.push_back(0);
+  out.push_back(0);
+}
+
+// An 8-bit palette BMP (40-byte header, 256 entries), its rows plain or as RLE8.
+std::vector<uint8_t> PaletteBmp(const Picture& p, bool rle) {
+  std::vector<uint8_t> rows;
+  const uint32_t stride = (uint32_t(p.Width) + 3) & ~3u;
+  std::vector<uint8_t> row(size_t(p.Width));
+  for (int y = 0; y < p.Height; ++y) {
+    for (int x = 0; x < p.Width; ++x) row[size_t(x)] = IndexOf(p, y, x);
+    if (rle) {
+      PutRle8Row(rows, row);
+    } else {
+      rows.insert(rows.end(), row.begin(), row.end());
+      rows.resize(rows.size() + (stride - uint32_t(p.Width)), 0);
+    }
+  }
+  if (rle) rows.push_back(0), rows.push_back(1);
+  const uint32_t offBits = 54 + 1024;
+  std::vector<uint8_t> out = {'B', 'M'};
+  Put32(out, offBits + uint32_t(rows.size()));
+  Put32(out, 0);
+  Put32(out, offBits);
+  Put32(out, 40);
+  Put32(out, uint32_t(p.Width));
+  Put32(out, uint32_t(p.Height));
+  Put16(out, 1);
+  Put16(out, 8);
+  Put32(out, rle ? 1 : 0);
+  Put32(out, uint32_t(rows.size()));
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 256);
+  Put32(out, 0);
+  for (unsigned i = 0; i < 256; ++i) PutEntry(out, i, 4);
+  out.insert(out.end(), rows.begin(), rows.end());
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,9 +350,21 @@ int main(int argc, char** argv) {
       ok = ok && WriteFile(dir + "/" + name, Tga(p, t.Bpp, t.Rle));
       manifest += name + "\tTGA\t" + t.Variant + "\t" + s + "\n";
     }
+    for (int entryBytes : {3, 4}) {
+      std::string variant = entryBytes == 3 ? "mapped-24" : "mapped-32";
+      std::string name = variant + "-" + s + ".tga";
+      ok = ok && WriteFile(dir + "/" + name, MappedTga(p, entryBytes));
+      manifest += name + "\tTGA\t" + variant + "\t" + s + "\n";
+    }
     std::string bmp = "rgb-24-" + s + ".bmp";
     ok = ok && WriteFile(dir + "/" + bmp, Bmp(p));
     manifest += bmp + "\tBMP\trgb-24\t" + s + "\n";
+    for (bool rle : {false, true}) {
+      std::string variant = rle ? "pal-rle8" : "pal-8";
+      std::string name = variant + "-" + s + ".bmp";
+      ok = ok && WriteFile(dir + "/" + name, PaletteBmp(p, rle));
+      manifest += name + "\tBMP\t" + variant + "\t" + s + "\n";
+    }
     if (!ok) {
       std::fprintf(stderr, "make_bench_images: cannot write into %s\n", dir.c_str());
       return 1;

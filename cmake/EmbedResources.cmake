@@ -2,12 +2,14 @@
 # Turns each FILE into a C++ array at build time and links it into target, registered at
 # start-up as the resource (NAME, TYPE).
 # The Win32 program has real resources, compiled from a resource script.
-if(ENVMAP_WIN32)
+if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/Win32Resources.cmake)
   return()
 endif()
 
-set(ENVMAP_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_file.cmake)
+# A cache entry, so that the function finds the script from any directory: a project that takes
+# envmap in with add_subdirectory calls it from its own.
+set(ENVMAP_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_file.cmake CACHE INTERNAL "embed_file.cmake")
 
 # target must be an executable (or a shared or object library): the generated files register
 # themselves from static constructors, which a static library's link would drop.

@@ -11,7 +11,7 @@
 #include <vector>
 
 // One way into the module: which reader (by extension), file or resource, and the screen depth
-// that the JPEG component's defaults are chosen for.
+// that the JPEG reader's defaults are chosen for.
 struct FuzzTarget {
   const char* Name;          // also the folder name of its seeds and regression inputs
   const char* Extension;     // ".tga", ".bmp", ".jpg", ".png"

@@ -1,9 +1,9 @@
 // Vcl.h - our stand-ins for the pieces of the class library that the texture module uses:
-// its exception kinds, the resource stream, the file routines, the JPEG image component and
-// the 32-bit bitmap. Nothing here includes Win32.h, so that the JPEG component's translation
-// unit can include jpeglib.h (the two disagree on `boolean`). The stand-ins live in namespace
-// OpenGLutils::Vcl, so that a program linking the texture module keeps its own `Exception` or
-// `FileExists`; the using-declarations below give the module's code the class library's names.
+// its exception kinds, the resource stream, the file routines and the JPEG defaults. Nothing
+// here includes Win32.h, so that the JPEG decoder's translation unit can include jpeglib.h (the
+// two disagree on `boolean`). The stand-ins live in namespace OpenGLutils::Vcl, so that a program
+// linking the texture module keeps its own `Exception` or `FileExists`; the using-declarations
+// below give the module's code the class library's names.
 #pragma once
 
 #include <cstddef>
@@ -66,12 +66,13 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 // A JPEG whose compressed data can justify more may go beyond MaxImageBufferBytes, up to
 // MaxLargeImageBufferBytes (1 GiB: a 16384 x 16384 RGBA image, the largest level 0 Mesa takes)
 // for its pixel buffer and twice that for libjpeg's working memory (the coefficients of a
-// progressive 4:4:4 image take 6 bytes a pixel): when its data holds at least one byte for
-// every JPEGPixelsPerDataByte pixels. Huffman coding spends at least one bit on every 8 x 8
-// block of a scan's component, so every Huffman-coded JPEG holds at least that; a 600-byte
-// header declaring 65500 x 65500 justifies 300 K pixels and stays held to MaxImageBufferBytes.
-// Arithmetic-coded pictures of flat colour can be smaller still: beyond MaxImageBufferBytes
-// they are refused.
+// progressive 4:4:4 image take 6 bytes a pixel): when its entropy-coded data holds the bits its
+// scans spend on every block, and at least one byte for every JPEGPixelsPerDataByte pixels of a
+// progressive picture (twice as many bytes for a sequential one): Huffman coding spends at
+// least one bit on every 8 x 8 block of a progressive DC scan and two in a sequential scan
+// (texture/jpeg_decoder.cpp). A 600-byte header declaring 65500 x 65500 justifies nothing and
+// stays held to MaxImageBufferBytes. Arithmetic-coded pictures of flat colour can be smaller
+// still: beyond MaxImageBufferBytes they are refused.
 constexpr uint64_t MaxLargeImageBufferBytes = MaxImageBufferBytes * 4;
 constexpr uint64_t JPEGPixelsPerDataByte = 512;
 
@@ -148,125 +149,14 @@ using OpenGLutils::Vcl::TFileShare;
 using OpenGLutils::Vcl::fmShareDenyNone; using OpenGLutils::Vcl::fmShareDenyWrite;
 // clang-format on
 
-// --- 32-bit bitmap ---------------------------------------------------------------------------
-// W x H pixels, row 0 the top row; each pixel one 32-bit little-endian word whose bytes in
-// memory are blue, green, red and a fourth byte that carries no colour (0xFF after a draw).
-enum TPixelFormat {
-  pf32bit
-};
-
-class TBitmap;
-class TJPEGImage;
-
-class TCanvas {
- public:
-  explicit TCanvas(TBitmap& Owner) : Bitmap(Owner) {}
-  // Puts the picture 1:1 with its top-left corner at (X, Y), clipped to the bitmap. A JPEG
-  // image is decoded here (see TJPEGImage::DrawOn).
-  void Draw(int X, int Y, const TJPEGImage& Graphic);
-
- private:
-  TBitmap& Bitmap;
-};
-
-class TBitmap {
- public:
-  TBitmap() : CanvasObject(*this) {}
-  TBitmap(const TBitmap&) = delete;
-  TBitmap& operator=(const TBitmap&) = delete;
-  void SetPixelFormat(TPixelFormat Format) { PixelFormatValue = Format; }
-  TPixelFormat PixelFormat() const { return PixelFormatValue; }
-  // A change of size clears every pixel to 0 (lazily: a draw that covers the whole bitmap
-  // writes every pixel itself, so the clearing is skipped then). A negative size throws
-  // Exception; a size whose W x H x 4 bytes exceed MaxImageBufferBytes throws EOutOfMemory
-  // before anything is allocated.
-  void SetWidth(int Width);
-  void SetHeight(int Height);
-  int Width() const { return W; }
-  int Height() const { return H; }
-  // Address of row Row (0 = top): Width() words. Throws Exception outside 0 ... Height() - 1.
-  void* ScanLine(int Row);
-  TCanvas& Canvas() { return CanvasObject; }
-
- private:
-  friend class TJPEGImage;
-  void Resize(int NewWidth, int NewHeight);
-  // The pixels, cleared first unless a caller is about to write every one of them.
-  uint32_t* Memory(bool WillWriteAll);
-  TPixelFormat PixelFormatValue = pf32bit;
-  int W = 0;
-  int H = 0;
-  std::unique_ptr<uint32_t[]> Pixels;
-  bool Uncleared = false;  // allocated, not yet cleared nor written
-  TCanvas CanvasObject;
-};
-
-// --- JPEG image component (libjpeg) --------------------------------------------------------
-// Holds a copy of the compressed data and the header's full-scale size; decodes only when
-// drawn. Decode settings: scale 1/1, accurate integer IDCT (JDCT_ISLOW), fancy upsampling and
-// block smoothing on, progressive images in one run (no buffered-image mode), RGB output for
-// three-component images. Four-component images (CMYK, and YCCK, which libjpeg turns into CMYK)
-// are decoded as CMYK and each row converted to RGB without a colour profile (jpeg_image.cpp,
-// CmykRowToRgb): samples inverted when the file has Adobe's APP14 marker (Adobe's programs
-// store 255 for no ink), then R = (C' x K' + 127) / 255, G = (M' x K' + 127) / 255,
-// B = (Y' x K' + 127) / 255 with C', M', Y', K' the inverted values (255 = no ink).
-// One-component images go through libjpeg's one-pass quantiser to 236
-// gray levels with Floyd-Steinberg dithering; with the jf8Bit pixel format three-component
-// colour images go through its two-pass quantiser (236 colours, Floyd-Steinberg); CMYK images
-// are not quantised (libjpeg's quantiser would work on the CMYK samples). Warnings (corrupt
-// data, data ending early) never stop a decode; data that ends early is completed as libjpeg's
-// memory source completes it (an end-of-image marker and a warning).
-// Refused as a decoding error (EJPEG) when drawn: zero bytes of data, images with other than
-// one (gray), three (YCbCr or RGB) or four (CMYK or YCCK) components, and files with more
-// than MaxJPEGScans scans (a hostile progressive file could otherwise repeat scans without end).
-// libjpeg's own working memory (its whole-image buffers) is bounded by twice BufferBound(), and
-// at least MaxImageBufferBytes; beyond it the draw throws EOutOfMemory. The header read on load
-// is kept for the first decode, which starts from it.
+// --- JPEG pixel formats -------------------------------------------------------------------------
+// jf8Bit: colour JPEGs quantised to 236 colours (libjpeg's two-pass quantiser, Floyd-Steinberg)
+// for an 8-bit screen; jf24Bit: colour as decoded. MaxJPEGScans: the most scans a JPEG may have
+// (a hostile progressive file could otherwise repeat scans without end).
 enum TJPEGPixelFormat {
   jf24Bit,
   jf8Bit,
 };
 constexpr int MaxJPEGScans = 500;
-
-class JPEGDecoder;  // libjpeg's decompressor, kept from the header read to the first decode
-
-class TJPEGImage {
- public:
-  TJPEGImage();  // pixel format: the default chosen at start-up (InitJPEGDefaults)
-  ~TJPEGImage();
-  TJPEGImage(const TJPEGImage&) = delete;
-  TJPEGImage& operator=(const TJPEGImage&) = delete;
-  // Copies every byte from the stream's position to its end, then reads the header. Zero bytes
-  // load without failure (size 0 x 0). Data without a valid JPEG header throws EJPEG
-  // ("JPEG error #N"); more than MaxImageBufferBytes of data throws EOutOfMemory. A failed load
-  // leaves the image as it was.
-  void LoadFromStream(TResourceStream& Stream);
-  // The same from a file; a file that cannot be opened or read throws EInOutError.
-  void LoadFromFile(const std::string& FileName);
-  int Width() const { return ImageWidth; }
-  int Height() const { return ImageHeight; }
-  TJPEGPixelFormat PixelFormat() const { return PixelFormatValue; }
-  // Decodes the data (each call anew) into Target with the picture's top-left at (X, Y).
-  // Throws EJPEG for a decoding error, EOutOfMemory when libjpeg's memory bound is reached.
-  void DrawOn(TBitmap& Target, int X, int Y) const;
-  // Decodes the data (each call anew) straight into Pixels: Width() x Height() 32-bit words
-  // whose bytes in memory are R, G, B, 255, the picture's bottom row first, which is the upload's
-  // four-channel buffer. The same colours as a draw into a bitmap at (0, 0), with no bitmap
-  // between (rows the data no longer reaches, should a decode end early, are 0, 0, 0, 255).
-  // Throws as DrawOn.
-  void DecodeBottomUp(void* Pixels) const;
-  // The largest pixel buffer this image justifies: MaxImageBufferBytes, or up to
-  // MaxLargeImageBufferBytes when its data holds a byte for every JPEGPixelsPerDataByte pixels.
-  // Application and comment segments (APP0 to APP15, COM) carry no picture and do not count.
-  uint64_t BufferBound() const;
-
- private:
-  void LoadFromBytes(std::unique_ptr<unsigned char[]> Bytes, size_t Size);
-  std::unique_ptr<unsigned char[]> Data;  // not zero-filled: the load writes every byte
-  size_t DataSize = 0;
-  size_t PictureDataSize = 0;  // DataSize less its application and comment segments
-  std::unique_ptr<JPEGDecoder> Decoder;
-  int ImageWidth = 0;
-  int ImageHeight = 0;
-  TJPEGPixelFormat PixelFormatValue;
-};
+// The default pixel format InitJPEGDefaults chose: what the JPEG reader decodes for.
+TJPEGPixelFormat DefaultJPEGPixelFormat();

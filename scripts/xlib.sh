@@ -111,6 +111,80 @@ hold_until_changed() {
   ((changed > $5))
 }
 
+# --- Frames and keys, as the program took them -------------------------------------------------
+# A program started under frame_log (scripts/frame_shim, preloaded) appends one byte per
+# presented frame to its log: '+' when a key is held for the controls that run after that frame,
+# '-' when none is. The waits below read it: a frame drawn, a key taken, a release taken, however
+# slowly the machine draws. Each limit only bounds a hang. FRAME_SHIM is the library's path.
+FRAME_LOG=""
+FRAME_SHIM=${FRAME_SHIM:-}
+LOG=""
+
+# new_frame_log FILE: FILE (emptied) is the log of the program started next.
+new_frame_log() {
+  FRAME_LOG=$1
+  : >"$FRAME_LOG"
+}
+
+# frame_log: in the subshell that then execs the program: preloads frame_shim.so, writing to
+# FRAME_LOG.
+frame_log() {
+  [[ -f "$FRAME_SHIM" ]] || { echo "xlib.sh: no frame_shim.so at FRAME_SHIM=$FRAME_SHIM" >&2; return 1; }
+  export LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD }$FRAME_SHIM" FRAME_SHIM_LOG=$FRAME_LOG
+}
+
+# read_frame_log: LOG is the log so far; ${#LOG} the frames presented.
+read_frame_log() { IFS= read -r -d '' LOG <"$FRAME_LOG" || true; }
+
+# The program under test still runs (app_pid, when set).
+still_running() { [[ -z "${app_pid:-}" ]] || kill -0 "$app_pid" 2>/dev/null; }
+
+# wait_frames N [SECONDS]: until N more frames have been presented (60 s at the most). The
+# first may have been on screen already when this began; the second was drawn after.
+wait_frames() {
+  local target deadline=$((SECONDS + ${2:-60}))
+  read_frame_log
+  target=$((${#LOG} + $1))
+  until read_frame_log; ((${#LOG} >= target)); do
+    ((SECONDS < deadline)) && still_running || return 1
+    sleep 0.01
+  done
+}
+
+# hold_frames WINDOW KEY N [SECONDS]: holds KEY on WINDOW until the program's controls have seen
+# it held N times, then lets it go and waits until they have seen it up (a press and release
+# that both fall between two frames are rightly never seen). Sets HELD to the number of runs of
+# the controls that saw it held. A press made before the window had the keyboard focus is lost,
+# so while none is seen it is made again every 2 s. Returns 1 at the limit (60 s).
+hold_frames() {
+  local window=$1 key=$2 want=$3 deadline=$((SECONDS + ${4:-60})) from up again held
+  read_frame_log
+  from=${#LOG}
+  xdotool windowfocus --sync "$window" keydown "$key" || return 1
+  again=$((SECONDS + 2))
+  while read_frame_log; held=${LOG:from}; held=${held//-/}; ((${#held} < want)); do
+    if ((SECONDS >= deadline)) || ! still_running; then
+      xdotool keyup "$key"
+      return 1
+    fi
+    if ((${#held} == 0 && SECONDS >= again)); then
+      xdotool keyup "$key"
+      xdotool windowfocus --sync "$window" keydown "$key" || return 1
+      again=$((SECONDS + 2))
+    fi
+    sleep 0.005
+  done
+  xdotool keyup "$key"
+  up=${#LOG}
+  until read_frame_log; [[ ${LOG:up} == *-* ]]; do
+    ((SECONDS < deadline)) && still_running || return 1
+    sleep 0.005
+  done
+  held=${LOG:from}
+  held=${held//-/}
+  HELD=${#held}
+}
+
 # begin_case: the scaffolding of one end-to-end case. Sets title (the demo window's title),
 # work (a scratch folder) and app_pid (the program under test, set by the case); when the
 # case's script exits, the program is killed, end_case_hook runs if the script defines one,

@@ -22,6 +22,11 @@
 bool BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height, GLint InternalFormat, GLenum Format,
                             unsigned Channels, const uint8_t* Pixels, size_t Stride);
 
+// The same levels from a level 0 of the caller's own with packed rows, each made over the one
+// above in Pixels itself (which ends up holding the 1 x 1 level): no scratch buffer.
+void BuildPowerOfTwoMipmapsInPlace(GLsizei Width, GLsizei Height, GLint InternalFormat,
+                                   GLenum Format, unsigned Channels, uint8_t* Pixels);
+
 // One level from the one above, as GLU halves it (the same arithmetic, for the tests and the
 // build above): Src is SrcWidth x SrcHeight texels with rows SrcStride bytes apart, Dst gets
 // max(SrcWidth / 2, 1) x max(SrcHeight / 2, 1) texels in rows packed without padding. Dst may

@@ -8,7 +8,13 @@
 //   LoadTextureImage("BG.jpg", tex, GL_LINEAR, GL_LINEAR, true);  // resource "BG", type "JPEG"
 //   // resources: envmap_embed_resources(exe BG JPEG BG.jpg) in CMake, or RegisterResourceCopy
 //
-// Needs a current OpenGL context on the calling thread. Keeps no state between calls; every
+// Needs a current OpenGL context on the calling thread: without one every load gives false
+// (no message). Any kind of context: compatibility (GLU builds the levels, as below), core
+// profiles and GLES 2.0 and 3.x, where GLU and the texture environment do not exist: there the
+// levels are the very bytes GLU gives in a compatibility context (the module's own copies of
+// GLU's size choice, filters and halving), the internal formats GL_RGB8 and GL_RGBA8 (GLES 2.0:
+// GL_RGB, GL_RGBA), GL_TEXTURE_ENV_MODE is not touched and no error of the module's own is left
+// pending. Keeps no state between calls; every
 // call makes a new texture (the module never deletes one it hands out) and releases everything
 // else it used.
 //
@@ -22,14 +28,14 @@
 // every upload, is the host's to leave at its defaults.
 //
 // Threads: loads may run on several threads at once, each with its own current context. The
-// module's process-wide state (the open-file table, the resource table, the JPEG component's
+// module's process-wide state (the open-file table, the resource table, the JPEG reader's
 // default, the message route) is guarded; a message box or handler call runs on the thread
 // whose load raised it.
 //
 // What comes out: a texture whose level 0 is the picture upright and unmirrored (its bottom
 // row at t = 0, whatever corner the file starts at), scaled to powers of two where a side is
-// not one, with every mipmap level built, the two filters set, the texture left bound and
-// GL_TEXTURE_ENV_MODE set to GL_MODULATE.
+// not one, with every mipmap level built, the two filters set, the texture left bound and (in
+// compatibility contexts) GL_TEXTURE_ENV_MODE set to GL_MODULATE.
 // JPEG textures are GL_RGBA with alpha 255; BMP and TGA textures internal format 3 (RGB), or
 // GL_RGBA where the file has alpha (below). Grey and palette images give R = G = B or the
 // palette's colours. PNG textures are GL_RGBA with an alpha channel or tRNS, 3 otherwise.
@@ -104,10 +110,12 @@ void SetTextureMessageHandler(TextureMessageHandler Handler, void* User);
 //    and builds the same levels as it does for four channels;
 //  - a width that GLU keeps or divides by a whole number while it scales (1 x 5, 2 x 3, 4 x 5,
 //    8 x 9): its filter reads one pixel past the end of each row, weighted 0, so past the end
-//    of the last row, the buffer's; it is given the rows packed with 4 zero bytes after them,
-//    and builds the very levels it builds from the buffer itself.
-// Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them. Beyond
-// MaxImageBufferBytes the first repair is left out and the image goes to GLU as it is.
+//    of the last row, the buffer's.
+// The last two, and every picture beyond MaxImageBufferBytes, get GLU's levels without GLU: the
+// module's own copies of gluBuild2DMipmaps' filter and halving, which read the buffer in place
+// (a read past a row weighs 0, past the buffer reads 0) and make each level over the one above,
+// with no packed copy. Every other shape gets GLU's own levels, as gluBuild2DMipmaps makes them.
+// Beyond MaxImageBufferBytes the first repair is left out, as GLU would leave it.
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter);
 
@@ -138,8 +146,8 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // block smaller than the rows need, (Height - 1) x stride + Width x 3 bytes (biSizeImage 0 with
 // padded rows, or a biSizeImage too small), is read to the rows' extent instead, so the upload
 // stays inside it; a file or resource that ends first gets the same message as any short pixel
-// block. Every other kind is read whole (a file up to what its header can use) and decoded:
-// its rows start at bfOffBits when that lies between the header (with its masks) and the end of
+// block. Every other kind is decoded as it is read, row by row or packet by packet (a run-length
+// stream up to its end of bitmap or its last row, however long it is): its rows start at bfOffBits when that lies between the header (with its masks) and the end of
 // the data, otherwise after the table; only the rows' extent need be there (biSizeImage is not
 // required); data that ends inside the table (with no usable bfOffBits) is "Error reading
 // palette", inside the masks or the rows "Error reading bitmap data".
@@ -151,9 +159,9 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // MaxImageBufferBytes are not allocated: EOutOfMemory (file: false, no message).
 bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
-// ReadJpegTexture takes baseline and progressive JPEGs with one (gray), three (YCbCr or RGB) or
-// four (CMYK or YCCK) components, through the JPEG image component of Vcl.h (libjpeg: accurate
-// integer IDCT, fancy upsampling, block smoothing). Gray images go through libjpeg's one-pass
+// ReadJpegTexture takes baseline, progressive and arithmetic-coded JPEGs with one (gray),
+// three (YCbCr or RGB) or four (CMYK or YCCK) components, through libjpeg (accurate integer
+// IDCT, fancy upsampling, block smoothing). Gray images go through libjpeg's one-pass
 // quantiser (236 levels, Floyd-Steinberg), so R = G = B takes only those levels; when the
 // screen had 8 bits or less at start-up (InitJPEGDefaults), three-component colour images go
 // through its two-pass quantiser (236 colours). CMYK and YCCK images give the picture a browser
@@ -162,18 +170,26 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // C', M', Y', K' the values where 255 means no ink: R = (C' x K' + 127) / 255,
 // G = (M' x K' + 127) / 255, B = (Y' x K' + 127) / 255 (rounded to nearest); never quantised.
 // The texture is GL_RGBA, each texel R, G, B, 255. Corrupt data and data that ends early decode
-// as libjpeg decodes them (warnings ignored, an end-of-image supplied), with result true.
+// as libjpeg decodes them (warnings ignored, an end-of-image supplied), with result true: a
+// file cut after its header and part of its entropy-coded data loads. Reading ends with the
+// last row: what follows the picture's last scan is not read.
 // Messages: "Couldn't load JPG - \"" + FileName + "\"" ("BMP Unit") when the file cannot be
 // opened or has no valid JPEG header; from a resource "File not found in resource - " +
 // FileName ("JPG Texture") or "Couldn't load JPG Resource - \"" + FileName + "\"" ("BMP Unit").
 // The picture is decoded straight into the upload's buffer (no bitmap between).
-// Refused without a message (result false): zero bytes of data, component counts other than
-// 1, 3 and 4 (or a colour space that does not fit them), pictures whose buffer would pass
-// MaxImageBufferBytes (256 MiB) unless the data justifies more (at least one byte for every
-// 512 pixels, as every Huffman-coded JPEG holds, application and comment segments not counted:
-// then up to MaxLargeImageBufferBytes, 1 GiB, a 16384 x 16384 picture; Vcl.h), libjpeg working memory beyond the same bound (twice it for a
-// justified picture: a progressive 4:4:4 8192 x 8192 picture needs 384 MiB), and files of more
-// than MaxJPEGScans (500) scans. A 600-byte header declaring 65500 x 65500 ends at once.
+// Refused without a message (result false), before the picture's buffer is had: zero bytes of
+// data; component counts other than 1, 3 and 4 (or a colour space that does not fit them);
+// scans that hold no entropy-coded byte (a header alone, at every size); more than
+// MaxJPEGScans (500) scans (refused at the 501st scan header, none decoded); scans that pass
+// over more blocks than FreeBlockVisits (2^20) plus 1024 for every entropy-coded byte (500 empty
+// scans over 8192 x 8192 in 5.7 KB); pictures whose buffer would pass MaxImageBufferBytes
+// (256 MiB) unless their entropy-coded data justifies more, at least one byte for every 256
+// pixels (sequential: two bits a block) or 512 pixels (progressive: one bit a block in its DC
+// scan), then up to MaxLargeImageBufferBytes (1 GiB, a 16384 x 16384 picture; Vcl.h);
+// arithmetic-coded pictures are held to 256 MiB. Bytes that carry no picture justify nothing:
+// application and comment segments, fill bytes, bytes between segments, anything after the end
+// of image. libjpeg's working memory is bounded by the same bound (twice it for a justified
+// picture: a progressive 4:4:4 8192 x 8192 picture needs 384 MiB).
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource);
 // ReadPngTexture takes every PNG colour type and bit depth (grey 1 to 16 bits, grey + alpha,
@@ -184,16 +200,21 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
 // palettes as their colours (an index past the palette: black), grey under 8 bits as
 // v x 255 / (2^bits - 1), 16-bit samples as (v x 255 + 32767) / 65535 (rounded to nearest).
 // Sample values as stored: gAMA, cHRM, sRGB and iCCP are not applied. An APNG gives its
-// default image (the one in IDAT; its other frames are skipped). Nothing after the image data
-// is read (a missing IEND does not matter); ancillary chunks other than tRNS are skipped unread.
+// default image (the one in IDAT; its other frames are skipped). Ancillary chunks other than
+// tRNS are skipped unread. Reading ends once the last row of the last pass is had: nothing
+// after it is read, so faults after it are not reported (a bad CRC on the last IDAT chunk,
+// deflate data past the rows, trailing bytes, a chunk that breaks the format, a missing IEND)
+// and the picture loads.
 // Sides up to 65535; a pixel buffer beyond MaxImageBufferBytes is not allocated (false, no
-// message), and no buffer of libpng's above 8 MiB.
+// message), and no buffer of libpng's above 8 MiB. Image data (the IDAT chunks) that cannot
+// inflate to the rows the header declares (deflate gives at most about 1032 bytes for each
+// byte it reads) is refused before the pixel buffer is had, with the message below.
 // Messages, caption "PNG Unit" for each: "Couldn't load PNG - \"" + FileName + "\"" when the
-// file cannot be opened, is not a PNG, or libpng finds a fault anywhere in it (a bad CRC in a
-// critical chunk, a broken zlib stream, data that ends before the last row, a side above
-// 65535): a picture that cannot be had whole is reported, not shown in part. From a resource
-// "File not found in resource - " + FileName, or for the same faults "Couldn't load PNG
-// Resource - \"" + FileName + "\"". A file above MaxImageBufferBytes gives false, no message.
+// file cannot be opened or read, is not a PNG, or libpng finds a fault before the last row is
+// had (a bad CRC in a critical chunk, a broken zlib stream, data that ends before the last row,
+// a side above 65535): a picture that cannot be had whole is reported, not shown in part. From
+// a resource "File not found in resource - " + FileName, or for the same faults "Couldn't load
+// PNG Resource - \"" + FileName + "\"".
 bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 // ReadTgaTexture reads true-colour images (types 2 and 10: 15, 16, 24 and 32 bits),
@@ -213,8 +234,8 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // GL never reads it), so rows of any width arrive unsheared. Refused with "Couldn't load \"" +
 // FileName + "\". ..." ("TGA File Error"): other image types, and whatever of the colour-mapped
 // and grey types is not read (no map or entries of other sizes, indices of other than 8 bits; a
-// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.", as
-// for every such file before); a true-colour image with a colour map ("Colormapped TGA files
+// grey image with a map or of other than 8 or 16 bits) ("Only 24 and 32bit TGA supported.");
+// a true-colour image with a colour map ("Colormapped TGA files
 // not supported.") or of another depth ("Only 24 and 32 bit TGA files supported."). A run-length
 // stream that ends before Width x Height pixels fails the load like a short read: "Couldn't read
 // file \"" + FileName + "\"." ("TGA File Error") from a file, "Unable to read from resource - " +
@@ -224,6 +245,11 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
 // map, or is too short for the pixels after them (raw: fewer than W x H x bytes per pixel;
 // run-length: fewer than runs of 128 would need), gets the short-read message before the image
 // buffer is allocated.
+// BMP and TGA from memory (LoadTextureImageFromMemory) read the caller's bytes as a resource's,
+// with the resource branch's messages: the same picture, or the same kind of failure, as the
+// same bytes give from a file or a resource. A stored 24-bit BMP block with its rows bottom
+// first, and a raw 24- or 32-bit TGA stored from the bottom-left corner whose rows need no
+// padding, go to the upload from those bytes in place (from a resource, from its bytes).
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource);
 

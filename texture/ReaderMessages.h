@@ -6,3 +6,17 @@
 #include <string>
 
 void ShowBox(const std::string& Text, const char* Caption);
+
+// One text of a reader's message table: Before, then FileName as passed when WithName, then
+// After, shown under Caption.
+struct ReaderText {
+  const char* Before;
+  bool WithName;
+  const char* After;
+  const char* Caption;
+};
+
+inline void ShowBox(const ReaderText& Text, const std::string& FileName) {
+  ShowBox(std::string(Text.Before) + (Text.WithName ? FileName : std::string()) + Text.After,
+          Text.Caption);
+}

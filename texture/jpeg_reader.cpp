@@ -1,55 +1,91 @@
-// jpeg_reader.cpp - ReadJpegTexture: the JPEG image component decodes straight into an R, G, B,
-// 255 buffer, bottom row first, which is uploaded as GL_RGBA.
+// jpeg_reader.cpp - ReadJpegTexture: a JPEG from a file, a "JPEG" resource or memory, decoded by
+// Core::DecodeJpeg straight into the upload's buffer (R, G, B, 255, bottom row first) and
+// uploaded as GL_RGBA. Every message the reader shows comes from its table of texts.
 #include <memory>
+#include <string>
 
+#include "MemoryReaders.h"
 #include "OpenGLutils.h"
 #include "ReaderMessages.h"
 #include "Vcl.h"
+#include "core/ByteSource.h"
+#include "core/Decoded.h"
+#include "core/JpegDecoder.h"
+
+namespace {
+
+using OpenGLutils::Core::ByteSource;
+using OpenGLutils::Core::JpegReason;
+
+// The reader's texts, in one place: each message is Before + FileName + After.
+struct JpegText {
+  const char* Before;
+  const char* After;
+  const char* Caption;
+};
+const JpegText ResourceNotFound = {"File not found in resource - ", "", "JPG Texture"};
+const JpegText FileNotLoaded = {"Couldn't load JPG - \"", "\"", "BMP Unit"};
+const JpegText ResourceNotLoaded = {"Couldn't load JPG Resource - \"", "\"", "BMP Unit"};
+
+void Show(const JpegText& Text, const std::string& FileName) {
+  ShowBox(Text.Before + FileName + Text.After, Text.Caption);
+}
+
+// Decodes Source and uploads the picture. Data without a JPEG header (or a read that fails
+// before it is had) shows NotLoaded and gives false. A failure once the header is read is not
+// reported: it leaves as an exception (EOutOfMemory for a buffer beyond the bound or not to be
+// had, EJPEG for the rest), which LoadTextureImage turns into false. A failed upload gives false.
+bool DecodeAndUpload(ByteSource& Source, const JpegText& NotLoaded, const std::string& FileName,
+                     GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+  OpenGLutils::Core::DecodeRequest Request;
+  Request.Classic = true;
+  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Core::DecodeJpeg(Source, Request);
+  if (!Picture) {
+    switch (static_cast<JpegReason>(Picture.Reason)) {
+      case JpegReason::NoHeader:
+      case JpegReason::ReadFailed: Show(NotLoaded, FileName); return false;
+      case JpegReason::BufferTooLarge:
+      case JpegReason::NoMemory: throw EOutOfMemory("Out of memory");
+      default: throw EJPEG("JPEG error #" + std::to_string(Picture.Reason));
+    }
+  }
+  // libjpeg's largest side (65500) fits the upload's 16-bit sizes.
+  const GLuint Name =
+      UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
+                    GL_RGBA, Picture.Pixels, MagFilter, MinFilter);
+  if (Name == 0) return false;  // the levels could not be built: false, no message
+  Texture = Name;
+  return true;
+}
+
+}  // namespace
 
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource) {
-  bool result = false;
-  auto jpeg = std::make_unique<TJPEGImage>();
-
-  // Loading: only the header is read here; any failure is reported and ends the call.
   if (FromResource) {
+    // The resource's bytes are decoded where they are, while the stream holds them.
+    std::unique_ptr<TResourceStream> Stream;
     try {
-      TResourceStream stream(HInstance, ResourceNameOf(FileName), "JPEG");
-      jpeg->LoadFromStream(stream);
+      Stream = std::make_unique<TResourceStream>(HInstance, ResourceNameOf(FileName), "JPEG");
     } catch (const EResNotFound&) {
-      ShowBox("File not found in resource - " + FileName, "JPG Texture");
-      return result;
-    } catch (...) {
-      ShowBox("Couldn't load JPG Resource - \"" + FileName + "\"", "BMP Unit");
-      return result;
+      Show(ResourceNotFound, FileName);
+      return false;
     }
-  } else {
-    try {
-      jpeg->LoadFromFile(FileName);
-    } catch (...) {
-      ShowBox("Couldn't load JPG - \"" + FileName + "\"", "BMP Unit");
-      return result;
-    }
+    OpenGLutils::Core::MemorySource Bytes(Stream->Memory(), static_cast<size_t>(Stream->Size()));
+    return DecodeAndUpload(Bytes, ResourceNotLoaded, FileName, Texture, MagFilter, MinFilter);
   }
+  // Others may read the file meanwhile, not write it.
+  OpenGLutils::Core::FileSource File(
+      FileName, OpenGLutils::Core::FileSource::Encoding::SystemCodePage, /*DenyWrite=*/true);
+  if (!File.IsOpen()) {
+    Show(FileNotLoaded, FileName);
+    return false;
+  }
+  return DecodeAndUpload(File, FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
+}
 
-  // From here on a failure (decoding error, a buffer that cannot be had) is not reported: it
-  // leaves as an exception once the objects below have been released. The picture is decoded
-  // straight into the upload's buffer, its bottom row first, as R, G, B, 255 words: the texels
-  // the component's draw into a 32-bit bitmap gives, without the bitmap and the copy between.
-  const int width = jpeg->Width();
-  const int height = jpeg->Height();
-  const uint64_t words = uint64_t(width) * uint64_t(height);
-  if (words * 4 > jpeg->BufferBound()) throw EOutOfMemory("Out of memory");
-  // Not cleared first: the decode writes every word.
-  std::unique_ptr<uint32_t[]> pixels(new uint32_t[static_cast<size_t>(words)]);
-  jpeg->DecodeBottomUp(pixels.get());
-  jpeg.reset();
-
-  // libjpeg's largest side (65500) fits the upload's 16-bit sizes.
-  const GLuint name = UploadTexture(static_cast<GLushort>(width), static_cast<GLushort>(height),
-                                    GL_RGBA, pixels.get(), MagFilter, MinFilter);
-  if (name == 0) return result;  // the levels could not be built: false, no message
-  Texture = name;
-  result = true;
-  return result;
+bool ReadJpegTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
+                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+  OpenGLutils::Core::MemorySource Bytes(Data, Size);
+  return DecodeAndUpload(Bytes, ResourceNotLoaded, FileName, Texture, MagFilter, MinFilter);
 }

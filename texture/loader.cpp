@@ -4,6 +4,7 @@
 #include "OpenGLutils.h"
 
 #include "AsciiCase.h"
+#include "MemoryReaders.h"
 #include "Vcl.h"
 
 namespace {
@@ -45,8 +46,20 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
 bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string& FileName,
                                 GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
   if (!Data && Size != 0) return false;
-  // The resource stream the reader opens reads these bytes; a name no reader takes opens none,
-  // and the bytes are withdrawn unread.
-  TMemoryResource memory(Data, Size);
-  return LoadTextureImage(FileName, Texture, MagFilter, MinFilter, true);
+  bool Result = false;
+  try {
+    // As LoadTextureImage picks the reader: four characters match at most one.
+    const std::string Extension = LastFourUpperCased(FileName);
+    if (Extension == ".BMP")
+      Result = ReadBmpTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+    if (Extension == ".JPG")
+      Result = ReadJpegTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+    if (Extension == ".TGA")
+      Result = ReadTgaTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+    if (Extension == ".PNG")
+      Result = ReadPngTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+  } catch (...) {
+    Result = false;  // the reader released what it held; the caller sees false, no message
+  }
+  return Result;
 }

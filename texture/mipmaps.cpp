@@ -122,6 +122,22 @@ void HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t SrcHeight, size_t Sr
   }
 }
 
+void BuildPowerOfTwoMipmapsInPlace(GLsizei Width, GLsizei Height, GLint InternalFormat,
+                                   GLenum Format, unsigned Channels, uint8_t* Pixels) {
+  UnpackAlignment alignment;
+  alignment.Set(1);
+  size_t w = size_t(Width), h = size_t(Height);
+  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, Width, Height, 0, Format, GL_UNSIGNED_BYTE,
+               Pixels);
+  for (GLint level = 1; w > 1 || h > 1; ++level) {
+    HalveLevel(Pixels, w, h, w * Channels, Channels, Pixels);
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+    glTexImage2D(GL_TEXTURE_2D, level, InternalFormat, GLsizei(w), GLsizei(h), 0, Format,
+                 GL_UNSIGNED_BYTE, Pixels);
+  }
+}
+
 bool BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height, GLint InternalFormat, GLenum Format,
                             unsigned Channels, const uint8_t* Pixels, size_t Stride) {
   UnpackAlignment alignment;

@@ -1,9 +1,6 @@
-// upload.cpp - UploadTexture: a pixel buffer becomes a new mipmapped texture object. The only
-// OpenGL code of the module; everything else turns bytes into pixel buffers.
-// glBindBuffer (OpenGL 1.5) from glext.h's prototypes; the Windows build asks WGL for it.
-#ifndef _WIN32
-#define GL_GLEXT_PROTOTYPES 1
-#endif
+// upload.cpp - UploadTexture: a pixel buffer becomes a new mipmapped texture object, through GLU
+// in compatibility contexts and through the module's own GLU filters in core and GLES ones, the
+// same levels either way.
 #include "OpenGLutils.h"
 
 #include <GL/glu.h>
@@ -14,6 +11,8 @@
 #include <memory>
 #include <new>
 
+#include "GLContext.h"
+#include "GluScale.h"
 #include "Mipmaps.h"
 #include "Vcl.h"
 
@@ -32,22 +31,27 @@ unsigned NearestPower(unsigned N) {
 
 // The level-0 size gluBuild2DMipmaps gives an image of Width x Height: both sides rounded as
 // above, then both halved together until a proxy of level 1 at half that size is accepted (or,
-// should not even 1 x 1 be, each side clamped to GL_MAX_TEXTURE_SIZE).
-void GluLevelZeroSize(unsigned Width, unsigned Height, GLint InternalFormat, GLenum Format,
-                      GLint& OutWidth, GLint& OutHeight) {
+// should not even 1 x 1 be, each side clamped to GL_MAX_TEXTURE_SIZE). GLES has no proxies: a
+// level 1 is taken there when neither side passes half the largest texture size, which is the
+// bound desktop Mesa's proxies apply (beside the memory they would need).
+void GluLevelZeroSize(const OpenGLutils::Gl::Context& Current, unsigned Width, unsigned Height,
+                      GLint InternalFormat, GLenum Format, GLint& OutWidth, GLint& OutHeight) {
   GLint w = static_cast<GLint>(NearestPower(Width));
   GLint h = static_cast<GLint>(NearestPower(Height));
   for (;;) {
     const GLint w1 = w > 1 ? w / 2 : w;
     const GLint h1 = h > 1 ? h / 2 : h;
-    glTexImage2D(GL_PROXY_TEXTURE_2D, 1, InternalFormat, w1, h1, 0, Format, GL_UNSIGNED_BYTE,
-                 nullptr);
     GLint fits = 0;
-    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &fits);
+    if (Current.Desktop()) {
+      glTexImage2D(GL_PROXY_TEXTURE_2D, 1, InternalFormat, w1, h1, 0, Format, GL_UNSIGNED_BYTE,
+                   nullptr);
+      glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &fits);
+    } else {
+      fits = w1 <= Current.MaxTextureSize / 2 && h1 <= Current.MaxTextureSize / 2;
+    }
     if (fits) break;
     if (w == 1 && h == 1) {
-      GLint largest = 0;
-      glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+      const GLint largest = Current.MaxTextureSize;
       w = static_cast<GLint>(NearestPower(Width));
       h = static_cast<GLint>(NearestPower(Height));
       if (w > largest) w = largest;
@@ -85,121 +89,6 @@ GluRepair RepairFor(unsigned Width, unsigned Height, bool FourChannels, GLint Le
       scaled ? LevelZeroHeight : (LevelZeroHeight > 1 ? LevelZeroHeight / 2 : 1);
   return madeHeight > 1 && (madeWidth * 3) % 4 != 0 ? GluRepair::PackRows : GluRepair::None;
 }
-
-// Pixel-store names of OpenGL 1.2 and of pixel buffer objects (2.1, ARB/EXT_pixel_buffer_object),
-// which an OpenGL 1.1 gl.h (Windows) does not define.
-#ifndef GL_PACK_SKIP_IMAGES
-#define GL_PACK_SKIP_IMAGES 0x806B
-#define GL_UNPACK_SKIP_IMAGES 0x806D
-#define GL_UNPACK_IMAGE_HEIGHT 0x806E
-#endif
-#ifndef GL_PIXEL_PACK_BUFFER
-#define GL_PIXEL_PACK_BUFFER 0x88EB
-#define GL_PIXEL_UNPACK_BUFFER 0x88EC
-#define GL_PIXEL_PACK_BUFFER_BINDING 0x88ED
-#define GL_PIXEL_UNPACK_BUFFER_BINDING 0x88EF
-#endif
-
-// Whether the current context's GL_EXTENSIONS lists Name as a whole word.
-bool HasExtension(const char* Name) {
-  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  const size_t length = std::strlen(Name);
-  for (const char* at = list; at && (at = std::strstr(at, Name)) != nullptr; at += length)
-    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
-  return false;
-}
-
-// The current context's version as major * 10 + minor ("4.5 (Compatibility Profile) ..." 45).
-int ContextVersion() {
-  const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (!text) return 0;
-  char* end = nullptr;
-  const long major = std::strtol(text, &end, 10);
-  const long minor = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
-  return static_cast<int>(major * 10 + (minor > 9 ? 9 : minor));
-}
-
-using BindBufferProc = void(APIENTRY*)(GLenum Target, GLuint Buffer);
-
-// glBindBuffer of the current context, or nullptr. opengl32.dll exports OpenGL 1.1 only, so the
-// Windows build asks WGL (which answers per context, and some drivers with 1, 2, 3 or -1 for
-// "none"); elsewhere the GL library exports it and dispatches to the current context.
-BindBufferProc BindBufferEntry() {
-#ifdef _WIN32
-  for (const char* name : {"glBindBuffer", "glBindBufferARB"}) {
-    PROC proc = wglGetProcAddress(name);
-    const intptr_t value = reinterpret_cast<intptr_t>(proc);
-    if (proc && value != 1 && value != 2 && value != 3 && value != -1)
-      return reinterpret_cast<BindBufferProc>(reinterpret_cast<void (*)()>(proc));
-  }
-  return nullptr;
-#else
-  return &glBindBuffer;
-#endif
-}
-
-// The pixel-store state that GLU and GL read while the levels are built, as the host left it:
-// every unpack parameter (the image height and skipped images where the context has OpenGL 1.2),
-// the pack parameters that gluScaleImage writes by, and the buffer objects bound to
-// GL_PIXEL_UNPACK_BUFFER and GL_PIXEL_PACK_BUFFER where the context has them (a bound buffer
-// would turn the module's pointers into offsets). For the guard's life each holds GL's initial
-// value, which is the layout of the module's buffers; the destructor puts back what differed.
-class PixelStoreGuard {
- public:
-  PixelStoreGuard() {
-    static const Parameter parameters[] = {
-        {GL_UNPACK_SWAP_BYTES, 0, 0},    {GL_UNPACK_LSB_FIRST, 0, 0},
-        {GL_UNPACK_ROW_LENGTH, 0, 0},    {GL_UNPACK_SKIP_ROWS, 0, 0},
-        {GL_UNPACK_SKIP_PIXELS, 0, 0},   {GL_UNPACK_ALIGNMENT, 4, 0},
-        {GL_PACK_SWAP_BYTES, 0, 0},      {GL_PACK_LSB_FIRST, 0, 0},
-        {GL_PACK_ROW_LENGTH, 0, 0},      {GL_PACK_SKIP_ROWS, 0, 0},
-        {GL_PACK_SKIP_PIXELS, 0, 0},     {GL_PACK_ALIGNMENT, 4, 0},
-        {GL_UNPACK_IMAGE_HEIGHT, 0, 12}, {GL_UNPACK_SKIP_IMAGES, 0, 12}};
-    const int version = ContextVersion();
-    const bool images = version >= 12 || HasExtension("GL_EXT_texture3D");
-    for (const Parameter& p : parameters) {
-      if (p.Since && !images) continue;
-      GLint value = p.Initial;
-      glGetIntegerv(p.Name, &value);
-      if (value == p.Initial) continue;
-      glPixelStorei(p.Name, p.Initial);
-      Changed[ChangedCount++] = {p.Name, value};
-    }
-    if (version >= 21 || HasExtension("GL_ARB_pixel_buffer_object") ||
-        HasExtension("GL_EXT_pixel_buffer_object")) {
-      BindBuffer = BindBufferEntry();
-      if (BindBuffer) {
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &UnpackBuffer);
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &PackBuffer);
-        if (UnpackBuffer) BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        if (PackBuffer) BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-      }
-    }
-  }
-  ~PixelStoreGuard() {
-    for (int i = 0; i < ChangedCount; ++i) glPixelStorei(Changed[i].Name, Changed[i].Value);
-    if (UnpackBuffer) BindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(UnpackBuffer));
-    if (PackBuffer) BindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(PackBuffer));
-  }
-  PixelStoreGuard(const PixelStoreGuard&) = delete;
-  PixelStoreGuard& operator=(const PixelStoreGuard&) = delete;
-
- private:
-  struct Parameter {
-    GLenum Name;
-    GLint Initial;
-    int Since;  // the OpenGL version (x 10) that has it, 0 for 1.1
-  };
-  struct Saved {
-    GLenum Name;
-    GLint Value;
-  };
-  Saved Changed[14] = {};
-  int ChangedCount = 0;
-  BindBufferProc BindBuffer = nullptr;
-  GLint UnpackBuffer = 0;
-  GLint PackBuffer = 0;
-};
 
 // An unpack (or pack) alignment for the length of one call, then the one before put back.
 class AlignmentOf {
@@ -271,21 +160,78 @@ class MipmapFilterDuringBuild {
   bool Changed_ = false;
 };
 
+// The levels gluBuild2DMipmaps gives the buffer (helped as BuildMipmaps below helps it), made by
+// the module's own copies of GLU's filters (GluScale.h) and halving (Mipmaps.h), with no GLU
+// call: the same level-0 size, gluScaleImage's filter where the width alone is scaled (within
+// MaxImageBufferBytes), gluBuild2DMipmaps' filter for every other scaled shape. The filters read
+// the buffer's rows in place, so no packed copy is made; where GLU reads past a row, the read
+// has weight 0, and past the buffer it reads 0. Core profiles and GLES take no GLU at all;
+// compatibility contexts come here for the shapes GLU would need a packed copy for. GLES takes
+// no GL_BGR or GL_BGRA, so there those bytes are put in R, G, B order first. Returns false when
+// a buffer could not be had.
+bool BuildWithGluFilters(const OpenGLutils::Gl::Context& Current, unsigned Width, unsigned Height,
+                         GLint InternalFormat, GLenum Format, unsigned Channels,
+                         const uint8_t* Pixels) {
+  const bool es = Current.Kind == OpenGLutils::Gl::Profile::Es;
+  const GLint internal = InternalFormat;
+  const size_t row = size_t(Width) * Channels;
+  const size_t stride = (row + 3) & ~size_t(3);
+  const size_t bytes = (size_t(Height) - 1) * stride + row;
+  std::unique_ptr<uint8_t[]> reordered;
+  if (es && (Format == GL_BGR || Format == GL_BGRA)) {
+    // Zero padding: GLU's filters read past a row (with weight 0).
+    reordered.reset(new (std::nothrow) uint8_t[bytes]());
+    if (!reordered) return false;
+    for (size_t r = 0; r < Height; ++r) {
+      const uint8_t* from = Pixels + r * stride;
+      uint8_t* to = reordered.get() + r * stride;
+      for (size_t x = 0; x < row; x += Channels) {
+        to[x] = from[x + 2];
+        to[x + 1] = from[x + 1];
+        to[x + 2] = from[x];
+        if (Channels == 4) to[x + 3] = from[x + 3];
+      }
+    }
+    Pixels = reordered.get();
+    Format = Channels == 4 ? GL_RGBA : GL_RGB;
+  }
+  MipmapFilterDuringBuild filter;
+  GLint levelWidth = 0;
+  GLint levelHeight = 0;
+  GluLevelZeroSize(Current, Width, Height, internal, Format, levelWidth, levelHeight);
+  if (GLint(Width) == levelWidth && GLint(Height) == levelHeight)  // both powers of two
+    return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, internal, Format, Channels, Pixels,
+                                  stride);
+  std::unique_ptr<uint8_t[]> level(
+      new (std::nothrow) uint8_t[size_t(levelWidth) * size_t(levelHeight) * Channels]);
+  if (!level) return false;
+  OpenGLutils::Gl::GluSource source{Pixels, bytes, int(Width), int(Height), stride, int(Channels)};
+  const GluRepair repair = RepairFor(Width, Height, Channels == 4, levelWidth, levelHeight);
+  if (repair == GluRepair::ScaleWidth &&
+      TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
+    if (!OpenGLutils::Gl::GluScaleImage(source, levelWidth, levelHeight, level.get())) return false;
+  } else {
+    OpenGLutils::Gl::GluBuildScale(source, levelWidth, levelHeight, level.get());
+  }
+  BuildPowerOfTwoMipmapsInPlace(levelWidth, levelHeight, internal, Format, Channels, level.get());
+  return true;
+}
+
 // Builds the levels from a buffer laid out at the unpack alignment of 4. A level 0 whose sides
 // are powers of two that GLU keeps as they are (straight from the buffer, or after the width
 // repair's gluScaleImage) gets the module's own build, the same levels byte for byte; every
 // other image goes to GLU, helped where it goes wrong. Returns 0 when the levels were built,
 // GLU's status or gluScaleImage's when that fails, or GLU_OUT_OF_MEMORY when a buffer the build
 // needs cannot be had.
-GLint BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum Format,
-                   unsigned Channels, const void* Pixels) {
+GLint BuildMipmaps(const OpenGLutils::Gl::Context& Current, GLushort Width, GLushort Height,
+                   GLint InternalFormat, GLenum Format, unsigned Channels, const void* Pixels) {
   if (Width == 0 || Height == 0)  // GLU refuses these itself
     return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
                              Pixels);
   MipmapFilterDuringBuild filter;
   GLint levelWidth = 0;
   GLint levelHeight = 0;
-  GluLevelZeroSize(Width, Height, InternalFormat, Format, levelWidth, levelHeight);
+  GluLevelZeroSize(Current, Width, Height, InternalFormat, Format, levelWidth, levelHeight);
   if (PowerOfTwo(Width) && PowerOfTwo(Height) && GLint(Width) == levelWidth &&
       GLint(Height) == levelHeight) {
     const size_t stride = (size_t(Width) * Channels + 3) & ~size_t(3);
@@ -322,24 +268,19 @@ GLint BuildMipmaps(GLushort Width, GLushort Height, GLint InternalFormat, GLenum
                  : GLU_OUT_OF_MEMORY;
     }
   }
-  if (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight)) {
-    // Packed rows (for PackRows; the others' rows are packed already) and the slack GLU reads.
-    tight = TightBuffer(Width, Height, Channels, SlackBytes);
-    if (!tight) return GLU_OUT_OF_MEMORY;
-    const size_t row = size_t(Width) * Channels;
-    const size_t stride = (row + 3) & ~size_t(3);
-    for (size_t r = 0; r < Height; ++r)
-      std::memcpy(tight.get() + r * row, static_cast<const uint8_t*>(Pixels) + r * stride, row);
-    std::memset(tight.get() + size_t(Height) * row, 0, SlackBytes);
-  }
-  if (!tight)
-    return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
-                             Pixels);
-  // Packed rows at an alignment of 1: GLU takes every level it makes, and OpenGL every level it
-  // is given, at the right stride.
-  AlignmentOf unpack(GL_UNPACK_ALIGNMENT, 1);
+  // GLU would need the rows packed (PackRows) or slack after them (it reads past each row's
+  // end), or the picture is beyond MaxImageBufferBytes: GLU's filters' copies give the same
+  // levels from the buffer itself, without a packed copy and with each level made over the one
+  // above (at 16384 x 12288 the upload needs 2.3 GiB beside the buffer instead of 3.3, at
+  // 16383 x 16383 2.3 instead of 2.6).
+  if (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight) ||
+      TightBytes(Width, Height, Channels) > MaxImageBufferBytes)
+    return BuildWithGluFilters(Current, Width, Height, InternalFormat, Format, Channels,
+                               static_cast<const uint8_t*>(Pixels))
+               ? 0
+               : GLU_OUT_OF_MEMORY;
   return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
-                           tight.get());
+                           Pixels);
 }
 
 // Whether every level of the bound texture is there at its size, level 0 down to 1 x 1: OpenGL
@@ -365,11 +306,40 @@ bool LevelsComplete() {
 
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels,
                      GLenum MagFilter, GLenum MinFilter) {
+  using OpenGLutils::Gl::Profile;
+  // Without a current context every GL call does nothing and every query leaves its result as
+  // it was: there is no texture to make.
+  const OpenGLutils::Gl::Context current = OpenGLutils::Gl::ProbeContext();
+  if (current.Kind == Profile::None) return 0;
   // The module's buffers have one layout: GLU and GL see exactly that for the whole upload,
   // whatever pixel-store state the host has set, and the host gets its own back on return.
-  PixelStoreGuard pixelStore;
+  OpenGLutils::Gl::PixelStoreGuard pixelStore(current);
   GLint previous = 0;  // put back should the build fail
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  const bool fourChannels = Format == GL_RGBA || Format == GL_BGRA;
+  if (current.Kind != Profile::Compatibility) {
+    // No GLU and no texture environment here. The host's pending errors are set aside so that
+    // the module's own tell whether GL took every level.
+    OpenGLutils::Gl::ErrorScope errors(current);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(MagFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter));
+    if (Width == 0 || Height == 0) return name;
+    const GLenum format = fourChannels ? Format : (Format == GL_BGR ? GL_BGR : GL_RGB);
+    const GLint internal = current.SizedFormats() ? (fourChannels ? GL_RGBA8 : GL_RGB8)
+                                                  : (fourChannels ? GL_RGBA : GL_RGB);
+    const bool built =
+        BuildWithGluFilters(current, Width, Height, internal, format, fourChannels ? 4 : 3,
+                            static_cast<const uint8_t*>(Pixels));
+    if (errors.TakeOwnErrors() != GL_NO_ERROR || !built) {
+      glDeleteTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+      return 0;
+    }
+    return name;
+  }
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -382,9 +352,9 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   // GL_BGRA name the stored order of the bytes: GL and GLU (scaling and filtering each channel
   // on its own) take them as they are, giving the same texels as R, G, B rows.
   const GLint status =
-      Format == GL_RGBA || Format == GL_BGRA
-          ? BuildMipmaps(Width, Height, GL_RGBA, Format, 4, Pixels)
-          : BuildMipmaps(Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3, Pixels);
+      fourChannels
+          ? BuildMipmaps(current, Width, Height, GL_RGBA, Format, 4, Pixels)
+          : BuildMipmaps(current, Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3, Pixels);
   // An empty image makes a texture without levels, which GLU refuses to build: that is its
   // texture, not a failure.
   if (Width == 0 || Height == 0) return name;

@@ -253,6 +253,19 @@ put(PNG, 'class-bad-ihdr-crc.png', png(4, 4, ihdr_crc=0x12345678))
 bad_idat = bytearray(good)
 bad_idat[-13] ^= 1
 put(PNG, 'class-bad-idat-crc.png', bytes(bad_idat))
+# The image data in two IDAT chunks, the first with a bad CRC: a fault before the last row is had.
+whole = zlib.compress(b''.join(b'\x00' + bytes(range(12)) for _ in range(4)))
+first_idat = chunk(b'IDAT', whole[:len(whole) // 2])
+first_idat = first_idat[:-4] + bytes(b ^ 0xFF for b in first_idat[-4:])
+put(PNG, 'class-bad-idat-crc-before-last-row.png',
+    png(4, 4, idat=whole[len(whole) // 2:])[:idat_at] + first_idat
+    + png(4, 4, idat=whole[len(whole) // 2:])[idat_at:])
+# 64 MiB of deflate output after the rows' own (a second zlib stream): never read.
+put(PNG, 'class-idat-past-the-rows.png',
+    good[:-12] + chunk(b'IDAT', zlib.compress(bytes(64 << 20), 9)) + good[-12:])
+# A 4096 x 4096 header over 40 bytes of image data, which cannot inflate to its 48 MiB of rows:
+# refused before the pixel buffer is had.
+put(PNG, 'oversized-idat-short-4096x4096.png', png(4096, 4096, idat=zlib.compress(bytes(8192), 9)))
 put(PNG, 'class-broken-zlib-stream.png', png(4, 4, idat=b'\x78\x9c' + bytes(range(40))))
 put(PNG, 'class-idat-short-of-rows.png', png(4, 4, idat=zlib.compress(b'\x00' + pixels(12, 1))))
 put(PNG, 'class-zero-width.png', png(0, 4))

@@ -30,10 +30,20 @@
 //   OWN_ALLOCATIONS  calls of malloc, calloc, realloc and operator new made directly from the
 //                    executable itself (not from a library it uses) after frame 1
 // The allocation functions are wrapped in every use (a comparison per call); only the probe
-// reports what they counted.
+// reports what they counted. In an AddressSanitizer build they are left to the sanitizer (whose
+// free would be handed blocks from libc's malloc), and OWN_ALLOCATIONS stays 0.
+//
+// Frame log (the end-to-end tests, scripts/run-demo): one byte appended to FILE per presented
+// frame, '+' when a key is down in SDL's keyboard state at that frame and '-' when none is. The
+// program's controls run after each frame on the key table its message loop filled before it,
+// which is SDL's state then; so the file's size is the number of frames presented, and each '+'
+// is one run of the controls that saw the key held: a test waits for what it needs to see (a
+// frame drawn, a key taken, a key's release taken) instead of for a time.
+//   FRAME_SHIM_LOG=FILE
 #include <GL/gl.h>
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -48,6 +58,7 @@
 #include <vector>
 
 // --- Allocations made by the program itself ---------------------------------------------------
+#ifndef __SANITIZE_ADDRESS__
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -108,6 +119,11 @@ void* operator new[](size_t N) {
   Note(__builtin_return_address(0));
   return NewOrAbort(N);
 }
+#else
+namespace {
+unsigned long OwnAllocations;
+}
+#endif
 
 namespace {
 
@@ -317,6 +333,24 @@ struct ProbeTimes {
   }
 };
 
+// --- Frame log --------------------------------------------------------------------------------
+void LogFrame(int Fd) {
+  int Count = 0;
+  const Uint8* Held = SDL_GetKeyboardState(&Count);
+  char Mark = '-';
+  for (int I = 0; I < Count && Mark == '-'; ++I)
+    if (Held[I]) Mark = '+';
+  if (write(Fd, &Mark, 1) != 1) std::perror("frame_shim: FRAME_SHIM_LOG");
+}
+
+int OpenLog() {
+  const char* Path = std::getenv("FRAME_SHIM_LOG");
+  if (!Path || !*Path) return -1;
+  int Fd = open(Path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (Fd < 0) std::perror(Path);
+  return Fd;
+}
+
 }  // namespace
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* Window) {
@@ -328,12 +362,14 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* Window) {
   static bool Info = std::getenv("FRAME_SHIM_INFO") != nullptr;
   static const char* ProbeOut = std::getenv("FRAME_SHIM_PROBE");
   static const ProbeTimes ProbeAt;
+  static const int LogFd = OpenLog();
   static unsigned long Frame = 0;
   ++Frame;
 
   for (const Step& S : Plan)
     if (S.Frame == long(Frame) && S.Action == "shot") SaveFrame(Window, S.Arg);
   Real(Window);
+  if (LogFd >= 0) LogFrame(LogFd);
 
   if (Info) {
     Info = false;

@@ -15,10 +15,13 @@ cmake -S "$source/tests/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/pr
 cmake --build "$work/build" -j 2 >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1; }
 "$work/build/consumer" "$source/tests/consumer"
 
-for f in bin/envmap bin/texdump bin/Reflect.jpg bin/BG.jpg include/OpenGLutils.h include/OpenGLutils/GLHeaders.h \
+for f in bin/envmap bin/texdump lib/envmap/envmap lib/envmap/Reflect.jpg lib/envmap/BG.jpg include/OpenGLutils.h include/OpenGLutils/GLHeaders.h \
          lib/cmake/OpenGLutils/OpenGLutilsConfig.cmake lib/cmake/OpenGLutils/EmbedResources.cmake; do
   [[ -e $work/prefix/$f ]] || { echo "not installed: $f"; exit 1; }
 done
+# The demo beside its images, bin/envmap a link to it.
+[[ "$(readlink -f "$work/prefix/bin/envmap")" == "$(readlink -f "$work/prefix/lib/envmap/envmap")" ]] ||
+  { echo "bin/envmap is not a link to lib/envmap/envmap"; exit 1; }
 # No window or event code goes with the module: the core's calls are not in its libraries.
 if nm -C "$work/prefix"/lib/libOpenGLutils*.a 2>/dev/null | grep -qE ' T (CreateWindowExA|PeekMessageA|SDL_CreateWindow)'; then
   echo "the installed libraries define window or event calls"; exit 1

@@ -26,20 +26,21 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 case_name=$1
 bin=$(cd "$2" && pwd)
 program=${3:-}
+FRAME_SHIM=${FRAME_SHIM:-$bin/../lib/frame_shim.so}
 begin_case
 
-# Runs envmap from its own folder (the images are there); sets app_pid.
+# Runs envmap from its own folder (the images are there), its frames logged (xlib.sh); sets
+# app_pid.
 start_envmap() {
-  cd "$bin" || fail "no $bin"
-  ./envmap >"$work/stdout" 2>"$work/stderr" &
+  new_frame_log "$work/frames"
+  (cd "$bin" && frame_log && exec ./envmap >"$work/stdout" 2>"$work/stderr") &
   app_pid=$!
-  cd - >/dev/null
 }
 
 # The window's id, once it is there (the program may take a while to load its textures).
 envmap_window() {
   local ids
-  ids=$(wait_for_window "$title" 20) || fail "no window titled \"$title\" within 20 s"
+  ids=$(wait_for_window "$title" 60) || fail "no window titled \"$title\" within 60 s"
   [[ $(echo "$ids" | wc -l) -eq 1 ]] || fail "more than one window titled \"$title\": $ids"
   echo "$ids"
 }
@@ -47,12 +48,12 @@ envmap_window() {
 # send_and_expect_exit WINDOW KEY: presses KEY (xdotool's name, "alt+F4" too) on the window
 # and holds it until the program ends, as a user would: the loop polls the key table between
 # frames, so a press and release that both fall between two frames is rightly never seen.
-# Wants exit code 0 within 5 seconds.
+# Wants exit code 0 (within 30 s, which only bounds a hang).
 send_and_expect_exit() {
   local id=$1 key=$2
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $key was pressed"
   xdotool windowfocus --sync "$id" keydown "$key" || fail "xdotool could not press $key"
-  wait_exit "$app_pid" 5 || fail "still running 5 s after $key went down"
+  wait_exit "$app_pid" 30 || fail "still running 30 s after $key went down"
   xdotool keyup "$key"
   app_pid=""
   [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after $key"
@@ -67,7 +68,7 @@ geometry_of() {
 
 # Waits until the window's part of the screen shows a drawn scene (many colours).
 wait_for_frame() {
-  local deadline=$((SECONDS + 20)) n=0
+  local deadline=$((SECONDS + 60)) n=0
   while ((SECONDS < deadline)); do
     capture "$1" 640x480+0+0
     n=$(colours "$1")
@@ -90,15 +91,19 @@ case "$case_name" in
     [[ "$children" == "1" ]] || fail "$children top-level windows, not 1"
     if grep -qv 'XDG_RUNTIME_DIR' "$work/stderr"; then fail "the program said something"; fi
     wait_for_frame "$work/first.png"
-    # Frames keep coming: holding Right turns the object.
-    xdotool windowfocus --sync "$id" keydown Right
-    sleep 0.3
-    xdotool keyup Right
-    sleep 0.2
+    # Frames keep coming: holding Right turns the object, a degree for every frame's controls
+    # that see it held; the cube looks the same every 90 degrees, so a turn by whole quarters
+    # is made once more.
+    turned=0
+    while ((turned % 90 == 0)); do
+      hold_frames "$id" Right 2 || fail "the program did not take Right within 60 s"
+      turned=$((turned + HELD))
+    done
+    wait_frames 2 || fail "no frames drawn after Right was let go"
     capture "$work/turned.png" 640x480+0+0
     changed=$(differing_pixels "$work/first.png" "$work/turned.png")
-    ((changed > 1000)) || fail "only $changed pixels changed while Right was held"
-    echo "$changed pixels changed while Right was held"
+    ((changed > 1000)) || fail "only $changed pixels changed after Right was held for $turned frames"
+    echo "$changed pixels changed after Right was held for $turned frames"
     send_and_expect_exit "$id" Escape
     ;;
   fullscreen)

@@ -2,5 +2,6 @@
 foreach(case space lighting arrow escape elsewhere nobg fifobg)
   add_test(NAME e2e_scene_${case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scene_e2e.sh ${case} $<TARGET_FILE_DIR:envmap>)
-  set_tests_properties(e2e_scene_${case} PROPERTIES TIMEOUT 90 LABELS e2e)
+  set_tests_properties(e2e_scene_${case} PROPERTIES TIMEOUT 180 LABELS e2e
+                       ENVIRONMENT FRAME_SHIM=$<TARGET_FILE:frame_shim>)
 endforeach()

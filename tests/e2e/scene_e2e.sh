@@ -21,28 +21,30 @@ source "$here/../../scripts/xlib.sh"
 
 case_name=$1
 bin=$(cd "$2" && pwd)
+FRAME_SHIM=${FRAME_SHIM:-$bin/../lib/frame_shim.so}
 begin_case
 
 # start_envmap DIR [PROGRAM]: runs the demo (bin/envmap, or PROGRAM) with DIR as its working
-# directory (where it looks for its images first); sets app_pid.
+# directory (where it looks for its images first), its frames logged (xlib.sh); sets app_pid.
 start_envmap() {
-  (cd "$1" && exec "${2:-$bin/envmap}" >"$work/stdout" 2>"$work/stderr") &
+  new_frame_log "$work/frames"
+  (cd "$1" && frame_log && exec "${2:-$bin/envmap}" >"$work/stdout" 2>"$work/stderr") &
   app_pid=$!
 }
 
 envmap_window() {
   local ids
-  ids=$(wait_for_window "$title" 20) || fail "no window titled \"$title\" within 20 s"
+  ids=$(wait_for_window "$title" 60) || fail "no window titled \"$title\" within 60 s"
   echo "$ids" | head -n1
 }
 
-# Waits for a drawn frame (many colours), then for two captures in a row to agree: the scene at
-# rest. Frames are drawn back to back, but with no key held each one is the same.
+# Waits for a drawn frame (many colours), then for two captures in a row, with frames drawn
+# between them, to agree: the scene at rest.
 settled() {
-  local file=$1 deadline=$((SECONDS + 20)) n=0
+  local file=$1 deadline=$((SECONDS + 60)) n=0
   while ((SECONDS < deadline)); do
     capture "$file.a.png"
-    sleep 0.15
+    wait_frames 2 || fail "no frames drawn after a capture"
     capture "$file"
     n=$(colours "$file")
     if ((n >= 64)) && (($(differing_pixels "$file.a.png" "$file") == 0)); then
@@ -50,7 +52,7 @@ settled() {
       return 0
     fi
   done
-  fail "no steady frame within 20 s (last capture: $n colours)"
+  fail "no steady frame within 60 s (last capture: $n colours)"
 }
 
 # Parts of the screen: the middle, where the objects are, and the strips above and below it,
@@ -60,35 +62,36 @@ outside() { convert "$1" -crop 640x60+0+0 +repage "$1.top.png"; convert "$1" -cr
             convert "$1.top.png" "$1.bottom.png" -append "$2"; }
 mean() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 
-# A key's press and release that both arrive between two frames is never seen, and under load a
-# frame can take a while: keys are held until what they do shows, then released.
-
-# press_until_changed ID KEY: holds KEY for a quarter of a second and then until the screen
-# differs from what it showed before (the partial disk changes by itself: hence the minimum).
-press_until_changed() {
-  local deadline=$((SECONDS + 10))
-  capture "$work/before-press.png"
-  xdotool windowfocus --sync "$1" keydown "$2" || fail "xdotool keydown $2"
-  sleep 0.25
-  while ((SECONDS < deadline)); do
-    capture "$work/during-press.png"
-    if (($(differing_pixels "$work/before-press.png" "$work/during-press.png") > 0)); then
-      xdotool keyup "$2"
-      return 0
-    fi
-    sleep 0.05
-  done
-  xdotool keyup "$2"
-  fail "nothing changed on screen within 10 s of holding $2"
-}
+# press ID KEY: one press of KEY that the program took, held until its controls saw it and
+# released until they saw it up (xlib.sh's hold_frames).
+press() { hold_frames "$1" "$2" 1 || fail "the program did not take $2 within 60 s"; }
 
 expect_exit_on_escape() {
   xdotool windowfocus --sync "$1" keydown Escape || fail "xdotool Escape"
-  wait_exit "$app_pid" 5 || { xdotool keyup Escape; fail "still running 5 s after Escape went down"; }
+  wait_exit "$app_pid" 30 || { xdotool keyup Escape; fail "still running 30 s after Escape went down"; }
   xdotool keyup Escape 2>/dev/null
   app_pid=""
   [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after Escape"
   echo "Escape: exit code 0 after $WAITED_MS ms"
+}
+
+# answer_box ID: Return on SDL's message box ID once it is mapped (it takes keys from then on),
+# again every 2 s until the box has gone.
+answer_box() {
+  local deadline=$((SECONDS + 60)) again=0
+  until xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; do
+    ((SECONDS < deadline)) || fail "the box was never mapped"
+    sleep 0.05
+  done
+  while xwininfo -id "$1" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "the box was not answered within 60 s"
+    if ((SECONDS >= again)); then
+      # It may have gone meanwhile: the loop's test tells.
+      xdotool windowfocus --sync "$1" key Return 2>/dev/null
+      again=$((SECONDS + 2))
+    fi
+    sleep 0.05
+  done
 }
 
 case "$case_name" in
@@ -97,8 +100,7 @@ case "$case_name" in
     start_envmap "$bin"
     id=$(envmap_window)
     settled "$work/cube.png"
-    press_until_changed "$id" space
-    sleep 0.3
+    press "$id" space
     settled "$work/next.png"
     middle "$work/cube.png" "$work/m1.png"; middle "$work/next.png" "$work/m2.png"
     outside "$work/cube.png" "$work/o1.png"; outside "$work/next.png" "$work/o2.png"
@@ -108,7 +110,7 @@ case "$case_name" in
     ((kept == 0)) || fail "$kept pixels of the background changed after Space"
     echo "Space: $changed pixels of the middle changed, the background the same"
     # Five more presses come back to the cube.
-    for _ in 1 2 3 4 5; do press_until_changed "$id" space; sleep 0.3; done
+    for _ in 1 2 3 4 5; do press "$id" space; done
     settled "$work/again.png"
     back=$(differing_pixels "$work/cube.png" "$work/again.png")
     ((back == 0)) || fail "six presses of Space did not come back to the cube ($back pixels differ)"
@@ -120,15 +122,14 @@ case "$case_name" in
     start_envmap "$bin"
     id=$(envmap_window)
     settled "$work/unlit.png"
-    press_until_changed "$id" l
-    sleep 0.3
+    press "$id" l
     settled "$work/lit.png"
     before=$(mean "$work/unlit.png")
     after=$(mean "$work/lit.png")
     awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < 0.3 * b && a > 0.05 * b) }' ||
       fail "mean brightness $before unlit, $after lit: not about a fifth"
     echo "L: mean brightness $before -> $after"
-    press_until_changed "$id" l
+    press "$id" l
     settled "$work/unlit2.png"
     again=$(differing_pixels "$work/unlit.png" "$work/unlit2.png")
     ((again == 0)) || fail "L twice did not bring the unlit frame back ($again pixels differ)"
@@ -140,23 +141,40 @@ case "$case_name" in
     start_envmap "$bin"
     id=$(envmap_window)
     settled "$work/still.png"
+    # Each run of the controls that sees Right held turns the cube by a degree, and the cube
+    # looks the same every 90 degrees: the frame log says by how much it turned, so that a turn
+    # by whole quarters is not taken for standing still.
+    read_frame_log
+    from=${#LOG}
     xdotool windowfocus --sync "$id" keydown Right || fail "xdotool keydown Right"
-    sleep 0.2
-    capture "$work/held1.png"
-    sleep 0.2
-    capture "$work/held2.png"
+    deadline=$((SECONDS + 60))
+    until read_frame_log; taken=${LOG:from}; taken=${taken//-/}; ((${#taken} >= 2)); do
+      ((SECONDS < deadline)) || { xdotool keyup Right; fail "the program did not take Right within 60 s"; }
+      sleep 0.005
+    done
+    capture "$work/held.png"
     xdotool keyup Right
-    middle "$work/held1.png" "$work/m1.png"; middle "$work/held2.png" "$work/m2.png"
-    turning=$(differing_pixels "$work/m1.png" "$work/m2.png")
-    ((turning > 1000)) || fail "only $turning pixels changed while Right was held"
-    outside "$work/still.png" "$work/o1.png"; outside "$work/held2.png" "$work/o2.png"
+    read_frame_log
+    up=${#LOG}
+    until read_frame_log; [[ ${LOG:up} == *-* ]]; do
+      ((SECONDS < deadline)) || fail "the program did not take the release of Right within 60 s"
+      sleep 0.005
+    done
+    outside "$work/still.png" "$work/o1.png"; outside "$work/held.png" "$work/o2.png"
     kept=$(differing_pixels "$work/o1.png" "$work/o2.png")
     ((kept == 0)) || fail "$kept pixels of the background changed while Right was held"
-    echo "Right held: $turning pixels of the middle changed between two captures"
-    settled "$work/stopped.png"  # two captures in a row agree once the key is up
-    moved=$(differing_pixels "$work/still.png" "$work/stopped.png")
-    ((moved > 1000)) || fail "the object ended where it started ($moved pixels differ)"
-    echo "released: the object stands still, turned ($moved pixels differ from the start)"
+    taken=${LOG:from}; taken=${taken//-/}; turned=${#taken}
+    echo "Right held for $turned frames, the background the same"
+    # A whole number of quarters: one more short turn.
+    while ((turned % 90 == 0)); do
+      hold_frames "$id" Right 1 || fail "the program did not take Right within 60 s"
+      turned=$((turned + HELD))
+    done
+    settled "$work/stopped.png"  # two captures in a row, frames apart, agree once the key is up
+    middle "$work/still.png" "$work/m1.png"; middle "$work/stopped.png" "$work/m2.png"
+    moved=$(differing_pixels "$work/m1.png" "$work/m2.png")
+    ((moved > 1000)) || fail "the object ended where it started, turned by $turned degrees ($moved pixels of the middle differ)"
+    echo "released: the object stands still, turned by $turned degrees ($moved pixels of the middle differ from the start)"
     expect_exit_on_escape "$id"
     ;;
   escape)
@@ -177,10 +195,10 @@ case "$case_name" in
     for program in "$bin/envmap" "$work/link/envmap"; do
       start_envmap "$work/empty" "$program"
       # The loader's box for an image it cannot find would come before the window.
-      deadline=$((SECONDS + 20))
+      deadline=$((SECONDS + 60))
       until xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; do
         xwininfo -root -children | grep -q '"BMP Unit"' && fail "$program from an empty folder: a \"BMP Unit\" box"
-        ((SECONDS < deadline)) || fail "$program from an empty folder: no window within 20 s"
+        ((SECONDS < deadline)) || fail "$program from an empty folder: no window within 60 s"
         sleep 0.1
       done
       id=$(envmap_window)
@@ -204,20 +222,20 @@ case "$case_name" in
     start_envmap "$work/run" "$program"
     # SDL draws its own box: a top-level window named after the caption, before the demo's window.
     box=""
-    deadline=$((SECONDS + 20))
+    deadline=$((SECONDS + 60))
     while [[ -z "$box" ]] && ((SECONDS < deadline)); do
       box=$(xwininfo -root -children 2>/dev/null | awk '/"BMP Unit"/ {print $1; exit}')
       [[ -z "$box" ]] && sleep 0.1
     done
-    [[ -n "$box" ]] || fail "no message box captioned \"BMP Unit\" within 20 s"
+    [[ -n "$box" ]] || fail "no message box captioned \"BMP Unit\" within 60 s"
     if xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; then
       fail "the demo's window is visible while the box is up"
     fi
     echo "message box \"BMP Unit\" shown"
-    sleep 0.3  # let the box finish drawing before it is answered
-    xdotool windowfocus --sync "$box" key Return || fail "could not answer the box"
+    answer_box "$box"
     id=$(envmap_window)
-    sleep 1
+    # Frames drawn: the loads are over, and any other box would have come before them.
+    wait_frames 2 || fail "no frames drawn after the box was answered"
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the box was answered"
     n=$(xwininfo -root -children | grep -c '"BMP Unit"')
     ((n == 0)) || fail "another box came up"

@@ -13,10 +13,12 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 classic=" LoadTextureImage LoadTextureImageFromMemory SetTextureMessageHandler UploadTexture \
 ReadBmpTexture ReadJpegTexture ReadPngTexture ReadTgaTexture ResourceNameOf RegisterResource \
 RegisterResourceCopy InitJPEGDefaults "
-# Global names of the texture module's own files and of the JPEG component, which are written
-# elsewhere: each one's place is namespace OpenGLutils, and this list shrinks to nothing as they
+# Global names of the texture module's own files and of the JPEG defaults (vcl/jpeg_image.cpp),
+# which are written elsewhere: each one's place is namespace OpenGLutils, and this list shrinks to nothing as they
 # move there. A symbol is allowed when its name, or the class it belongs to, is listed.
-pending=" ShowBox HalveLevel BuildPowerOfTwoMipmaps TJPEGImage TBitmap TCanvas "
+pending=" ShowBox HalveLevel BuildPowerOfTwoMipmaps BuildPowerOfTwoMipmapsInPlace UploadDecoded \
+StoreTextureName ReadBmpTextureFromMemory ReadJpegTextureFromMemory ReadPngTextureFromMemory \
+ReadTgaTextureFromMemory DefaultJPEGPixelFormat "
 
 # Mangled prefixes of what is in order: anything of namespace OpenGLutils (functions, members,
 # typeinfo, vtables, guards, local statics), of the C++ library, and the personality routine's;

@@ -1,4 +1,4 @@
-// jpeg_test.cpp - the JPEG reader and its image component against libjpeg's own tools: every
+// jpeg_test.cpp - the JPEG reader against libjpeg's own tools: every
 // decoded texel equals djpeg's decode of the same file at the same settings. Test files are
 // made here from generated pictures with cjpeg and jpegtran.
 #include <sys/stat.h>
@@ -83,22 +83,6 @@ void ExpectTextureIsReference(GLuint Texture, const PnmImage& Picture) {
   }
 }
 
-// The component's bitmap equals the reference exactly, at any size: B, G, R, 0xFF per pixel.
-void ExpectBitmapIsReference(TBitmap& Bitmap, const PnmImage& Picture) {
-  ASSERT_EQ(Bitmap.Width(), Picture.Width);
-  ASSERT_EQ(Bitmap.Height(), Picture.Height);
-  for (int y = 0; y < Picture.Height; ++y) {
-    const uint8_t* line = static_cast<const uint8_t*>(Bitmap.ScanLine(y));
-    for (int x = 0; x < Picture.Width; ++x) {
-      const uint8_t* p = Picture.At(x, y);
-      uint8_t want[4] = {Picture.Channels == 3 ? p[2] : p[0], Picture.Channels == 3 ? p[1] : p[0],
-                         p[0], 0xFF};
-      ASSERT_TRUE(std::memcmp(line + x * 4, want, 4) == 0)
-          << "pixel " << x << "," << y << " from the top";
-    }
-  }
-}
-
 class JpegTest : public GLTextureTest {
  protected:
   void TearDown() override { InitJPEGDefaults(32); }
@@ -141,17 +125,6 @@ TEST_F(JpegTest, DecodedTexelsEqualLibjpegsReferenceDecode) {
                                 MakeTestPicture(c.Width, c.Height, c.Channels), c.CjpegOptions);
     PnmImage reference = Reference(file, c.DjpegOptions);
     ASSERT_EQ(reference.Width, c.Width);
-
-    TJPEGImage jpeg;
-    jpeg.LoadFromFile(file);
-    EXPECT_EQ(jpeg.Width(), c.Width);
-    EXPECT_EQ(jpeg.Height(), c.Height);
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf32bit);
-    bitmap.SetWidth(jpeg.Width());
-    bitmap.SetHeight(jpeg.Height());
-    bitmap.Canvas().Draw(0, 0, jpeg);
-    ExpectBitmapIsReference(bitmap, reference);
 
     MessageBoxRecorder boxes;
     GLuint texture = 0;
@@ -404,22 +377,19 @@ TEST_F(JpegTest, DataCutInsideTheScanIsCompletedAsLibjpegCompletesIt) {
   }
 }
 
-TEST_F(JpegTest, TheComponentRefusesBuffersBeyondItsBoundBeforeAllocating) {
+// A 65500 x 65500 header over an 8 x 8 picture's data: the reader lets the memory failure out
+// before anything of that size (16 GiB of pixels, libjpeg's coefficients) is allocated.
+TEST_F(JpegTest, TheReaderRefusesBuffersBeyondItsBoundBeforeAllocating) {
   std::string file = MakeJpeg(Dir, "small.jpg", MakeTestPicture(8, 8, 3), "-progressive");
   std::string huge = Dir.Path("huge.jpg");
   WriteBytes(huge, ClaimHugeSize(ReadBytes(file)));
-  TJPEGImage jpeg;
-  jpeg.LoadFromFile(huge);  // the header alone loads
-  EXPECT_EQ(jpeg.Width(), 65500);
-  EXPECT_EQ(jpeg.Height(), 65500);
-  TBitmap bitmap;
-  bitmap.SetPixelFormat(pf32bit);
-  bitmap.SetWidth(jpeg.Width());
-  EXPECT_THROW(bitmap.SetHeight(jpeg.Height()), EOutOfMemory);  // 16 GiB of pixels
-  EXPECT_EQ(bitmap.Height(), 0);
-  // libjpeg's own whole-image buffers (the coefficients of a progressive image) are bounded too.
-  TBitmap none;
-  EXPECT_THROW(none.Canvas().Draw(0, 0, jpeg), EOutOfMemory);
+  MessageBoxRecorder boxes;
+  GLuint texture = 7;
+  const long before = PeakResidentKiB();
+  EXPECT_THROW(ReadJpegTexture(huge, texture, GL_LINEAR, GL_LINEAR, false), EOutOfMemory);
+  EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+  EXPECT_EQ(texture, 7u);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // Past MaxImageBufferBytes a picture needs data that justifies it: a valid progressive 4:4:4
@@ -449,10 +419,8 @@ TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
       SCOPED_TRACE(name);
       std::string claim = Dir.Path(name);
       WriteBytes(claim, data);
-      TJPEGImage jpeg;
-      jpeg.LoadFromFile(claim);
-      EXPECT_EQ(jpeg.Width(), 12000);
-      EXPECT_EQ(jpeg.BufferBound(), MaxImageBufferBytes);
+      GLuint untouched = 5;
+      EXPECT_THROW(ReadJpegTexture(claim, untouched, GL_LINEAR, GL_LINEAR, false), EOutOfMemory);
       MessageBoxRecorder boxes;
       GLuint texture = 5;
       long before = PeakResidentKiB();
@@ -465,10 +433,7 @@ TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
   const unsigned char colour[3] = {200, 120, 40};
   std::string large = Dir.Path("large.jpg");
   ASSERT_TRUE(WriteFlatProgressiveJpeg(large, 8192, 8200, colour));
-  TJPEGImage jpeg;
-  jpeg.LoadFromFile(large);
   ASSERT_GT(uint64_t(8192) * 8200 * 4, MaxImageBufferBytes);
-  EXPECT_EQ(jpeg.BufferBound(), MaxLargeImageBufferBytes);
   MessageBoxRecorder boxes;
   GLuint texture = 0;
   ASSERT_TRUE(LoadTextureImage(large, texture, GL_LINEAR, GL_LINEAR, false));
@@ -508,12 +473,8 @@ TEST_F(JpegTest, AFileWithMoreScansThanTheBoundIsADecodingError) {
   EXPECT_FALSE(LoadTextureImage(beyond, texture, GL_LINEAR, GL_LINEAR, false));
   EXPECT_EQ(texture, before);
   EXPECT_TRUE(boxes.Boxes().empty());
-  TJPEGImage jpeg;
-  jpeg.LoadFromFile(beyond);
-  TBitmap bitmap;
-  bitmap.SetWidth(16);
-  bitmap.SetHeight(16);
-  EXPECT_THROW(bitmap.Canvas().Draw(0, 0, jpeg), EJPEG);
+  // The reader lets it out as a decoding error.
+  EXPECT_THROW(ReadJpegTexture(beyond, texture, GL_LINEAR, GL_LINEAR, false), EJPEG);
 }
 
 }  // namespace

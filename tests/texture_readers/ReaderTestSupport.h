@@ -100,10 +100,17 @@ Bytes StoredBytes(const Picture& P, uint8_t Descriptor);
 
 using ReaderFunction = bool (*)(const std::string&, GLuint&, GLenum, GLenum, bool);
 
+// Where the reader's bytes come from: a file, a registered resource, or memory through
+// LoadTextureImageFromMemory (which picks the reader by the name, as LoadTextureImage does).
 enum class Branch {
   File,
-  Resource
+  Resource,
+  Memory
 };
+// Every branch, for the tables that cross their cases with them.
+const auto AllBranches = ::testing::Values(Branch::File, Branch::Resource, Branch::Memory);
+// The message a branch gives: a file's own, or the one resources and memory share.
+inline bool ReadsLikeResource(Branch B) { return B != Branch::File; }
 const char* BranchName(Branch B);
 
 constexpr GLuint UntouchedName = 0xA5A5A5A5u;
@@ -119,7 +126,8 @@ struct ReadOutcome {
   int OpenFilesAfter = 0;
 };
 
-// Puts Data in place, as file Dir/Name or as resource ResourceNameOf(Name) of ResourceType,
+// Puts Data in place, as file Dir/Name or as resource ResourceNameOf(Name) of ResourceType (or
+// hands it to LoadTextureImageFromMemory with Name, which ends any exception as false),
 // and calls Reader once with the filters below (different, so that a swap would show).
 constexpr GLenum TestMagFilter = GL_NEAREST;
 constexpr GLenum TestMinFilter = GL_LINEAR_MIPMAP_NEAREST;

@@ -11,6 +11,7 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -112,6 +113,16 @@ void AddVariantCases(std::vector<DecodeCase>& cases) {
     full.Width = 4;
     full.Height = 3;
     cases.push_back({"Rle8WithoutEndOfBitmap", BmpFile(f, BmpPalette(Colours), noEnd), full});
+    // Deltas of 0 before the picture make a stream longer than its pixels need, with
+    // biSizeImage 0 to say how long: every byte up to the end of bitmap is read.
+    Bytes padded;
+    for (int i = 0; i < 20; ++i) padded.insert(padded.end(), {0, 2, 0, 0});
+    padded.insert(padded.end(), {4, 1, 0, 0, 4, 2, 0, 1});
+    Picture two = Through(IndexRow({1, 1, 1, 1, 2, 2, 2, 2}), Colours);
+    two.Width = 4;
+    two.Height = 2;
+    cases.push_back({"Rle8ZeroDeltasBeforeThePicture",
+                     BmpFile(Kind(4, 2, 8, 1, 4), BmpPalette(Colours), padded), two});
     // RLE4: a run alternates its two nibbles; an odd absolute run and its pad; index 5 of a
     // 4-entry table is black.
     BmpFields g = Kind(5, 1, 4, 2, 4);
@@ -296,8 +307,7 @@ TEST_P(BmpDecode, TexelsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BmpDecode,
-                         ::testing::Combine(::testing::ValuesIn(DecodeCases()),
-                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         ::testing::Combine(::testing::ValuesIn(DecodeCases()), AllBranches),
                          DecodeCaseName);
 
 // --- Failures with a message -------------------------------------------------------------------
@@ -408,8 +418,7 @@ TEST_P(BmpFailure, OneMessageFalseTextureUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BmpFailure,
-                         ::testing::Combine(::testing::ValuesIn(FailureCases()),
-                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         ::testing::Combine(::testing::ValuesIn(FailureCases()), AllBranches),
                          [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
                            return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
                          });
@@ -507,8 +516,40 @@ TEST_F(BmpSource, HugeSizesFailWithoutAllocating) {
     RegisterResourceCopy(c.Name, "BMP", file);
     ExpectOneBox(Call(std::string(c.Name) + ".bmp", true),
                  "Unable to read from resource - " + std::string(c.Name) + ".bmp", "BMP Unit");
+    ExpectOneBox(
+        RunReader(ReadBmpTexture, Branch::Memory, Dir, std::string(c.Name) + ".bmp", file, "BMP"),
+        "Unable to read from resource - " + std::string(c.Name) + ".bmp", "BMP Unit");
     EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
   }
+}
+
+// The decoder on its own: a header-only request gives the size and layout and reads no pixels;
+// a stored 24-bit block in memory is handed over in place, and one short of the rows is refused.
+TEST(BmpDecoder, HeaderOnlyAndBlockInPlace) {
+  namespace Core = OpenGLutils::Core;
+  const Picture p = NoisePicture(3, 2, 3, 30);
+  const Bytes file = BmpFile(Fields(3, 2, 0), {}, BmpBlock(p, 0));
+  Core::MemorySource header(file.data(), file.size());
+  Core::DecodeRequest onlySize;
+  onlySize.HeaderOnly = true;
+  const Core::Decoded info = Core::DecodeBmp(header, onlySize);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info.Width, 3);
+  EXPECT_EQ(info.Height, 2);
+  EXPECT_EQ(info.Order, Core::Layout::Bgr);
+  EXPECT_EQ(info.Stride, 12u);
+  EXPECT_EQ(info.Pixels, nullptr);
+
+  Core::MemorySource whole(file.data(), file.size());
+  const Core::Decoded block = Core::DecodeBmp(whole, Core::DecodeRequest());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block.Pixels, file.data() + 54);
+  EXPECT_TRUE(block.Storage.empty());
+
+  Core::MemorySource cut(file.data(), file.size() - 4);  // 20 of the 21 bytes the rows cover
+  const Core::Decoded shortBlock = Core::DecodeBmp(cut, Core::DecodeRequest());
+  EXPECT_EQ(shortBlock.Error, OpenGLutils::Status::Corrupt);
+  EXPECT_EQ(shortBlock.Reason, int(Core::BmpReason::DataShort));
 }
 
 TEST_F(BmpSource, LoadsThroughLoadTextureImage) {

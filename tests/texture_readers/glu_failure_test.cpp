@@ -66,22 +66,23 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
     std::string Name;
     Bytes File;
   } cases[] = {
-      // Shapes that GLU builds (powers of two both ways get the module's own build).
-      {"build", "4x6.bmp", BmpOf(4, 6)},
+      // Shapes that GLU builds (powers of two both ways get the module's own build, and so do
+      // the shapes GLU would read past the rows of, such as 4 x 6 and 8 x 6).
+      {"build", "5x6.bmp", BmpOf(5, 6)},
       {"build", "5x3.tga", TgaOf(5, 3, 24)},
       {"build", "6x6-32.tga", TgaOf(6, 6, 32)},
       {"build", "9x7.jpg", JpegOf(dir, 9, 7)},
       {"scale", "5x4.tga", TgaOf(5, 4, 24)},  // level 0 by gluScaleImage
       {"scale", "3x8.bmp", BmpOf(3, 8)},
-      {"level", "8x6.tga", TgaOf(8, 6, 32)},
+      {"level", "6x7.tga", TgaOf(6, 7, 32)},
       {"level", "7x5.bmp", BmpOf(7, 5)},
       {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
       {"build", "5x3-grey.tga", GreyTgaOf(5, 3)},
-      {"build", "4x6-palette.bmp", PaletteBmpOf(4, 6)},
+      {"build", "5x6-palette.bmp", PaletteBmpOf(5, 6)},
       {"level", "7x5-palette.bmp", PaletteBmpOf(7, 5)},
       {"build", "6x5.png", PngFile(NoisePicture(6, 5, 3, 65))},
       {"scale", "5x4-rgba.png", PngFile(NoisePicture(5, 4, 4, 54))},
-      {"level", "8x6.png", PngFile(NoisePicture(8, 6, 3, 86))},
+      {"level", "6x7.png", PngFile(NoisePicture(6, 7, 3, 86))},
   };
   MessageBoxRecorder boxes;
   GLuint host = 0;  // what the host had bound
@@ -122,8 +123,8 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
   glDeleteTextures(1, &host);
   // UploadTexture itself: 0, with the new texture deleted.
   setenv("ENVMAP_GLU_FAIL", "build", 1);
-  uint8_t pixels[4 * 6 * 4] = {};
-  EXPECT_EQ(UploadTexture(4, 6, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
+  uint8_t pixels[5 * 6 * 4] = {};
+  EXPECT_EQ(UploadTexture(5, 6, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
   EXPECT_FALSE(glIsTexture(GluOnDemandTexture));
   // An empty image is still a texture without image: GLU refuses it whatever.
   EXPECT_NE(UploadTexture(0, 4, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);

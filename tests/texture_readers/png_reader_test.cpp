@@ -14,6 +14,8 @@
 #include <zlib.h>
 
 #include "OpenGLutils.h"
+#include "core/ByteSource.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -279,7 +281,8 @@ std::vector<PngCase> DecodeCases() {
           // width, so three-channel rows need the upload's padding.
           c.Width = interlaced ? 8 : 5;
           c.Height = interlaced ? 8 : 3;
-          c.Through = (cases.size() + cases.size() / 2) % 2 ? Branch::Resource : Branch::File;
+          // Each source in turn, so that every kind is read from each of them somewhere.
+          c.Through = Branch((cases.size() + cases.size() / 3) % 3);
           c.Name = std::string(t.Name) + std::to_string(depth) + (interlaced ? "Adam7" : "") +
                    (trns ? "Trns" : "") + BranchName(c.Through);
           cases.push_back(c);
@@ -314,6 +317,56 @@ TEST_P(PngDecodeTest, TextureMatchesPngtopam) {
 
 INSTANTIATE_TEST_SUITE_P(Png, PngDecodeTest, ::testing::ValuesIn(DecodeCases()),
                          [](const ::testing::TestParamInfo<PngCase>& p) { return p.param.Name; });
+
+// The decoder under the reader, asked for the file's own samples (Classic false): the channels
+// the file has (grey 1, grey with alpha or tRNS 2, colour 3, colour with alpha or tRNS 4), rows
+// top first and packed; the same from a file and from memory; the header alone gives the size.
+TEST_P(PngDecodeTest, TheDecoderGivesTheFilesOwnChannels) {
+  const PngCase& c = GetParam();
+  const Bytes file = MakePng(c);
+  TempDir dir;
+  const std::string path = dir.Path("core.png");
+  WriteBytes(path, file);
+  const bool alpha = c.Trns || (c.ColourType & PNG_COLOR_MASK_ALPHA);
+  const Picture reference = c.Trns && c.ColourType == PNG_COLOR_TYPE_RGB
+                                ? ImageMagickDecode(path, c.Width, c.Height)
+                                : ReferenceDecode(path, alpha);
+  const int channels = ((c.ColourType & PNG_COLOR_MASK_COLOR) ? 3 : 1) + (alpha ? 1 : 0);
+  OpenGLutils::Core::DecodeRequest request;
+  request.Classic = false;
+  OpenGLutils::Core::MemorySource memory(file.data(), file.size());
+  const OpenGLutils::Core::Decoded picture = OpenGLutils::Core::DecodePng(memory, request);
+  ASSERT_TRUE(picture) << picture.Reason;
+  ASSERT_EQ(picture.Width, c.Width);
+  ASSERT_EQ(picture.Height, c.Height);
+  ASSERT_EQ(picture.Channels(), channels);
+  EXPECT_FALSE(picture.BottomRowFirst);
+  ASSERT_EQ(picture.Stride, size_t(c.Width) * channels);
+  for (int row = 0; row < c.Height; ++row)
+    for (int x = 0; x < c.Width; ++x) {
+      const uint8_t* got = picture.Pixels + row * picture.Stride + x * channels;
+      const uint8_t* want = reference.At(x, c.Height - 1 - row);
+      const int colours = channels >= 3 ? 3 : 1;
+      for (int k = 0; k < colours; ++k)
+        ASSERT_EQ(got[k], want[k]) << "pixel " << x << ", " << row << " sample " << k;
+      if (alpha) {
+        ASSERT_EQ(got[channels - 1], want[3]) << "alpha of " << x << ", " << row;
+      }
+    }
+  OpenGLutils::Core::FileSource source(path);
+  const OpenGLutils::Core::Decoded fromFile = OpenGLutils::Core::DecodePng(source, request);
+  ASSERT_TRUE(fromFile);
+  EXPECT_TRUE(std::equal(picture.Storage.begin(), picture.Storage.end(), fromFile.Storage.begin(),
+                         fromFile.Storage.end()));
+  request.HeaderOnly = true;
+  OpenGLutils::Core::MemorySource again(file.data(), file.size());
+  const OpenGLutils::Core::Decoded header = OpenGLutils::Core::DecodePng(again, request);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header.Width, c.Width);
+  EXPECT_EQ(header.Height, c.Height);
+  EXPECT_EQ(header.Channels(), channels);
+  EXPECT_EQ(header.Pixels, nullptr);
+}
 
 // --- Chunks, for the refusals and the APNG ---------------------------------------------------
 
@@ -371,13 +424,17 @@ Bytes Rgb8(int W, int H) {
   return MakePng({"", PNG_COLOR_TYPE_RGB, 8, false, false, false, W, H, Branch::File});
 }
 
-Bytes WithSize(uint32_t W, uint32_t H, int ColourType) {
-  std::vector<Chunk> chunks = SplitChunks(Rgb8(4, 4));
+Bytes WithSizeHeader(uint32_t W, uint32_t H, int ColourType) {
   Bytes ihdr = Be32(W);
   Bytes h = Be32(H);
   ihdr.insert(ihdr.end(), h.begin(), h.end());
   ihdr.insert(ihdr.end(), {8, uint8_t(ColourType), 0, 0, 0});
-  chunks[0].Data = ihdr;
+  return ihdr;
+}
+
+Bytes WithSize(uint32_t W, uint32_t H, int ColourType) {
+  std::vector<Chunk> chunks = SplitChunks(Rgb8(4, 4));
+  chunks[0].Data = WithSizeHeader(W, H, ColourType);
   return JoinChunks(chunks);
 }
 
@@ -401,8 +458,20 @@ std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.Na
 std::vector<Refusal> Refusals() {
   const Bytes good = Rgb8(16, 16);
   const size_t idat = ChunkOffset(good, "IDAT");
-  Bytes idatCrc = good;
-  idatCrc[ChunkOffset(good, "IEND") - 1] ^= 0x01;  // the last byte of IDAT's CRC
+  // The image data in two IDAT chunks, the first with a bad CRC: a fault before the last row.
+  std::vector<Chunk> split = SplitChunks(good);
+  size_t first = 0;
+  while (split[first].Type != "IDAT") ++first;
+  const size_t half = split[first].Data.size() / 2;
+  const Bytes rest(split[first].Data.begin() + long(half), split[first].Data.end());
+  split[first].Data.resize(half);
+  split.insert(split.begin() + long(first) + 1, {"IDAT", rest});
+  Bytes idatCrc = JoinChunks(split);
+  idatCrc[ChunkOffset(idatCrc, "IDAT") + 8 + half + 3] ^= 0x01;  // the first IDAT's CRC
+  // A 4096 x 4096 header over the image data of a 16 x 16 picture: 50 MB of rows from 700 bytes
+  // of deflate data, which cannot hold more than about 1032 times their length.
+  std::vector<Chunk> shortData = SplitChunks(good);
+  shortData[0].Data = WithSizeHeader(4096, 4096, PNG_COLOR_TYPE_RGB);
   Bytes ihdrCrc = good;
   ihdrCrc[8 + 8 + 13 + 3] ^= 0x80;
   Bytes badSignature = good;
@@ -419,7 +488,8 @@ std::vector<Refusal> Refusals() {
       {"EndsBeforeIdat", Bytes(good.begin(), good.begin() + long(idat)), true},
       {"EndsInsideIdat", Bytes(good.begin(), good.begin() + long(idat) + 30), true},
       {"BadIhdrCrc", ihdrCrc, true},
-      {"BadIdatCrc", idatCrc, true},
+      {"BadIdatCrcBeforeTheLastRow", idatCrc, true},
+      {"ImageDataFarShorterThanItsRows", JoinChunks(shortData), true},
       {"BrokenZlibStream", brokenZlib, true},
       {"WidthAbove65535", WithSize(65536, 4, PNG_COLOR_TYPE_RGB), true},
       {"HeightAbove65535", WithSize(4, 100000, PNG_COLOR_TYPE_RGB), true},
@@ -452,6 +522,7 @@ TEST_P(PngRefusalTest, GivesFalseWithTheBranchsMessage) {
   EXPECT_FALSE(out.Result);
   ASSERT_EQ(out.Boxes.size(), 1u);
   EXPECT_EQ(out.Boxes[0].Caption, "PNG Unit");
+  // Memory reads as the resource branch does, with its message.
   EXPECT_EQ(out.Boxes[0].Text, b == Branch::File
                                    ? "Couldn't load PNG - \"" + out.FileName + "\""
                                    : "Couldn't load PNG Resource - \"" + out.FileName + "\"");
@@ -459,7 +530,8 @@ TEST_P(PngRefusalTest, GivesFalseWithTheBranchsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Png, PngRefusalTest,
                          ::testing::Combine(::testing::ValuesIn(Refusals()),
-                                            ::testing::Values(Branch::File, Branch::Resource)),
+                                            ::testing::Values(Branch::File, Branch::Resource,
+                                                              Branch::Memory)),
                          [](const ::testing::TestParamInfo<std::tuple<Refusal, Branch>>& p) {
                            return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
                          });
@@ -498,6 +570,36 @@ TEST_F(PngReaderTest, AnAncillaryChunkAboveTheChunkBoundIsSkipped) {
   ExpectTextureHolds(out.Texture, reference);
 }
 
+// Reading ends with the last row: what follows it in the file is not read, so faults there (a
+// bad CRC on the image data's last chunk, deflate data past the end of the rows, a chunk that
+// breaks the format) leave the picture whole.
+TEST_F(PngReaderTest, WhatFollowsTheLastRowIsNotRead) {
+  const Bytes plain = Rgb8(8, 4);
+  std::vector<Chunk> chunks = SplitChunks(plain);
+  Bytes lastCrc = plain;
+  lastCrc[ChunkOffset(plain, "IEND") - 1] ^= 0x01;
+  std::vector<Chunk> longer = chunks;
+  longer.insert(longer.end() - 1, {"IDAT", Bytes(1u << 20, 0x5A)});
+  std::vector<Chunk> broken = chunks;
+  broken.insert(broken.end() - 1, {"IHDR", chunks[0].Data});  // a second header
+  TempDir dir;
+  WriteBytes(dir.Path("plain.png"), plain);
+  const Picture reference = ReferenceDecode(dir.Path("plain.png"), false);
+  const std::pair<const char*, Bytes> cases[] = {
+      {"BadCrcOnTheLastImageData", lastCrc},
+      {"AMegabyteOfImageDataPastTheRows", JoinChunks(longer)},
+      {"ASecondHeaderAfterTheImageData", JoinChunks(broken)},
+  };
+  for (const auto& [name, file] : cases)
+    for (Branch b : {Branch::File, Branch::Resource, Branch::Memory}) {
+      SCOPED_TRACE(std::string(name) + BranchName(b));
+      ReadOutcome out = RunReader(ReadPngTexture, b, dir, std::string(name) + ".png", file, "PNG");
+      ASSERT_TRUE(out.Result);
+      EXPECT_TRUE(out.Boxes.empty());
+      ExpectTextureHolds(out.Texture, reference);
+    }
+}
+
 // An APNG's default image is its IDAT picture: a second frame (fcTL + fdAT) after it, whose
 // data is a different picture, is not shown.
 TEST_F(PngReaderTest, AnApngGivesItsDefaultImage) {
@@ -532,7 +634,7 @@ TEST_F(PngReaderTest, AnApngGivesItsDefaultImage) {
   TempDir dir;
   WriteBytes(dir.Path("plain.png"), plain);
   Picture reference = ReferenceDecode(dir.Path("plain.png"), false);
-  for (Branch b : {Branch::File, Branch::Resource}) {
+  for (Branch b : {Branch::File, Branch::Resource, Branch::Memory}) {
     SCOPED_TRACE(BranchName(b));
     ReadOutcome out = RunReader(ReadPngTexture, b, dir, "Animated.png", JoinChunks(apng), "PNG");
     ASSERT_TRUE(out.Result);

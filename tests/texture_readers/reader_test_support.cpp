@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <exception>
 
 #include "EncodePng.h"
@@ -157,7 +159,9 @@ Bytes BmpBlock(const Picture& P, uint8_t PadByte, bool TopDown) {
   return b;
 }
 
-const char* BranchName(Branch B) { return B == Branch::File ? "File" : "Resource"; }
+const char* BranchName(Branch B) {
+  return B == Branch::File ? "File" : B == Branch::Resource ? "Resource" : "Memory";
+}
 
 int CountOpenFiles() {
   int count = 0;
@@ -174,15 +178,24 @@ ReadOutcome RunReader(ReaderFunction Reader, Branch B, const TempDir& Dir, const
   if (B == Branch::File) {
     out.FileName = Dir.Path(Name);
     WriteBytes(out.FileName, Data);
-  } else {
+  } else if (B == Branch::Resource) {
     out.FileName = Name;
     RegisterResourceCopy(ResourceNameOf(Name), ResourceType, Data);
+  } else {
+    out.FileName = Name;
   }
   MessageBoxRecorder boxes;
   out.OpenFilesBefore = CountOpenFiles();
   GLuint texture = UntouchedName;
   try {
-    out.Result = Reader(out.FileName, texture, TestMagFilter, TestMinFilter, B == Branch::Resource);
+    // An exact copy, so that a read past the caller's bytes shows in the sanitizer build.
+    const std::unique_ptr<uint8_t[]> copy(Data.empty() ? nullptr : new uint8_t[Data.size()]);
+    if (copy) std::memcpy(copy.get(), Data.data(), Data.size());
+    out.Result =
+        B == Branch::Memory
+            ? LoadTextureImageFromMemory(copy.get(), Data.size(), out.FileName, texture,
+                                         TestMagFilter, TestMinFilter)
+            : Reader(out.FileName, texture, TestMagFilter, TestMinFilter, B == Branch::Resource);
   } catch (const std::exception& e) {
     out.Threw = true;
     out.Thrown = e.what();

@@ -12,6 +12,7 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "core/Decoded.h"
 
 namespace {
 
@@ -239,8 +240,7 @@ TEST_P(TgaDecode, TexelsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaDecode,
-                         ::testing::Combine(::testing::ValuesIn(DecodeCases()),
-                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         ::testing::Combine(::testing::ValuesIn(DecodeCases()), AllBranches),
                          DecodeCaseName);
 
 // --- Failures with a message -------------------------------------------------------------------
@@ -359,8 +359,7 @@ TEST_P(TgaFailure, OneMessageFalseTextureUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaFailure,
-                         ::testing::Combine(::testing::ValuesIn(FailureCases()),
-                                            ::testing::Values(Branch::File, Branch::Resource)),
+                         ::testing::Combine(::testing::ValuesIn(FailureCases()), AllBranches),
                          [](const ::testing::TestParamInfo<std::tuple<FailureCase, Branch>>& p) {
                            return std::get<0>(p.param).Name + BranchName(std::get<1>(p.param));
                          });
@@ -407,6 +406,8 @@ TEST_F(TgaSource, MissingResourceIsNotFound) {
 TEST_F(TgaSource, ResourceShorterThanHeader) {
   RegisterResourceCopy("tiny", "TGA", Bytes(10, 2));
   ExpectOneBox(Call("tiny.tga", true), "Unable to read from resource - tiny.tga", "BMP Unit");
+  ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, "tiny.tga", Bytes(10, 2), "TGA"),
+               "Unable to read from resource - tiny.tga", "BMP Unit");
 }
 
 // The type of the resource counts: a TGA image registered as "BMP" is not found.
@@ -463,9 +464,12 @@ TEST_F(TgaSilent, HugeImageFromNineteenByteFile) {
 // From a resource the same image is an allocation failure while reading it: the resource
 // branch's "other failure" message.
 TEST_F(TgaSource, HugeImageFromResource) {
-  RegisterResourceCopy("huge", "TGA", TgaFile(Fields(2, 65535, 65535, 32), {0xFF}));
+  const Bytes huge = TgaFile(Fields(2, 65535, 65535, 32), {0xFF});
+  RegisterResourceCopy("huge", "TGA", huge);
   long before = PeakResidentKiB();
   ExpectOneBox(Call("huge.tga", true), "Unable to read from resource - huge.tga", "BMP Unit");
+  ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, "huge.tga", huge, "TGA"),
+               "Unable to read from resource - huge.tga", "BMP Unit");
   EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
 }
 
@@ -483,8 +487,44 @@ TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
     ExpectOneBox(Call(path, false), "Couldn't read file \"" + path + "\".", "TGA File Error");
     ExpectOneBox(Call(name + ".tga", true), "Unable to read from resource - " + name + ".tga",
                  "BMP Unit");
+    ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, name + ".tga", file, "TGA"),
+                 "Unable to read from resource - " + name + ".tga", "BMP Unit");
     EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
   }
+}
+
+// The decoder on its own: a header-only request gives the size and layout without pixels, and
+// a caller that does not ask for the classic output gets grey as one or two channels, rows
+// packed.
+TEST(TgaDecoder, HeaderOnlyAndGreyKeptAsGrey) {
+  namespace Core = OpenGLutils::Core;
+  const Bytes grey = TgaFile(Fields(3, 3, 2, 8), {10, 20, 30, 40, 50, 60});
+  Core::MemorySource header(grey.data(), grey.size());
+  Core::DecodeRequest onlySize;
+  onlySize.HeaderOnly = true;
+  const Core::Decoded info = Core::DecodeTga(header, onlySize);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info.Width, 3);
+  EXPECT_EQ(info.Height, 2);
+  EXPECT_EQ(info.Order, Core::Layout::Rgb);  // the classic readers' R = G = B
+  EXPECT_EQ(info.Pixels, nullptr);
+
+  Core::MemorySource source(grey.data(), grey.size());
+  Core::DecodeRequest asStored;
+  asStored.Classic = false;
+  const Core::Decoded one = Core::DecodeTga(source, asStored);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one.Order, Core::Layout::Grey);
+  EXPECT_EQ(one.Stride, 3u);
+  ASSERT_NE(one.Pixels, nullptr);
+  EXPECT_EQ(Bytes(one.Pixels, one.Pixels + 6), Bytes({10, 20, 30, 40, 50, 60}));
+
+  const Bytes withAlpha = TgaFile(Fields(3, 1, 1, 16), {100, 50});
+  Core::MemorySource two(withAlpha.data(), withAlpha.size());
+  const Core::Decoded pair = Core::DecodeTga(two, asStored);
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair.Order, Core::Layout::GreyAlpha);
+  EXPECT_EQ(Bytes(pair.Pixels, pair.Pixels + 2), Bytes({100, 50}));
 }
 
 // Through the front end a TGA loads like the other formats.

@@ -27,6 +27,8 @@
 #   nobg ENVMAP            without BG.jpg in the working folder or beside the program (a copy):
 #                          one "BMP Unit" box, answered, then the program runs on until Escape,
 #                          exit code 0
+#   consumer PROGRAM DIR   tests/consumer's program built for Windows, given DIR (its
+#                          swatch.bmp): every texture right, exit code 0
 #   nopixelformat ENVMAP   an 8-bit screen has no OpenGL pixel format: one "Error" box, then
 #                          the program ends by itself with exit code 0
 set -u
@@ -58,6 +60,22 @@ start_program() {
   end_wine  # a session left by an earlier case would still be on that case's display
   (cd "$dir" && exec "$ENVMAP_WINE" "$@" >"$work/stdout" 2>"$work/stderr") &
   app_pid=$!
+}
+
+# The demo's cases that wait for frames add Wine's trace of each SwapBuffers (trace+wgl: its
+# trace lines only, on stderr beside the boxes' texts).
+trace_frames() { export WINEDEBUG=$WINEDEBUG,trace+wgl; }
+
+# wait_swaps N: until the program has made N more SwapBuffers calls (traced as each begins: of
+# N, the last N - 1 were presented after this began), 60 s at the most.
+swaps() { grep -c ':trace:wgl:glxdrv_wglSwapBuffers' "$work/stderr"; }
+wait_swaps() {
+  local target deadline=$((SECONDS + 60))
+  target=$(($(swaps) + $1))
+  until (($(swaps) >= target)); do
+    ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
 }
 
 # The texts of the message boxes shown so far, one a line, as Wine's trace quotes them.
@@ -102,7 +120,7 @@ visible_windows() {
 }
 
 wait_for_frame() {
-  local deadline=$((SECONDS + 30)) n=0
+  local deadline=$((SECONDS + 60)) n=0
   while ((SECONDS < deadline)); do
     capture "$1" 640x480+0+0
     n=$(colours "$1")
@@ -130,7 +148,7 @@ send_and_expect_exit() {
 }
 
 expect_exit_code_0() {
-  wait_exit "$app_pid" 10 || fail "still running 10 s after $1"
+  wait_exit "$app_pid" 30 || fail "still running 30 s after $1"
   app_pid=""
   [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE after $1"
   echo "ended $WAITED_MS ms after $1, exit code 0"
@@ -322,6 +340,7 @@ case "$case_name" in
     ;;
   window)
     start_xvfb 1024x768x24 || fail "Xvfb"
+    trace_frames
     start_program "$(dirname "$1")" "$1"
     id=$(main_window)
     geometry=$(geometry_of "$id")
@@ -331,7 +350,7 @@ case "$case_name" in
     echo "one window \"$(xdotool getwindowname "$id")\", $geometry"
     wait_for_frame "$work/first.png"
     # Frames keep coming, and without a key the cube stands still.
-    sleep 0.3
+    wait_swaps 3 || fail "no frames drawn after the first"
     capture "$work/idle.png" 640x480+0+0
     still=$(differing_pixels "$work/first.png" "$work/idle.png")
     ((still < 100)) || fail "$still pixels changed with no key pressed"
@@ -374,12 +393,23 @@ case "$case_name" in
     # (a copy of it there).
     cp "$(dirname "$1")/Reflect.jpg" "$1" "$work/" || fail "no Reflect.jpg next to $1"
     start_xvfb 1024x768x24 || fail "Xvfb"
+    trace_frames
     start_program "$work" "$work/$(basename "$1")"
     expect_one_box "BMP Unit" 'Couldn'"'"'t load JPG - \"BG.jpg\"'
     id=$(main_window)
-    sleep 1
+    # Frames drawn: the loads are over, and any other box would have come before them.
+    wait_swaps 2 || fail "no frames drawn after the box was answered"
     [[ $(box_texts | wc -l) -eq 1 ]] || fail "more boxes: $(box_texts)"
     send_and_expect_exit "$id" Escape
+    ;;
+  consumer)
+    start_xvfb 1024x768x24 || fail "Xvfb"
+    start_program "$(dirname "$1")" "$1" "$2"  # a path from the root: Z:, where Wine keeps /
+    wait_exit "$app_pid" 100 || fail "$(basename "$1") still runs after 100 s"
+    app_pid=""
+    cat "$work/stdout"
+    [[ $EXIT_CODE -eq 0 ]] || fail "$(basename "$1"): exit code $EXIT_CODE"
+    [[ $(grep -c "all 16 texels right" "$work/stdout") -eq 3 ]] || fail "not three right textures"
     ;;
   nopixelformat)
     start_xvfb 640x480x8 || fail "Xvfb"
@@ -388,7 +418,7 @@ case "$case_name" in
     expect_exit_code_0 "the box was answered"
     ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|window|altf4|elsewhere|nobg|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|window|altf4|elsewhere|nobg|consumer|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac

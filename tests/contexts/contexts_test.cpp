@@ -1,0 +1,429 @@
+// contexts_test.cpp - the uploads in one real Mesa context per process (ENVMAP_TEST_CONTEXT:
+// compatibility, core or GLES, at Mesa's newest version or one held back by
+// MESA_GL_VERSION_OVERRIDE / MESA_GLES_VERSION_OVERRIDE): the classic UploadTexture gives the
+// levels real GLU gives in a compatibility context of the same process, UploadImage and
+// LoadTexture give complete textures of the size and format asked for, and the host's binding,
+// pixel-store state and pending error are as it left them.
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OpenGLutils.h"
+#include "EncodePng.h"
+#include "OpenGLutils/Texture.h"
+#include "TestContexts.h"
+
+#ifndef GL_SRGB8
+#define GL_SRGB8 0x8C41
+#define GL_SRGB8_ALPHA8 0x8C43
+#endif
+#ifndef GL_UNPACK_ROW_LENGTH
+#define GL_UNPACK_ROW_LENGTH 0x0CF2
+#endif
+#ifndef GL_TEXTURE_SWIZZLE_A
+#define GL_TEXTURE_SWIZZLE_A 0x8E45
+#endif
+
+namespace {
+
+using OpenGLutils::Image;
+using OpenGLutils::Status;
+using OpenGLutils::TextureOptions;
+using OpenGLutils::TextureResult;
+
+// Bytes where each one differs from its neighbours, so that a shear, a swap or a lost row shows.
+uint8_t Noise(size_t I) {
+  uint32_t X = uint32_t(I) * 2654435761u + 12345u;
+  X ^= X >> 13;
+  X *= 0x5bd1e995u;
+  return uint8_t(X >> 24);
+}
+
+// Every level of Texture as RGBA, level 0 first.
+std::vector<std::vector<uint8_t>> AllLevels(const TestContext& Current, GLuint Texture, int Width0,
+                                            int Height0) {
+  std::vector<std::vector<uint8_t>> Levels;
+  const int Count = LevelCount(Current, Texture);
+  for (int Level = 0; Level < Count; ++Level) {
+    int W = 0, H = 0;
+    Levels.push_back(ReadLevel(Current, Texture, Level, 4, Width0, Height0, W, H));
+  }
+  return Levels;
+}
+
+bool IsPowerOfTwo(int N) { return (N & (N - 1)) == 0; }
+
+// Real GLU's levels of the classic buffer (rows at a stride of 4), in the current compatibility
+// context, as the classic upload asks for them: the level-0 size gluBuild2DMipmaps picks; the
+// rows given packed with slack after them (so that GLU reads nothing outside) at an unpack
+// alignment of 1 (so that it hands GL unsheared levels); where the width alone is scaled,
+// gluScaleImage's level 0 (gluBuild2DMipmaps' own filter leaves its top row black) and GLU's
+// levels from it.
+GLuint GluLevels(int Width, int Height, GLushort Format, const std::vector<uint8_t>& Pixels,
+                 int& Width0, int& Height0) {
+  const bool Four = Format == GL_RGBA || Format == GL_BGRA;
+  const GLenum DataFormat = Four ? Format : (Format == GL_BGR ? GL_BGR : GL_RGB);
+  const GLint Internal = Four ? GL_RGBA : 3;
+  const int Channels = Four ? 4 : 3;
+  const size_t Row = size_t(Width) * Channels, Stride = (Row + 3) & ~size_t(3);
+  std::vector<uint8_t> Packed(Row * Height + 4, 0);
+  for (int Y = 0; Y < Height; ++Y)
+    std::copy(Pixels.begin() + Y * Stride, Pixels.begin() + Y * Stride + Row,
+              Packed.begin() + Y * Row);
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(GL_TEXTURE_2D, Name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, Internal, Width, Height, DataFormat, GL_UNSIGNED_BYTE,
+                              Packed.data()),
+            0);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Width0);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &Height0);
+  if (!IsPowerOfTwo(Width) && IsPowerOfTwo(Height)) {
+    std::vector<uint8_t> Scaled(size_t(Width0) * Height0 * Channels);
+    EXPECT_EQ(gluScaleImage(DataFormat, Width, Height, GL_UNSIGNED_BYTE, Packed.data(), Width0,
+                            Height0, GL_UNSIGNED_BYTE, Scaled.data()),
+              0);
+    glDeleteTextures(1, &Name);
+    glGenTextures(1, &Name);
+    glBindTexture(GL_TEXTURE_2D, Name);
+    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, Internal, Width0, Height0, DataFormat,
+                                GL_UNSIGNED_BYTE, Scaled.data()),
+              0);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return Name;
+}
+
+class ContextsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Tested = new TestContext(ContextUnderTest());
+    // GLU's own levels come from a compatibility context beside it (the oldest version asked:
+    // an override holds back what Mesa gives).
+    if (Tested->Ok() && Tested->Kind() != ContextKind::Compatibility)
+      Reference = new TestContext("compat-1.1");
+  }
+  static void TearDownTestSuite() {
+    delete Reference;
+    delete Tested;
+    Reference = Tested = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(Tested->Ok()) << Tested->Error();
+    if (Reference) {
+      ASSERT_TRUE(Reference->Ok()) << Reference->Error();
+    }
+    Tested->MakeCurrent();
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  const TestContext& Glu() const { return Reference ? *Reference : *Tested; }
+  bool EsBefore3() const { return Tested->Kind() == ContextKind::Es && Tested->Version() < 30; }
+
+  static TestContext* Tested;
+  static TestContext* Reference;
+};
+TestContext* ContextsTest::Tested = nullptr;
+TestContext* ContextsTest::Reference = nullptr;
+
+// The table of contexts means something only if each process has the context it names.
+TEST_F(ContextsTest, EachProcessHasTheContextItNames) {
+  const std::string Version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  EXPECT_EQ(Version.rfind("OpenGL ES", 0) == 0, Tested->Kind() == ContextKind::Es) << Version;
+  EXPECT_EQ(Version.find("Core Profile") != std::string::npos, Tested->Kind() == ContextKind::Core)
+      << Version;
+  const char* Override =
+      std::getenv(Tested->Kind() == ContextKind::Es ? "MESA_GLES_VERSION_OVERRIDE"
+                                                    : "MESA_GL_VERSION_OVERRIDE");
+  if (Override) {
+    const int Major = std::atoi(Override), Minor = std::atoi(std::strchr(Override, '.') + 1);
+    EXPECT_EQ(Tested->Version(), Major * 10 + Minor) << Version;
+  }
+}
+
+TEST_F(ContextsTest, ClassicUploadGivesGlusLevelsInEveryContext) {
+  struct Shape {
+    int Width, Height;
+  } Shapes[] = {{4, 4}, {5, 4}, {1, 5}, {2, 3},  {6, 6},  {100, 64}, {3, 5},     {17, 1},   {1, 1},
+                {8, 9}, {1, 3}, {2, 6}, {33, 2}, {64, 1}, {7, 128},  {300, 200}, {640, 480}};
+  const GLushort Formats[] = {GL_RGB, GL_BGR, GL_RGBA, GL_BGRA};
+  for (const Shape& S : Shapes)
+    for (GLushort Format : Formats) {
+      SCOPED_TRACE(std::to_string(S.Width) + "x" + std::to_string(S.Height) + " format " +
+                   std::to_string(Format));
+      const int Channels = Format == GL_RGBA || Format == GL_BGRA ? 4 : 3;
+      const size_t Stride = (size_t(S.Width) * Channels + 3) & ~size_t(3);
+      std::vector<uint8_t> Pixels(Stride * S.Height);
+      for (size_t I = 0; I < Pixels.size(); ++I) Pixels[I] = Noise(I);
+
+      Glu().MakeCurrent();
+      int W0 = 0, H0 = 0;
+      const GLuint Expected = GluLevels(S.Width, S.Height, Format, Pixels, W0, H0);
+      const std::vector<std::vector<uint8_t>> Want = AllLevels(Glu(), Expected, W0, H0);
+      glDeleteTextures(1, &Expected);
+
+      Tested->MakeCurrent();
+      const GLuint Name = UploadTexture(GLushort(S.Width), GLushort(S.Height), Format,
+                                        Pixels.data(), GL_LINEAR, GL_LINEAR);
+      ASSERT_NE(Name, 0u);
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+      const std::vector<std::vector<uint8_t>> Got = AllLevels(*Tested, Name, W0, H0);
+      glDeleteTextures(1, &Name);
+      ASSERT_EQ(Got.size(), Want.size());
+      for (size_t Level = 0; Level < Want.size(); ++Level)
+        EXPECT_TRUE(Got[Level] == Want[Level]) << "level " << Level << " differs";
+    }
+}
+
+// A picture of Width x Height, Channels bytes a texel, top row first.
+Image Picture(int Width, int Height, int Channels) {
+  Image P;
+  P.Width = Width;
+  P.Height = Height;
+  P.Channels = Channels;
+  P.Pixels.resize(size_t(Width) * Height * Channels);
+  for (size_t I = 0; I < P.Pixels.size(); ++I) P.Pixels[I] = Noise(I + 7);
+  return P;
+}
+
+// Row Row of the picture (top first) with Channels of its samples.
+std::vector<uint8_t> PictureRow(const Image& P, int Row) {
+  const size_t Bytes = size_t(P.Width) * P.Channels;
+  return std::vector<uint8_t>(P.Pixels.begin() + Row * Bytes, P.Pixels.begin() + (Row + 1) * Bytes);
+}
+
+TEST_F(ContextsTest, UploadImageGivesCompleteTexturesOfTheSizeAndFormatAsked) {
+  struct Case {
+    const char* Name;
+    int Width, Height, Channels;
+    TextureOptions Options;
+    int WantWidth, WantHeight;  // as this context must give them
+  };
+  TextureOptions PowerOfTwo;
+  PowerOfTwo.PowerOfTwo = true;
+  TextureOptions Plain;
+  Plain.Mipmaps = false;
+  Plain.WrapS = Plain.WrapT = 0x812F;  // GL_CLAMP_TO_EDGE
+  TextureOptions Small;
+  Small.MaxSize = 64;
+  TextureOptions Flipped;
+  Flipped.FlipVertically = true;
+  TextureOptions Srgb;
+  Srgb.Srgb = true;
+  // GLES 2.0 without OES_texture_npot takes sides that are not powers of two only without
+  // mipmaps and with clamping: its textures are powers of two.
+  const char* Extensions =
+      EsBefore3() ? reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) : nullptr;
+  const bool Npot = !EsBefore3() || (Extensions && std::strstr(Extensions, "GL_OES_texture_npot"));
+  Case Cases[] = {
+      {"grey", 5, 3, 1, {}, Npot ? 5 : 4, Npot ? 3 : 4},
+      {"grey alpha", 5, 3, 2, {}, Npot ? 5 : 4, Npot ? 3 : 4},
+      {"rgb", 7, 5, 3, {}, Npot ? 7 : 8, Npot ? 5 : 4},
+      {"rgba", 720, 477, 4, {}, Npot ? 720 : 512, Npot ? 477 : 512},
+      {"power of two", 5, 3, 4, PowerOfTwo, 4, 4},
+      {"no mipmaps, clamped", 5, 3, 3, Plain, Npot ? 5 : 4, Npot ? 3 : 4},
+      {"limited", 300, 200, 4, Small, 64, Npot ? 43 : 64},
+      {"flipped", 6, 4, 3, Flipped, Npot ? 6 : 8, 4},
+      {"srgb", 9, 6, 3, Srgb, Npot ? 9 : 8, Npot ? 6 : 8},
+      {"srgb alpha", 9, 6, 4, Srgb, Npot ? 9 : 8, Npot ? 6 : 8},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const Image P = Picture(C.Width, C.Height, C.Channels);
+    const TextureResult R = OpenGLutils::UploadImage(P, C.Options);
+    if (C.Options.Srgb && EsBefore3()) {  // only with EXT_sRGB, which Mesa's GLES 2.0 lacks
+      EXPECT_EQ(R.Error, Status::Unsupported) << R.Message;
+      continue;
+    }
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(R.Target, GLenum(GL_TEXTURE_2D));
+    EXPECT_EQ(R.SourceWidth, C.Width);
+    EXPECT_EQ(R.SourceHeight, C.Height);
+    EXPECT_EQ(R.Channels, C.Channels);
+    EXPECT_EQ(R.Width, C.WantWidth);
+    EXPECT_EQ(R.Height, C.WantHeight);
+    if (C.Options.Srgb) {
+      EXPECT_EQ(R.InternalFormat, unsigned(C.Channels == 3 ? GL_SRGB8 : GL_SRGB8_ALPHA8));
+    }
+    // Every level down to 1 x 1, or level 0 alone with a plain minification filter.
+    int Levels = 1;
+    for (int W = R.Width, H = R.Height; W > 1 || H > 1;
+         W = W > 1 ? W / 2 : 1, H = H > 1 ? H / 2 : 1)
+      ++Levels;
+    const int Count = LevelCount(*Tested, R.Texture);
+    if (Count >= 0) {
+      EXPECT_EQ(Count, C.Options.Mipmaps ? Levels : 1);
+    }
+    GLint MinFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &MinFilter);
+    EXPECT_EQ(MinFilter, C.Options.Mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    if (R.InternalFormat == 0x822B) {  // GL_RG8
+      GLint Alpha = 0;                 // shown as grey and alpha
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, &Alpha);
+      EXPECT_EQ(Alpha, GL_GREEN);
+    }
+    // Level 0 is the picture itself where it keeps its size: bottom row at t = 0, or its top
+    // row with FlipVertically. (GLES cannot read grey or GL_SRGB8 back.)
+    int W = 0, H = 0;
+    const std::vector<uint8_t> Level0 =
+        ReadLevel(*Tested, R.Texture, 0, C.Channels, R.Width, R.Height, W, H);
+    if (R.Width == C.Width && R.Height == C.Height && !Level0.empty()) {
+      for (int Row = 0; Row < C.Height; ++Row) {
+        const int From = C.Options.FlipVertically ? Row : C.Height - 1 - Row;
+        const std::vector<uint8_t> Want = PictureRow(P, From);
+        const size_t Bytes = Want.size();
+        EXPECT_TRUE(std::equal(Want.begin(), Want.end(), Level0.begin() + Row * Bytes))
+            << "row " << Row;
+      }
+    }
+    glDeleteTextures(1, &R.Texture);
+  }
+}
+
+TEST_F(ContextsTest, PowerOfTwoLevelZeroIsTheClassicUploads) {
+  const Image P = Picture(37, 21, 4);
+  TextureOptions Options;
+  Options.PowerOfTwo = true;
+  const TextureResult R = OpenGLutils::UploadImage(P, Options);
+  ASSERT_TRUE(R) << R.Message;
+  Image Bottom = P;  // the classic buffer: rows bottom first, 4 bytes a texel
+  for (int Row = 0; Row < P.Height; ++Row) {
+    const std::vector<uint8_t> Line = PictureRow(P, P.Height - 1 - Row);
+    std::copy(Line.begin(), Line.end(), Bottom.Pixels.begin() + Row * Line.size());
+  }
+  const GLuint Classic = UploadTexture(GLushort(P.Width), GLushort(P.Height), GL_RGBA,
+                                       Bottom.Pixels.data(), GL_LINEAR, GL_LINEAR);
+  ASSERT_NE(Classic, 0u);
+  int W = 0, H = 0;
+  EXPECT_EQ(ReadLevel(*Tested, R.Texture, 0, 4, R.Width, R.Height, W, H),
+            ReadLevel(*Tested, Classic, 0, 4, R.Width, R.Height, W, H));
+  EXPECT_EQ(W, 32);
+  EXPECT_EQ(H, 16);
+  glDeleteTextures(1, &R.Texture);
+  glDeleteTextures(1, &Classic);
+}
+
+TEST_F(ContextsTest, ConvertedChannelsAndPremultipliedAlpha) {
+  // A grey picture stored as RGB asked for one channel keeps its values; alpha 0 takes the
+  // colour away, alpha 255 keeps it, 128 halves it (rounded).
+  Image Grey = Picture(4, 2, 3);
+  for (size_t I = 0; I < Grey.Pixels.size(); I += 3)
+    Grey.Pixels[I + 1] = Grey.Pixels[I + 2] = Grey.Pixels[I];
+  TextureOptions One;
+  One.Channels = 1;
+  Image Alpha;
+  Alpha.Width = 4;  // sides that are powers of two: level 0 is the picture in every context
+  Alpha.Height = 1;
+  Alpha.Channels = 4;
+  Alpha.Pixels = {200, 100, 50, 0, 200, 100, 50, 255, 255, 255, 255, 128, 9, 8, 7, 1};
+  TextureOptions Premultiplied;
+  Premultiplied.PremultiplyAlpha = true;
+  struct Case {
+    const char* Name;
+    const Image* In;
+    TextureOptions Options;
+    int Channels;
+    std::vector<uint8_t> Bottom;  // level 0's first row
+  } Cases[] = {
+      {"grey", &Grey, One, 1, {Grey.Pixels[12], Grey.Pixels[15], Grey.Pixels[18], Grey.Pixels[21]}},
+      {"premultiplied",
+       &Alpha,
+       Premultiplied,
+       4,
+       {0, 0, 0, 0, 200, 100, 50, 255, 128, 128, 128, 128, 0, 0, 0, 1}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TextureResult R = OpenGLutils::UploadImage(*C.In, C.Options);
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.Channels, C.Channels);
+    int W = 0, H = 0;
+    const std::vector<uint8_t> Level0 =
+        ReadLevel(*Tested, R.Texture, 0, C.Channels, R.Width, R.Height, W, H);
+    if (!Level0.empty()) {
+      EXPECT_EQ(std::vector<uint8_t>(Level0.begin(), Level0.begin() + C.Bottom.size()), C.Bottom);
+    }
+    glDeleteTextures(1, &R.Texture);
+  }
+}
+
+TEST_F(ContextsTest, HostsBindingPixelStoreAndPendingErrorStayAsTheyWere) {
+  const bool RowLength = !EsBefore3();
+  const Image P = Picture(5, 3, 3);
+  const size_t Stride = 16;  // the classic buffer of the same picture
+  std::vector<uint8_t> Classic(Stride * 3, 0);
+  for (const bool Modern : {true, false}) {
+    SCOPED_TRACE(Modern ? "UploadImage" : "UploadTexture");
+    GLuint Host = 0;
+    glGenTextures(1, &Host);
+    glBindTexture(GL_TEXTURE_2D, Host);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (RowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+    GLint Unused = 0;
+    glGetIntegerv(0, &Unused);  // the host's own error, GL_INVALID_ENUM, left pending
+    GLuint Made = 0;
+    if (Modern) {
+      const TextureResult R = OpenGLutils::UploadImage(P);
+      EXPECT_TRUE(R) << R.Message;
+      Made = R.Texture;
+    } else {
+      Made = UploadTexture(5, 3, GL_RGB, Classic.data(), GL_LINEAR, GL_LINEAR);
+    }
+    EXPECT_NE(Made, 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint Value = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &Value);
+    // The modern upload puts the host's binding back; the classic one leaves its own bound.
+    EXPECT_EQ(GLuint(Value), Modern ? Host : Made);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &Value);
+    EXPECT_EQ(Value, 1);
+    if (RowLength) {
+      glGetIntegerv(GL_UNPACK_ROW_LENGTH, &Value);
+      EXPECT_EQ(Value, 7);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDeleteTextures(1, &Made);
+    glDeleteTextures(1, &Host);
+  }
+}
+
+TEST_F(ContextsTest, LoadTextureTakesTheFormatFromTheBytes) {
+  const int Width = 8, Height = 4;
+  std::vector<uint8_t> Rgb(size_t(Width) * Height * 3);
+  for (size_t I = 0; I < Rgb.size(); ++I) Rgb[I] = Noise(I);
+  const std::vector<uint8_t> Png = EncodePng(Width, Height, 3, Rgb);
+  ASSERT_FALSE(Png.empty());
+  TextureOptions Options;
+  Options.Mipmaps = false;
+  Options.WrapS = Options.WrapT = 0x812F;
+  const TextureResult R = OpenGLutils::LoadTextureFromMemory(Png.data(), Png.size(), Options);
+  ASSERT_TRUE(R) << R.Message;
+  EXPECT_EQ(R.SourceWidth, Width);
+  EXPECT_EQ(R.SourceHeight, Height);
+  EXPECT_EQ(R.Channels, 3);
+  int W = 0, H = 0;
+  const std::vector<uint8_t> Level0 = ReadLevel(*Tested, R.Texture, 0, 3, R.Width, R.Height, W, H);
+  ASSERT_EQ(W, Width);
+  for (int Row = 0; Row < Height; ++Row)  // bottom row at t = 0
+    EXPECT_TRUE(std::equal(Level0.begin() + Row * Width * 3, Level0.begin() + (Row + 1) * Width * 3,
+                           Rgb.begin() + (Height - 1 - Row) * Width * 3))
+        << "row " << Row;
+  glDeleteTextures(1, &R.Texture);
+  const TextureResult Missing = OpenGLutils::LoadTexture("/nonexistent/photo.jpeg");
+  EXPECT_EQ(Missing.Error, Status::NotFound);
+  EXPECT_FALSE(Missing.Message.empty());
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// OpenGLutils/Texture.h - images as OpenGL textures, in every kind of context: compatibility
+// (1.1 and later), core (3.2 and later), GLES 2.0 and 3.x. CMake: OpenGLutils::Texture;
+// pkg-config: OpenGLutils-Texture. Includes no GL header (programs use glad, GLEW or GLES
+// headers): GL types as unsigned int, defaults as their values.
+//
+//   OpenGLutils::TextureResult T = OpenGLutils::LoadTexture("wall.png");
+//   if (!T) { std::fprintf(stderr, "%s\n", T.Message.c_str()); return; }
+//   glBindTexture(T.Target, T.Texture);           // T.Width x T.Height, every mipmap level
+//
+// Needs a current context on the calling thread (without one: GLFailed). The host's state is as
+// it was on return: the texture binding of the active unit, the pixel-store state (every unpack
+// and pack parameter the context has, and a buffer bound to GL_PIXEL_UNPACK_BUFFER), no GL error
+// of the module's own left pending. Nothing is ever shown or printed.
+//
+// Errors the host left pending: GL keeps a raised error until glGetError reads it, so the
+// module, which reads GL's errors to know whether the texture was taken, reads the host's first
+// and raises the same codes again before it returns (by calls GL refuses with them and that
+// change nothing else): the host's glGetError still finds GL_INVALID_ENUM, GL_INVALID_VALUE or
+// GL_INVALID_OPERATION as it left it; GL_OUT_OF_MEMORY, GL_INVALID_FRAMEBUFFER_OPERATION and the
+// stack errors come back as GL_INVALID_OPERATION.
+//
+// What a texture gets, by context:
+//  - size: the image's own where the context takes any size with mipmaps and every wrap mode
+//    (GL 2.0, ARB_texture_non_power_of_two, GLES 3.0, OES_texture_npot); otherwise, or with
+//    PowerOfTwo, each side to the nearer power of two as gluBuild2DMipmaps rounds it (5 -> 4,
+//    6 -> 8) and scaled with GLU's filter (the same level 0 as the classic LoadTextureImage).
+//    Above MaxSize (0: GL_MAX_TEXTURE_SIZE) powers of two are halved together, other sizes
+//    scaled so that the longer side is the limit. Width and Height are the texture's,
+//    SourceWidth and SourceHeight the image's.
+//  - format: GL_RGB8 / GL_RGBA8 (GLES 2.0: GL_RGB / GL_RGBA), GL_SRGB8 / GL_SRGB8_ALPHA8 with
+//    Srgb; one and two channels as GL_LUMINANCE8 / GL_LUMINANCE8_ALPHA8 in compatibility
+//    contexts and GLES 2.0, as GL_R8 / GL_RG8 with a swizzle (R, R, R, 1 / R, R, R, G) in core
+//    and GLES 3 contexts, as RGB / RGBA with Srgb. InternalFormat tells which; Channels is the
+//    image's count after the Channels option.
+//  - levels: every one down to 1 x 1 with Mipmaps: glGenerateMipmap where the context has it,
+//    else (and for GLES 3's GL_SRGB8, which is not colour-renderable) the module's own 2 x 2
+//    box, sRGB-correct; without Mipmaps level 0 alone, a mipmap MinFilter turned into its plain
+//    form, so the texture is never incomplete (and GL_TEXTURE_MAX_LEVEL 0 from GL 1.2, GLES 3.0).
+//  - orientation: the image's bottom row at t = 0 (as the classic entry points), its top row
+//    with FlipVertically; UploadImage honours Image::BottomRowFirst.
+// Statuses: the decode's (LoadTexture), Unsupported for PixelType::Float, channels outside 1 to
+// 4 or Srgb where the context has no sRGB textures, Corrupt for an image with no pixels or
+// fewer bytes than its size needs, OutOfMemory, GLFailed when GL refuses the texture (the
+// Message names its error) or no context is current; on failure no texture is left.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "OpenGLutils/Image.h"
+
+namespace OpenGLutils {
+
+struct TextureOptions {
+  bool Mipmaps = true;
+  bool PowerOfTwo = false;
+  unsigned MinFilter = 0x2703 /* GL_LINEAR_MIPMAP_LINEAR */, MagFilter = 0x2601 /* GL_LINEAR */,
+           WrapS = 0x2901 /* GL_REPEAT */, WrapT = 0x2901;
+  bool Srgb = false;
+  bool FlipVertically = false;
+  bool PremultiplyAlpha = false;
+  int Channels = 0;
+  int MaxSize = 0;
+};
+
+struct TextureResult {
+  unsigned Texture = 0, Target = 0;
+  int Width = 0, Height = 0;
+  int SourceWidth = 0, SourceHeight = 0, Channels = 0;
+  unsigned InternalFormat = 0;
+  Status Error = Status::Unsupported;
+  std::string Message;
+  explicit operator bool() const { return Error == Status::Ok; }
+};
+
+TextureResult LoadTexture(const std::string& Path, const TextureOptions& Options = {});
+TextureResult LoadTextureFromMemory(const void* Data, size_t Size,
+                                    const TextureOptions& Options = {});
+TextureResult UploadImage(const Image& Picture, const TextureOptions& Options = {});
+
+}  // namespace OpenGLutils

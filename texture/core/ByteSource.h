@@ -1,0 +1,101 @@
+// ByteSource.h - the one input every decoder reads: a bounded byte source over a file, a
+// resource or memory (read, skip, size), so that the same bytes give the same answer wherever
+// they come from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace OpenGLutils::Core {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  ByteSource() = default;
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // Copies up to Count bytes from the position on and moves past them; returns how many were
+  // copied: fewer than Count only at the end or when the system's read fails (Failed()).
+  virtual size_t Read(void* Buffer, size_t Count) = 0;
+  // Moves the position on by up to Count bytes, never past the end; returns how far it moved.
+  virtual uint64_t Skip(uint64_t Count) = 0;
+  // The source's length in bytes, as it was when it was opened.
+  virtual uint64_t Size() const = 0;
+  virtual uint64_t Position() const = 0;
+  // All of the source's bytes when they are in memory already (a resource, a caller's buffer),
+  // so that a decoder may read them in place; nullptr for a file.
+  virtual const unsigned char* Memory() const { return nullptr; }
+  // Moves the position back or on to Offset (at most Size()); false when the source cannot.
+  // A decoder that looks ahead (the PNG chunk list) comes back with it.
+  virtual bool Seek(uint64_t) { return false; }
+
+  uint64_t Remaining() const { return Size() - Position(); }
+  // True once a read failed for another reason than the end of the data.
+  bool Failed() const { return ReadError; }
+  // Read(Buffer, Count) == Count.
+  bool ReadAll(void* Buffer, size_t Count) { return Read(Buffer, Count) == Count; }
+
+ protected:
+  bool ReadError = false;
+};
+
+// Size bytes at Data, only read, never kept beyond the source's life.
+class MemorySource final : public ByteSource {
+ public:
+  MemorySource(const void* Data, size_t Size)
+      : Bytes(static_cast<const unsigned char*>(Data)), Length(Size) {}
+  size_t Read(void* Buffer, size_t Count) override;
+  uint64_t Skip(uint64_t Count) override;
+  uint64_t Size() const override { return Length; }
+  uint64_t Position() const override { return Offset; }
+  const unsigned char* Memory() const override { return Bytes; }
+  bool Seek(uint64_t To) override;
+
+ private:
+  const unsigned char* Bytes;
+  size_t Length;
+  size_t Offset = 0;
+};
+
+// A regular file opened for reading (never a directory, FIFO or device, which could block a
+// read or never end). Closed by the destructor.
+class FileSource final : public ByteSource {
+ public:
+  // NotDiskFile: the system opened it, but it is no disk file (a FIFO or device, which Windows
+  // opens); it is closed again unread.
+  enum class OpenError {
+    None,
+    NotFound,
+    Failed,
+    NotDiskFile
+  };
+  // How Path is spelt: UTF-8 (the modern interface: UTF-16 on Windows), or in the system's
+  // own code page (the classic readers, as their file calls take it).
+  enum class Encoding {
+    Utf8,
+    SystemCodePage
+  };
+  // Others may read the file while it is open here (and, unless DenyWrite, write it; only
+  // Windows holds others to that).
+  explicit FileSource(const std::string& Path, Encoding Names = Encoding::Utf8,
+                      bool DenyWrite = false);
+  ~FileSource() override;
+  bool IsOpen() const { return Error == OpenError::None; }
+  OpenError WhyNotOpen() const { return Error; }
+
+  size_t Read(void* Buffer, size_t Count) override;
+  uint64_t Skip(uint64_t Count) override;
+  uint64_t Size() const override { return Length; }
+  uint64_t Position() const override { return Offset; }
+  bool Seek(uint64_t To) override;
+
+ private:
+  void* Handle = nullptr;  // the descriptor (POSIX, as intptr_t) or the HANDLE (Windows)
+  OpenError Error = OpenError::Failed;
+  uint64_t Length = 0;
+  uint64_t Offset = 0;
+};
+
+}  // namespace OpenGLutils::Core

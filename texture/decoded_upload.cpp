@@ -1,0 +1,27 @@
+// decoded_upload.cpp - UploadDecoded and StoreTextureName (DecodedUpload.h).
+#include "DecodedUpload.h"
+
+#include "OpenGLutils.h"
+
+namespace Core = OpenGLutils::Core;
+
+bool StoreTextureName(GLuint Name, GLuint& Texture) {
+  if (Name == 0) return false;
+  Texture = Name;
+  return true;
+}
+
+bool UploadDecoded(const Core::Decoded& Picture, GLuint& Texture, GLenum MagFilter,
+                   GLenum MinFilter) {
+  GLenum Format = GL_RGB;
+  switch (Picture.Order) {
+    case Core::Layout::Bgr: Format = GL_BGR; break;
+    case Core::Layout::Bgra: Format = GL_BGRA; break;
+    case Core::Layout::Rgba: Format = GL_RGBA; break;
+    default: break;
+  }
+  return StoreTextureName(
+      UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
+                    static_cast<GLushort>(Format), Picture.Pixels, MagFilter, MinFilter),
+      Texture);
+}
