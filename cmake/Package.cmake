@@ -233,12 +233,12 @@ envmap_package_library(opengl_utils_image Image ARCHIVE OpenGLutils_image PKGCON
 if(ENVMAP_WIN32)
   envmap_package_library(platform win32 ARCHIVE OpenGLutils_win32 SYSTEM_LIBS gdi32 user32)
 endif()
-# Under include/OpenGLutils/: Resources.h for RegisterResourceCopy and the embedded resources;
-# GLHeaders.h, which OpenGLutils.h includes.
+# Resources.h for RegisterResourceCopy and the embedded resources; GLHeaders.h, which
+# OpenGLutils.h includes: both under include/OpenGLutils/, OpenGLutils.h alone at the top.
 envmap_package_library(platform_vcl vcl ARCHIVE OpenGLutils_vcl PKGCONFIG libjpeg SYSTEM_LIBS kernel32
                        HEADER_DIR OpenGLutils
-                       HEADERS ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/Resources.h
-                               ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/GLHeaders.h)
+                       HEADERS ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/GLHeaders.h
+                               ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/Resources.h)
 if(ENVMAP_WIN32)
   # PrintableText, which the win32 library's message boxes and the tools' lines use.
   envmap_package_library(platform_services services ARCHIVE OpenGLutils_services)

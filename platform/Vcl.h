@@ -30,29 +30,6 @@ class EOutOfMemory : public Exception { using Exception::Exception; };  // a buf
 class EJPEG : public Exception { using Exception::Exception; };         // a JPEG decoding error
 // clang-format on
 
-// --- Images already in memory ----------------------------------------------------------------
-// While a TMemoryResource lives, the next TResourceStream opened on the same thread, whatever
-// module, name and type it asks for, reads the Size bytes at Data instead of a resource; streams
-// opened after that one, and on other threads, find resources as usual. So every reader's
-// resource branch loads from memory as it is. The bytes are not copied: they must stay valid
-// while the stream reads them. Nested ones hand out the innermost first.
-class TMemoryResource {
- public:
-  TMemoryResource(const void* Data, size_t Size);
-  ~TMemoryResource();  // withdraws the bytes when no stream took them
-  TMemoryResource(const TMemoryResource&) = delete;
-  TMemoryResource& operator=(const TMemoryResource&) = delete;
-
- private:
-  friend bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length);
-  const unsigned char* Bytes;
-  size_t Length;
-  TMemoryResource* Outer;
-};
-// For the resource stream's constructor: takes the bytes pending on this thread (true), or
-// finds none (false).
-bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length);
-
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
 // refused as EOutOfMemory before any allocation or read, so a hostile header cannot take the
 // machine's memory. A JPEG holds its pixel buffer and libjpeg's coefficients at once, and the
@@ -66,13 +43,12 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 // A JPEG whose compressed data can justify more may go beyond MaxImageBufferBytes, up to
 // MaxLargeImageBufferBytes (1 GiB: a 16384 x 16384 RGBA image, the largest level 0 Mesa takes)
 // for its pixel buffer and twice that for libjpeg's working memory (the coefficients of a
-// progressive 4:4:4 image take 6 bytes a pixel): when its entropy-coded data holds the bits its
-// scans spend on every block, and at least one byte for every JPEGPixelsPerDataByte pixels of a
-// progressive picture (twice as many bytes for a sequential one): Huffman coding spends at
-// least one bit on every 8 x 8 block of a progressive DC scan and two in a sequential scan
-// (texture/jpeg_decoder.cpp). A 600-byte header declaring 65500 x 65500 justifies nothing and
-// stays held to MaxImageBufferBytes. Arithmetic-coded pictures of flat colour can be smaller
-// still: beyond MaxImageBufferBytes they are refused.
+// progressive 4:4:4 image take 6 bytes a pixel): when its data holds at least one byte for
+// every JPEGPixelsPerDataByte pixels. Huffman coding spends at least one bit on every 8 x 8
+// block of a scan's component, so every Huffman-coded JPEG holds at least that; a 600-byte
+// header declaring 65500 x 65500 justifies 300 K pixels and stays held to MaxImageBufferBytes.
+// Arithmetic-coded pictures of flat colour can be smaller still: beyond MaxImageBufferBytes
+// they are refused.
 constexpr uint64_t MaxLargeImageBufferBytes = MaxImageBufferBytes * 4;
 constexpr uint64_t JPEGPixelsPerDataByte = 512;
 
@@ -81,8 +57,7 @@ constexpr uint64_t JPEGPixelsPerDataByte = 512;
 extern void* HInstance;
 
 // --- Resource stream -------------------------------------------------------------------------
-// A read-only stream over one resource of the running executable, or over the bytes of a
-// TMemoryResource pending on the calling thread (above), which come first. The constructor throws
+// A read-only stream over one resource of the running executable. The constructor throws
 // EResNotFound ("Resource NAME not found") when there is no resource of that name and type.
 // Module is the executable's instance handle; only the running executable's own resources
 // exist here, so any value (nullptr included) selects them.
@@ -134,21 +109,6 @@ class TBinaryFile {
   int Fd;
 };
 
-}  // namespace OpenGLutils::Vcl
-
-// clang-format off
-using OpenGLutils::Vcl::Exception;    using OpenGLutils::Vcl::EResNotFound;
-using OpenGLutils::Vcl::EReadError;   using OpenGLutils::Vcl::EInOutError;
-using OpenGLutils::Vcl::EOutOfMemory; using OpenGLutils::Vcl::EJPEG;
-using OpenGLutils::Vcl::TMemoryResource;   using OpenGLutils::Vcl::TakeMemoryResource;
-using OpenGLutils::Vcl::MaxImageBufferBytes; using OpenGLutils::Vcl::MaxLargeImageBufferBytes;
-using OpenGLutils::Vcl::JPEGPixelsPerDataByte;
-using OpenGLutils::Vcl::HInstance;    using OpenGLutils::Vcl::TResourceStream;
-using OpenGLutils::Vcl::FileExists;   using OpenGLutils::Vcl::TBinaryFile;
-using OpenGLutils::Vcl::TFileShare;
-using OpenGLutils::Vcl::fmShareDenyNone; using OpenGLutils::Vcl::fmShareDenyWrite;
-// clang-format on
-
 // --- JPEG pixel formats -------------------------------------------------------------------------
 // jf8Bit: colour JPEGs quantised to 236 colours (libjpeg's two-pass quantiser, Floyd-Steinberg)
 // for an 8-bit screen; jf24Bit: colour as decoded. MaxJPEGScans: the most scans a JPEG may have
@@ -160,3 +120,20 @@ enum TJPEGPixelFormat {
 constexpr int MaxJPEGScans = 500;
 // The default pixel format InitJPEGDefaults chose: what the JPEG reader decodes for.
 TJPEGPixelFormat DefaultJPEGPixelFormat();
+
+}  // namespace OpenGLutils::Vcl
+
+// clang-format off
+using OpenGLutils::Vcl::Exception;    using OpenGLutils::Vcl::EResNotFound;
+using OpenGLutils::Vcl::EReadError;   using OpenGLutils::Vcl::EInOutError;
+using OpenGLutils::Vcl::EOutOfMemory; using OpenGLutils::Vcl::EJPEG;
+using OpenGLutils::Vcl::MaxImageBufferBytes; using OpenGLutils::Vcl::MaxLargeImageBufferBytes;
+using OpenGLutils::Vcl::JPEGPixelsPerDataByte;
+using OpenGLutils::Vcl::HInstance;    using OpenGLutils::Vcl::TResourceStream;
+using OpenGLutils::Vcl::FileExists;   using OpenGLutils::Vcl::TBinaryFile;
+using OpenGLutils::Vcl::TFileShare;
+using OpenGLutils::Vcl::fmShareDenyNone; using OpenGLutils::Vcl::fmShareDenyWrite;
+using OpenGLutils::Vcl::TJPEGPixelFormat; using OpenGLutils::Vcl::jf24Bit;
+using OpenGLutils::Vcl::jf8Bit;         using OpenGLutils::Vcl::MaxJPEGScans;
+using OpenGLutils::Vcl::DefaultJPEGPixelFormat;
+// clang-format on

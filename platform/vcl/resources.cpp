@@ -75,7 +75,6 @@ void* HInstance = nullptr;
 
 TResourceStream::TResourceStream(void*, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
-  if (TakeMemoryResource(Bytes, Length)) return;
   std::lock_guard<std::mutex> Hold(TableLock());
   const Table& Entries = ResourceTable();
   auto Found = Name.empty() || !Type ? Entries.end() : Entries.find(ResourceKey(Name, Type));

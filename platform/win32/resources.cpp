@@ -1,7 +1,6 @@
 // resources.cpp (Win32) - the resource stream over the executable's real resources:
 // FindResourceA, LoadResource, SizeofResource and LockResource. The bytes stay mapped with the
-// module, so the stream only reads them; nothing is given back when it goes. Bytes a
-// TMemoryResource holds for this thread come first.
+// module, so the stream only reads them; nothing is given back when it goes.
 #include <algorithm>
 
 #include "Vcl.h"
@@ -13,7 +12,6 @@ void* HInstance = nullptr;  // set by PlatformStartup; nullptr also means the ex
 
 TResourceStream::TResourceStream(void* Module, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
-  if (TakeMemoryResource(Bytes, Length)) return;
   HMODULE Handle = Module ? static_cast<HMODULE>(Module) : GetModuleHandleA(nullptr);
   // "" would not reach FindResourceA's string compare as a name, so it is refused here.
   HRSRC Found =

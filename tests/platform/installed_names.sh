@@ -13,12 +13,6 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 classic=" LoadTextureImage LoadTextureImageFromMemory SetTextureMessageHandler UploadTexture \
 ReadBmpTexture ReadJpegTexture ReadPngTexture ReadTgaTexture ResourceNameOf RegisterResource \
 RegisterResourceCopy InitJPEGDefaults "
-# Global names of the texture module's own files and of the JPEG defaults (vcl/jpeg_image.cpp),
-# which are written elsewhere: each one's place is namespace OpenGLutils, and this list shrinks to nothing as they
-# move there. A symbol is allowed when its name, or the class it belongs to, is listed.
-pending=" ShowBox HalveLevel BuildPowerOfTwoMipmaps BuildPowerOfTwoMipmapsInPlace UploadDecoded \
-StoreTextureName ReadBmpTextureFromMemory ReadJpegTextureFromMemory ReadPngTextureFromMemory \
-ReadTgaTextureFromMemory DefaultJPEGPixelFormat "
 
 # Mangled prefixes of what is in order: anything of namespace OpenGLutils (functions, members,
 # typeinfo, vtables, guards, local statics), of the C++ library, and the personality routine's;
@@ -35,9 +29,7 @@ for lib in "$work"/prefix/lib/*.a; do
     bare=${bare#vtable for }
     bare=${bare#guard variable for }
     bare=${bare%%(*}        # without the parameters
-    owner=${bare%%::*}      # the class, for a member
     [[ $classic == *" $bare "* ]] && continue
-    [[ $pending == *" $bare "* || $pending == *" $owner "* ]] && continue
     echo "$(basename "$lib"): $name"
     found=1
   done < <(nm -g --defined-only "$lib" | awk 'NF == 3 {print $3}' | sort -u |
