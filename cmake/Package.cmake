@@ -239,14 +239,14 @@ envmap_package_library(platform_vcl vcl ARCHIVE OpenGLutils_vcl PKGCONFIG libjpe
                        HEADER_DIR OpenGLutils
                        HEADERS ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/GLHeaders.h
                                ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/Resources.h)
-if(ENVMAP_WIN32)
-  # PrintableText, which the win32 library's message boxes and the tools' lines use.
-  envmap_package_library(platform_services services ARCHIVE OpenGLutils_services)
-else()
+if(NOT ENVMAP_WIN32)
   # The classic library's message box shows through SDL2's (no window or event code of SDL's).
   envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2
     FIND "find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
   envmap_package_library(platform_gl gl PKGCONFIG gl)
+else()
+  # PrintableText for the tools' lines; the message boxes are Windows' own.
+  envmap_package_library(platform_services services ARCHIVE OpenGLutils_services)
 endif()
 
 # The rest is the install rules: left out where envmap is a part of another project
