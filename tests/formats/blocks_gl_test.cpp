@@ -83,7 +83,7 @@ TEST_F(BlocksAgainstMesa, EightBitFormats) {
           const int Mode = B % 9;
           unsigned char& Low = Blocks[size_t(B) * 16];
           Low =
-              Mode == 8 ? 0 : static_cast<unsigned char>((Low & ~((2 << Mode) - 1)) | (1 << Mode));
+              static_cast<unsigned char>(Mode == 8 ? 0 : (Low & ~((2 << Mode) - 1)) | (1 << Mode));
         }
       const std::vector<unsigned char> Mesa =
           MesaDecode<unsigned char>(C.GLInternal, Blocks, GL_RGBA, GL_UNSIGNED_BYTE, 4);
