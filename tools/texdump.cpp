@@ -75,53 +75,53 @@ constexpr GLenum CubeMap = 0x8513, CubeMapPositiveX = 0x8515;
 // map's +X face).
 TextureInfo DescribeTexture(GLuint Texture, GLenum Bind = GL_TEXTURE_2D,
                             GLenum Image = GL_TEXTURE_2D) {
-  TextureInfo t;
+  TextureInfo T;
   glBindTexture(Bind, Texture);
-  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_WIDTH, &t.Width);
-  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_HEIGHT, &t.Height);
-  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_INTERNAL_FORMAT, &t.Internal);
-  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_ALPHA_SIZE, &t.AlphaBits);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_WIDTH, &T.Width);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_HEIGHT, &T.Height);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_INTERNAL_FORMAT, &T.Internal);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_ALPHA_SIZE, &T.AlphaBits);
   // Past the implementation's last level the query fails and leaves the value alone, so each
   // one starts from 0.
-  for (GLint w = t.Width, h = t.Height; t.Levels < 32 && w > 0 && h > 0; ++t.Levels) {
-    w = h = 0;
-    glGetTexLevelParameteriv(Image, t.Levels + 1, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(Image, t.Levels + 1, GL_TEXTURE_HEIGHT, &h);
+  for (GLint W = T.Width, H = T.Height; T.Levels < 32 && W > 0 && H > 0; ++T.Levels) {
+    W = H = 0;
+    glGetTexLevelParameteriv(Image, T.Levels + 1, GL_TEXTURE_WIDTH, &W);
+    glGetTexLevelParameteriv(Image, T.Levels + 1, GL_TEXTURE_HEIGHT, &H);
   }
   while (glGetError() != GL_NO_ERROR) {
   }
-  return t;
+  return T;
 }
 
 // Level 0 of the bound texture as GL gives it back.
 Picture ReadLevelZero(const TextureInfo& Info, GLenum Image = GL_TEXTURE_2D) {
-  Picture p;
-  p.Width = Info.Width;
-  p.Height = Info.Height;
-  p.Channels = Info.AlphaBits > 0 ? 4 : 3;
-  p.Texels.resize(p.RowBytes() * p.Height);
+  Picture P;
+  P.Width = Info.Width;
+  P.Height = Info.Height;
+  P.Channels = Info.AlphaBits > 0 ? 4 : 3;
+  P.Texels.resize(P.RowBytes() * P.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(Image, 0, p.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, p.Texels.data());
-  return p;
+  glGetTexImage(Image, 0, P.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, P.Texels.data());
+  return P;
 }
 
 // 0, or 2 having said why OUT was not written.
 int WriteOut(const Options& Run, const TextureInfo& Info, GLenum Image = GL_TEXTURE_2D) {
-  std::string out = PrintableText(Run.Out);
+  std::string Out = PrintableText(Run.Out);
   if (Info.Width == 0 || Info.Height == 0) {
-    std::fprintf(stderr, "texdump: level 0 holds no image; %s not written\n", out.c_str());
+    std::fprintf(stderr, "texdump: level 0 holds no image; %s not written\n", Out.c_str());
     return 0;
   }
-  Picture picture = ReadLevelZero(Info, Image);
-  std::string why;
-  bool saved = SaveFile(
+  Picture Picture = ReadLevelZero(Info, Image);
+  std::string Why;
+  bool Saved = SaveFile(
       Run.Out,
       [&](const ByteSink& Sink) {
-        return Run.OutIsPng ? WritePng(picture, Sink) : WritePam(picture, Sink);
+        return Run.OutIsPng ? WritePng(Picture, Sink) : WritePam(Picture, Sink);
       },
-      why);
-  if (saved) return 0;
-  std::fprintf(stderr, "texdump: cannot write %s: %s\n", out.c_str(), why.c_str());
+      Why);
+  if (Saved) return 0;
+  std::fprintf(stderr, "texdump: cannot write %s: %s\n", Out.c_str(), Why.c_str());
   return 2;
 }
 
@@ -159,12 +159,12 @@ int LoadModern(const Options& Run) {
   }
   const bool Cube = R.Target == CubeMap;
   const GLenum Image = Cube ? CubeMapPositiveX : GL_TEXTURE_2D;
-  TextureInfo info = DescribeTexture(R.Texture, R.Target, Image);
-  std::printf("texture %u %dx%d target=%s internal=0x%04X levels=%d\n", R.Texture, info.Width,
-              info.Height, Cube ? "GL_TEXTURE_CUBE_MAP" : "GL_TEXTURE_2D",
-              static_cast<unsigned>(info.Internal), info.Levels);
+  TextureInfo Info = DescribeTexture(R.Texture, R.Target, Image);
+  std::printf("texture %u %dx%d target=%s internal=0x%04X levels=%d\n", R.Texture, Info.Width,
+              Info.Height, Cube ? "GL_TEXTURE_CUBE_MAP" : "GL_TEXTURE_2D",
+              static_cast<unsigned>(Info.Internal), Info.Levels);
   std::fflush(stdout);
-  return Run.Out.empty() ? 0 : WriteOut(Run, info, Image);
+  return Run.Out.empty() ? 0 : WriteOut(Run, Info, Image);
 }
 
 }  // namespace
@@ -173,44 +173,44 @@ int main(int argc, char** argv) {
   // First of all: a standard stream texdump was started without is opened on /dev/null, so that
   // neither the image, nor OUT, nor GL's files take its number.
   KeepStandardStreamsOpen();
-  Options run;
-  switch (ParseOptions(argc, argv, run)) {
+  Options Run;
+  switch (ParseOptions(argc, argv, Run)) {
     case Request::Help: std::fputs(Usage, stdout); return 0;
     case Request::Version: std::printf("texdump %s\n", ENVMAP_VERSION); return 0;
     case Request::Bad: return 2;
     case Request::Load: break;
   }
-  int status = 0;
-  if (HandOffToCopyWithResources(run.Embeds, status)) return status;
+  int Status = 0;
+  if (HandOffToCopyWithResources(Run.Embeds, Status)) return Status;
 
   // Set-up: a GL context, resources, the JPEG component's start-up default, message boxes.
   if (!CreateHiddenGLContext()) {
     std::fprintf(stderr, "texdump: no OpenGL context\n");
     return 2;
   }
-  if (!AddResources(run.Embeds)) return 2;
-  InitJPEGDefaults(run.ScreenDepth);
+  if (!AddResources(Run.Embeds)) return 2;
+  InitJPEGDefaults(Run.ScreenDepth);
   SetMessageBoxHandler(PrintBox, nullptr);
 
-  if (!run.FromResource && !HasReader(run.Image) && ModernOnly(run.Image)) {
+  if (!Run.FromResource && !HasReader(Run.Image) && ModernOnly(Run.Image)) {
     SetMessageBoxHandler(nullptr, nullptr);
-    return LoadModern(run);
+    return LoadModern(Run);
   }
 
-  GLuint texture = 0;
-  bool loaded =
-      LoadTextureImage(run.Image, texture, run.MagFilter, run.MinFilter, run.FromResource);
+  GLuint Texture = 0;
+  bool Loaded =
+      LoadTextureImage(Run.Image, Texture, Run.MagFilter, Run.MinFilter, Run.FromResource);
   SetMessageBoxHandler(nullptr, nullptr);
   // The context is left to the end of the process: tearing it down unloads the GL driver, and
   // its lifetime allocations could then no longer be told apart from leaks of our own.
-  if (!loaded) {
-    if (!BoxShown) SayWhyNoTexture(run.Image);
+  if (!Loaded) {
+    if (!BoxShown) SayWhyNoTexture(Run.Image);
     return 1;
   }
 
-  TextureInfo info = DescribeTexture(texture);
-  std::printf("texture %u %dx%d internal=0x%04X levels=%d\n", texture, info.Width, info.Height,
-              static_cast<unsigned>(info.Internal), info.Levels);
+  TextureInfo Info = DescribeTexture(Texture);
+  std::printf("texture %u %dx%d internal=0x%04X levels=%d\n", Texture, Info.Width, Info.Height,
+              static_cast<unsigned>(Info.Internal), Info.Levels);
   std::fflush(stdout);
-  return run.Out.empty() ? 0 : WriteOut(run, info);
+  return Run.Out.empty() ? 0 : WriteOut(Run, Info);
 }

@@ -20,8 +20,9 @@
 #   answers PROGRAM DIR    format_answers.exe over the new formats' fixtures in DIR: the lines
 #                          of DIR/ANSWERS, as the Linux build gives them
 #   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
-#                          larger screen, frames presented; Space and L each change the
-#                          picture; Escape ends it with exit code 0
+#                          larger screen, frames presented; Space, L and C (the cube map, read
+#                          at that press) each change the picture, without a box; Escape ends
+#                          it with exit code 0
 #   altf4 ENVMAP           Alt+F4 ends it with exit code 0
 #   elsewhere ENVMAP       started in a folder without the images (cd /tmp && wine .../envmap.exe),
 #                          from where it was built and from a folder of a non-ASCII name: the
@@ -358,6 +359,7 @@ case "$case_name" in
     ((still < 100)) || fail "$still pixels changed with no key pressed"
     press_and_compare "$id" space "$work/idle.png" "$work/space.png"
     press_and_compare "$id" l "$work/space.png" "$work/lit.png"
+    press_and_compare "$id" c "$work/lit.png" "$work/cube.png"
     [[ -z $(box_texts) ]] || fail "message boxes: $(box_texts)"
     send_and_expect_exit "$id" Escape
     ;;
