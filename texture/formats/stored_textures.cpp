@@ -599,7 +599,7 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
-  Out.Stride = size_t(T.Width) * PixelBytes;
+  Out.Stride = static_cast<size_t>(uint64_t(T.Width) * PixelBytes);
   unsigned char* To = Out.Storage.data();
   if (!T.Compressed) {  // R8, RG8, BGRX8: to RGBA as GL samples them
     for (int Y = 0; Y < T.Height; ++Y) {
