@@ -159,12 +159,12 @@ int LoadModern(const Options& Run) {
   }
   const bool Cube = R.Target == CubeMap;
   const GLenum Image = Cube ? CubeMapPositiveX : GL_TEXTURE_2D;
-  TextureInfo info = DescribeTexture(R.Texture, R.Target, Image);
-  std::printf("texture %u %dx%d target=%s internal=0x%04X levels=%d\n", R.Texture, info.Width,
-              info.Height, Cube ? "GL_TEXTURE_CUBE_MAP" : "GL_TEXTURE_2D",
-              static_cast<unsigned>(info.Internal), info.Levels);
+  TextureInfo Info = DescribeTexture(R.Texture, R.Target, Image);
+  std::printf("texture %u %dx%d target=%s internal=0x%04X levels=%d\n", R.Texture, Info.Width,
+              Info.Height, Cube ? "GL_TEXTURE_CUBE_MAP" : "GL_TEXTURE_2D",
+              static_cast<unsigned>(Info.Internal), Info.Levels);
   std::fflush(stdout);
-  return Run.Out.empty() ? 0 : WriteOut(Run, info, Image);
+  return Run.Out.empty() ? 0 : WriteOut(Run, Info, Image);
 }
 
 }  // namespace
