@@ -5,6 +5,9 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 TESTS ?=
+# The tree's warnings are errors in every build made here (cmake/Warnings.cmake); WERROR=OFF
+# turns that off for one run.
+WERROR ?= ON
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 # Quiet by default: no "Entering/Leaving directory" lines from the nested makes, test output
@@ -23,7 +26,7 @@ endif
 
 build:
 	scripts/install-deps run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=OFF -DENVMAP_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 
 run: build
@@ -38,7 +41,7 @@ test: test-linux
 test-linux:
 	scripts/install-deps test
 	scripts/format --check
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_BENCH=OFF -DENVMAP_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
@@ -56,7 +59,7 @@ win32 win64:
 	JOBS=$(JOBS) scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
 	JOBS=$(JOBS) scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
 	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON \
+	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_WERROR=$(WERROR) \
 	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
 	  -DJPEG_LIBRARY=$(abspath $($@_build))/libjpeg-turbo/install/lib/libjpeg.a \
 	  -DPNG_PNG_INCLUDE_DIR=$(abspath $($@_build))/libpng/install/include \
@@ -94,14 +97,14 @@ deb:
 # programs; prints the table and writes docs/PERFORMANCE.md with its charts (docs/perf-*.png).
 bench:
 	scripts/install-deps bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENVMAP_BENCH=ON -DENVMAP_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	bench/run-bench $(BUILD)
 
 # The whole suite with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer; any report fails.
 test-sanitize:
 	scripts/install-deps test
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_SANITIZE=ON -DENVMAP_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS) $(BUILD_FLAGS)
 	scripts/sanitized-ctest build-asan -j $(JOBS)
 
@@ -109,7 +112,7 @@ test-sanitize:
 # test alone (and what it links), so it stays cheap; any report fails.
 test-tsan:
 	scripts/install-deps test
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_TSAN=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_TESTS=ON -DENVMAP_TSAN=ON -DENVMAP_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS) --target threads_test $(BUILD_FLAGS)
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" build-tsan/bin/threads_test
 
@@ -117,13 +120,14 @@ test-tsan:
 # unit linked together (-Wodr); a type defined twice, differently, fails the build.
 test-odr:
 	scripts/install-deps test
-	cmake -S . -B build-lto -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON "-DCMAKE_CXX_FLAGS=-Wodr" "-DCMAKE_EXE_LINKER_FLAGS=-Wodr -Werror=odr" $(CMAKE_FLAGS)
+	cmake -S . -B build-lto -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON "-DCMAKE_CXX_FLAGS=-Wodr" "-DCMAKE_EXE_LINKER_FLAGS=-Wodr -Werror=odr" -DENVMAP_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build build-lto -j $(JOBS) $(BUILD_FLAGS)
 
 # libFuzzer targets for the texture readers (clang), each run for FUZZ_SECONDS, side by side.
 fuzz:
 	scripts/install-deps fuzz
-	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENVMAP_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DENVMAP_WERROR=$(WERROR)
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 

@@ -233,15 +233,20 @@ envmap_package_library(opengl_utils_image Image ARCHIVE OpenGLutils_image PKGCON
 if(ENVMAP_WIN32)
   envmap_package_library(platform win32 ARCHIVE OpenGLutils_win32 SYSTEM_LIBS gdi32 user32)
 endif()
-# Vcl.h for RegisterResourceCopy and the embedded resources; GLHeaders.h, which OpenGLutils.h
-# includes.
+# Resources.h for RegisterResourceCopy and the embedded resources; GLHeaders.h, which
+# OpenGLutils.h includes: both under include/OpenGLutils/, OpenGLutils.h alone at the top.
 envmap_package_library(platform_vcl vcl ARCHIVE OpenGLutils_vcl PKGCONFIG libjpeg SYSTEM_LIBS kernel32
-                       HEADERS ${PROJECT_SOURCE_DIR}/platform/Vcl.h ${PROJECT_SOURCE_DIR}/platform/GLHeaders.h)
+                       HEADER_DIR OpenGLutils
+                       HEADERS ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/GLHeaders.h
+                               ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/Resources.h)
 if(NOT ENVMAP_WIN32)
   # The classic library's message box shows through SDL2's (no window or event code of SDL's).
   envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2
     FIND "find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
   envmap_package_library(platform_gl gl PKGCONFIG gl)
+else()
+  # PrintableText for the tools' lines; the message boxes are Windows' own.
+  envmap_package_library(platform_services services ARCHIVE OpenGLutils_services)
 endif()
 
 # The rest is the install rules: left out where envmap is a part of another project

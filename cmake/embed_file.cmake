@@ -15,7 +15,7 @@ bytes_of("${namehex}" name)
 string(HEX "${TYPE}" typehex)
 bytes_of("${typehex}" type)
 file(WRITE "${OUT}" "// Generated from ${IN}; do not edit.
-#include \"Vcl.h\"
+#include \"OpenGLutils/Resources.h\"
 
 namespace {
 const unsigned char Data[${size} + 1] = {

@@ -379,7 +379,8 @@ std::vector<uint8_t> IconBitmap(const Picture& Pic) {
   for (int j = n - 1; j >= 0; --j) {
     std::vector<uint8_t> row(static_cast<size_t>(maskStride), 0);
     for (int i = 0; i < n; ++i)
-      if (Pic.Rgba[(static_cast<size_t>(j) * n + i) * 4 + 3] == 0) row[i / 8] |= 0x80 >> (i % 8);
+      if (Pic.Rgba[(static_cast<size_t>(j) * n + i) * 4 + 3] == 0)
+        row[i / 8] = static_cast<uint8_t>(row[i / 8] | (0x80 >> (i % 8)));
     out.insert(out.end(), row.begin(), row.end());
   }
   return out;

@@ -5,6 +5,10 @@
 
 #include "Win32.h"
 
+// Its names live in namespace OpenGLutils::Platform, brought into the program's scope below, so
+// that the texture module's libraries add none to a host program's global names.
+namespace OpenGLutils::Platform {
+
 // Opens /dev/null on each of the standard descriptors 0, 1 and 2 that the process was started
 // without (a launcher's `>&- 2>&-`), before anything else is opened: otherwise the next file or
 // socket opened takes its number, and what libraries write to stderr goes into it (the X
@@ -23,7 +27,7 @@ void PlatformShutdown();
 
 // While a handler is installed, MessageBoxA calls it instead of showing anything, and returns
 // IDOK. texdump prints "CAPTION: TEXT" through it; tests record the boxes. nullptr restores
-// the native boxes (platform/emulated/MessageBoxes.h says where they go). On Windows the box is a
+// the native boxes (platform/services/MessageBoxes.h says where they go). On Windows the box is a
 // real one: it shows for a moment and is answered with its first button, OK for MB_OK
 // (platform/win32/message_boxes.cpp).
 typedef void (*MessageBoxHandler)(void* User, LPCSTR Text, LPCSTR Caption, UINT Type);
@@ -34,3 +38,13 @@ void SetMessageBoxHandler(MessageBoxHandler Handler, void* User);
 // can be had.
 bool CreateHiddenGLContext();
 void DestroyHiddenGLContext();
+
+}  // namespace OpenGLutils::Platform
+
+using OpenGLutils::Platform::CreateHiddenGLContext;
+using OpenGLutils::Platform::DestroyHiddenGLContext;
+using OpenGLutils::Platform::KeepStandardStreamsOpen;
+using OpenGLutils::Platform::MessageBoxHandler;
+using OpenGLutils::Platform::PlatformShutdown;
+using OpenGLutils::Platform::PlatformStartup;
+using OpenGLutils::Platform::SetMessageBoxHandler;

@@ -7,5 +7,9 @@
 
 #include <string>
 
+namespace OpenGLutils::Platform {
 std::string PrintableText(const char* Text);
 inline std::string PrintableText(const std::string& Text) { return PrintableText(Text.c_str()); }
+}  // namespace OpenGLutils::Platform
+
+using OpenGLutils::Platform::PrintableText;

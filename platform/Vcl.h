@@ -1,7 +1,9 @@
 // Vcl.h - our stand-ins for the pieces of the class library that the texture module uses:
 // its exception kinds, the resource stream, the file routines and the JPEG defaults. Nothing
 // here includes Win32.h, so that the JPEG decoder's translation unit can include jpeglib.h (the
-// two disagree on `boolean`).
+// two disagree on `boolean`). The stand-ins live in namespace OpenGLutils::Vcl, so that a program
+// linking the texture module keeps its own `Exception` or `FileExists`; the using-declarations
+// below give the module's code the class library's names.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "OpenGLutils/Resources.h"  // RegisterResource, RegisterResourceCopy, InitJPEGDefaults
+
+namespace OpenGLutils::Vcl {
 
 // --- Exception kinds -------------------------------------------------------------------------
 class Exception : public std::runtime_error {
@@ -24,55 +30,6 @@ class EOutOfMemory : public Exception { using Exception::Exception; };  // a buf
 class EJPEG : public Exception { using Exception::Exception; };         // a JPEG decoding error
 // clang-format on
 
-// --- Resources of the running executable ----------------------------------------------------
-// A table of named blobs linked into the program (see envmap_embed_resources in CMake), found
-// by (name, type). Names and types match regardless of ASCII case (a to z against A to Z, no
-// other byte folded), as FindResource matches them on Windows: "bg" of type "jpeg" finds
-// "BG" of type "JPEG". The empty name matches none. RegisterResource keeps a pointer: Data must
-// stay valid for the rest of the run (the embedded arrays are static). RegisterResourceCopy keeps
-// its own copy (tools and tests). Registering a (name, type) again, in any case, replaces the
-// earlier blob for every stream opened afterwards; a stream already open keeps reading the bytes
-// it was opened on. The table may be used from several threads at once (a lock guards it).
-// On Windows the resources are the executable's real ones, compiled from a resource script by
-// the same envmap_embed_resources; names and types match there the same way, and there is
-// nothing to register at run time.
-#ifndef _WIN32
-void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size);
-void RegisterResourceCopy(const std::string& Name, const std::string& Type,
-                          std::vector<unsigned char> Bytes);
-#endif
-
-// --- Images already in memory ----------------------------------------------------------------
-// While a TMemoryResource lives, the next TResourceStream opened on the same thread, whatever
-// module, name and type it asks for, reads the Size bytes at Data instead of a resource; streams
-// opened after that one, and on other threads, find resources as usual. So every reader's
-// resource branch loads from memory as it is. The bytes are not copied: they must stay valid
-// while the stream reads them. Nested ones hand out the innermost first.
-class TMemoryResource {
- public:
-  TMemoryResource(const void* Data, size_t Size);
-  ~TMemoryResource();  // withdraws the bytes when no stream took them
-  TMemoryResource(const TMemoryResource&) = delete;
-  TMemoryResource& operator=(const TMemoryResource&) = delete;
-
- private:
-  friend bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length);
-  const unsigned char* Bytes;
-  size_t Length;
-  TMemoryResource* Outer;
-};
-// For the resource stream's constructor: takes the bytes pending on this thread (true), or
-// finds none (false).
-bool TakeMemoryResource(const unsigned char*& Bytes, size_t& Length);
-
-// --- JPEG defaults ------------------------------------------------------------------------------
-// The JPEG reader's default pixel format is chosen once, at start-up, from the screen's colour
-// depth (bits per pixel times planes): 8 or less makes colour images quantised to 236 colours.
-// PlatformStartup calls it with the real depth; texdump with the depth it is told. Calling it
-// again (tests, fuzzing) changes the default for JPEG loads started afterwards, on any thread
-// (the default is one atomic value).
-void InitJPEGDefaults(int ScreenBitsPerPixel);
-
 // Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
 // refused as EOutOfMemory before any allocation or read, so a hostile header cannot take the
 // machine's memory. A JPEG holds its pixel buffer and libjpeg's coefficients at once, and the
@@ -86,13 +43,12 @@ constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
 // A JPEG whose compressed data can justify more may go beyond MaxImageBufferBytes, up to
 // MaxLargeImageBufferBytes (1 GiB: a 16384 x 16384 RGBA image, the largest level 0 Mesa takes)
 // for its pixel buffer and twice that for libjpeg's working memory (the coefficients of a
-// progressive 4:4:4 image take 6 bytes a pixel): when its entropy-coded data holds the bits its
-// scans spend on every block, and at least one byte for every JPEGPixelsPerDataByte pixels of a
-// progressive picture (twice as many bytes for a sequential one): Huffman coding spends at
-// least one bit on every 8 x 8 block of a progressive DC scan and two in a sequential scan
-// (texture/jpeg_decoder.cpp). A 600-byte header declaring 65500 x 65500 justifies nothing and
-// stays held to MaxImageBufferBytes. Arithmetic-coded pictures of flat colour can be smaller
-// still: beyond MaxImageBufferBytes they are refused.
+// progressive 4:4:4 image take 6 bytes a pixel): when its data holds at least one byte for
+// every JPEGPixelsPerDataByte pixels. Huffman coding spends at least one bit on every 8 x 8
+// block of a scan's component, so every Huffman-coded JPEG holds at least that; a 600-byte
+// header declaring 65500 x 65500 justifies 300 K pixels and stays held to MaxImageBufferBytes.
+// Arithmetic-coded pictures of flat colour can be smaller still: beyond MaxImageBufferBytes
+// they are refused.
 constexpr uint64_t MaxLargeImageBufferBytes = MaxImageBufferBytes * 4;
 constexpr uint64_t JPEGPixelsPerDataByte = 512;
 
@@ -101,8 +57,7 @@ constexpr uint64_t JPEGPixelsPerDataByte = 512;
 extern void* HInstance;
 
 // --- Resource stream -------------------------------------------------------------------------
-// A read-only stream over one resource of the running executable, or over the bytes of a
-// TMemoryResource pending on the calling thread (above), which come first. The constructor throws
+// A read-only stream over one resource of the running executable. The constructor throws
 // EResNotFound ("Resource NAME not found") when there is no resource of that name and type.
 // Module is the executable's instance handle; only the running executable's own resources
 // exist here, so any value (nullptr included) selects them.
@@ -165,3 +120,20 @@ enum TJPEGPixelFormat {
 constexpr int MaxJPEGScans = 500;
 // The default pixel format InitJPEGDefaults chose: what the JPEG reader decodes for.
 TJPEGPixelFormat DefaultJPEGPixelFormat();
+
+}  // namespace OpenGLutils::Vcl
+
+// clang-format off
+using OpenGLutils::Vcl::Exception;    using OpenGLutils::Vcl::EResNotFound;
+using OpenGLutils::Vcl::EReadError;   using OpenGLutils::Vcl::EInOutError;
+using OpenGLutils::Vcl::EOutOfMemory; using OpenGLutils::Vcl::EJPEG;
+using OpenGLutils::Vcl::MaxImageBufferBytes; using OpenGLutils::Vcl::MaxLargeImageBufferBytes;
+using OpenGLutils::Vcl::JPEGPixelsPerDataByte;
+using OpenGLutils::Vcl::HInstance;    using OpenGLutils::Vcl::TResourceStream;
+using OpenGLutils::Vcl::FileExists;   using OpenGLutils::Vcl::TBinaryFile;
+using OpenGLutils::Vcl::TFileShare;
+using OpenGLutils::Vcl::fmShareDenyNone; using OpenGLutils::Vcl::fmShareDenyWrite;
+using OpenGLutils::Vcl::TJPEGPixelFormat; using OpenGLutils::Vcl::jf24Bit;
+using OpenGLutils::Vcl::jf8Bit;         using OpenGLutils::Vcl::MaxJPEGScans;
+using OpenGLutils::Vcl::DefaultJPEGPixelFormat;
+// clang-format on

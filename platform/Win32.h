@@ -212,7 +212,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40,
 #define WS_CLIPCHILDREN 0x02000000u
 #define WS_VISIBLE 0x10000000u
 #define WS_CAPTION 0x00C00000u
-#define WS_OVERLAPPEDWINDOW 0x00CF0000u
 
 // Messages
 #define WM_NULL 0x0000
@@ -220,7 +219,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40,
 #define WM_DESTROY 0x0002
 #define WM_MOVE 0x0003
 #define WM_SIZE 0x0005
-#define WM_ACTIVATE 0x0006
 #define WM_SETFOCUS 0x0007
 #define WM_KILLFOCUS 0x0008
 #define WM_PAINT 0x000F
@@ -237,7 +235,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40,
 #define SC_CLOSE 0xF060
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
-#define SIZE_MAXIMIZED 2
 #define CW_USEDEFAULT (static_cast<int>(0x80000000u))
 
 // PeekMessage
@@ -248,14 +245,10 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40,
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
 #define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
 #define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 
 // Display settings
@@ -318,7 +311,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40,
 #define VK_PAUSE 0x13
 #define VK_CAPITAL 0x14
 #define VK_ESCAPE 0x1B
-#define VK_CONVERT 0x1C
 #define VK_SPACE 0x20
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
@@ -328,38 +320,24 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40,
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
-#define VK_SELECT 0x29
-#define VK_PRINT 0x2A
-#define VK_EXECUTE 0x2B
 #define VK_SNAPSHOT 0x2C
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
-#define VK_HELP 0x2F
 // '0'..'9' are 0x30..0x39 and 'A'..'Z' 0x41..0x5A, as their characters.
 #define VK_LWIN 0x5B
 #define VK_RWIN 0x5C
 #define VK_APPS 0x5D
-#define VK_SLEEP 0x5F
 #define VK_NUMPAD0 0x60
 #define VK_MULTIPLY 0x6A
 #define VK_ADD 0x6B
-#define VK_SEPARATOR 0x6C
 #define VK_SUBTRACT 0x6D
 #define VK_DECIMAL 0x6E
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79
-#define VK_F12 0x7B
-#define VK_F24 0x87
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91
-#define VK_LSHIFT 0xA0
-#define VK_RSHIFT 0xA1
-#define VK_LCONTROL 0xA2
-#define VK_RCONTROL 0xA3
-#define VK_LMENU 0xA4
-#define VK_RMENU 0xA5
 #define VK_OEM_1 0xBA     // ;:
 #define VK_OEM_PLUS 0xBB  // =+
 #define VK_OEM_COMMA 0xBC
@@ -372,6 +350,11 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40,
 #define VK_OEM_6 0xDD    // ]}
 #define VK_OEM_7 0xDE    // '"
 #define VK_OEM_102 0xE2  // the extra key left of Z on 102-key keyboards
+
+// The calls live in namespace OpenGLutils::Win32, so that none of them reaches the global names
+// of a program that links the texture module (its own CreateFileA, or Wine's); the
+// using-declarations after them give the program's code the real API's names.
+namespace OpenGLutils::Win32 {
 
 // kernel32
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
@@ -394,7 +377,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam);
 BOOL WINAPI DestroyWindow(HWND hWnd);
-BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI UpdateWindow(HWND hWnd);
 HWND WINAPI SetFocus(HWND hWnd);
@@ -404,7 +386,6 @@ BOOL WINAPI GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilt
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int nExitCode);
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 HDC WINAPI GetDC(HWND hWnd);
@@ -416,8 +397,6 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 int WINAPI GetDeviceCaps(HDC hdc, int index);
 int WINAPI ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd);
 BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppfd);
-int WINAPI GetPixelFormat(HDC hdc);
-int WINAPI DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes, PIXELFORMATDESCRIPTOR* ppfd);
 BOOL WINAPI SwapBuffers(HDC hdc);
 
 // opengl32
@@ -425,6 +404,42 @@ HGLRC WINAPI wglCreateContext(HDC hdc);
 BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc);
 BOOL WINAPI wglDeleteContext(HGLRC hglrc);
 HGLRC WINAPI wglGetCurrentContext();
-HDC WINAPI wglGetCurrentDC();
+
+}  // namespace OpenGLutils::Win32
+
+using OpenGLutils::Win32::ChangeDisplaySettingsA;
+using OpenGLutils::Win32::ChoosePixelFormat;
+using OpenGLutils::Win32::CloseHandle;
+using OpenGLutils::Win32::CreateFileA;
+using OpenGLutils::Win32::CreateWindowExA;
+using OpenGLutils::Win32::DefWindowProcA;
+using OpenGLutils::Win32::DestroyWindow;
+using OpenGLutils::Win32::DispatchMessageA;
+using OpenGLutils::Win32::GetCommandLineA;
+using OpenGLutils::Win32::GetDC;
+using OpenGLutils::Win32::GetDeviceCaps;
+using OpenGLutils::Win32::GetFileAttributesA;
+using OpenGLutils::Win32::GetMessageA;
+using OpenGLutils::Win32::GetModuleFileNameA;
+using OpenGLutils::Win32::GetModuleHandleA;
+using OpenGLutils::Win32::GetStartupInfoA;
+using OpenGLutils::Win32::LoadCursorA;
+using OpenGLutils::Win32::MessageBoxA;
+using OpenGLutils::Win32::PeekMessageA;
+using OpenGLutils::Win32::PostQuitMessage;
+using OpenGLutils::Win32::ReadFile;
+using OpenGLutils::Win32::RegisterClassA;
+using OpenGLutils::Win32::ReleaseDC;
+using OpenGLutils::Win32::SendMessageA;
+using OpenGLutils::Win32::SetFocus;
+using OpenGLutils::Win32::SetPixelFormat;
+using OpenGLutils::Win32::ShowWindow;
+using OpenGLutils::Win32::SwapBuffers;
+using OpenGLutils::Win32::TranslateMessage;
+using OpenGLutils::Win32::UpdateWindow;
+using OpenGLutils::Win32::wglCreateContext;
+using OpenGLutils::Win32::wglDeleteContext;
+using OpenGLutils::Win32::wglGetCurrentContext;
+using OpenGLutils::Win32::wglMakeCurrent;
 
 #endif  // _WIN32

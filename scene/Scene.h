@@ -2,7 +2,7 @@
 // keyboard controls. The shell calls the four operations; nothing here sees a window.
 #pragma once
 
-#include "GLHeaders.h"
+#include "OpenGLutils/GLHeaders.h"
 
 #include <GL/glu.h>
 

@@ -6,33 +6,23 @@
 HDC WindowDC = nullptr;
 HGLRC RenderContext = nullptr;
 
+// clang-format off
 const PIXELFORMATDESCRIPTOR DesiredPixelFormat = {
     40,                                                          // nSize
     1,                                                           // nVersion
     PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,  // dwFlags
     PFD_TYPE_RGBA,                                               // iPixelType
     16,                                                          // cColorBits
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,  // red, green, blue bits and shifts
-    0,
-    0,  // alpha bits and shift
-    0,
-    0,
-    0,
-    0,
-    0,               // accumulation buffer
-    16,              // cDepthBits
-    0,               // cStencilBits
-    0,               // cAuxBuffers
-    PFD_MAIN_PLANE,  // iLayerType
-    0,               // bReserved
-    0,
-    0,
-    0};  // layer, visible, damage masks
+    0, 0, 0, 0, 0, 0,  // cRedBits, cRedShift, cGreenBits, cGreenShift, cBlueBits, cBlueShift
+    0, 0,              // cAlphaBits, cAlphaShift
+    0, 0, 0, 0, 0,     // cAccumBits and its red, green, blue and alpha bits
+    16,                // cDepthBits
+    0,                 // cStencilBits
+    0,                 // cAuxBuffers
+    PFD_MAIN_PLANE,    // iLayerType
+    0,                 // bReserved
+    0, 0, 0};          // dwLayerMask, dwVisibleMask, dwDamageMask
+// clang-format on
 
 namespace {
 

@@ -3,7 +3,7 @@
 // calls: the pixel-store state and the host's pending errors. Internal to the module.
 #pragma once
 
-#include "GLHeaders.h"
+#include "OpenGLutils/GLHeaders.h"
 
 #include <string>
 

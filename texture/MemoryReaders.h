@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <string>
 
-#include "GLHeaders.h"
+#include "OpenGLutils/GLHeaders.h"
+
+namespace OpenGLutils::Detail {
 
 bool ReadBmpTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter);
@@ -17,3 +19,8 @@ bool ReadPngTextureFromMemory(const void* Data, size_t Size, const std::string& 
                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter);
 bool ReadTgaTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter);
+
+}  // namespace OpenGLutils::Detail
+
+// The module's own files call these by their plain names.
+using namespace OpenGLutils::Detail;

@@ -3,10 +3,12 @@
 // module; UploadTexture chooses between it and gluBuild2DMipmaps.
 #pragma once
 
-#include "GLHeaders.h"
+#include "OpenGLutils/GLHeaders.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace OpenGLutils::Detail {
 
 // Uploads Pixels as level 0 of the texture bound to GL_TEXTURE_2D and builds every level below
 // it down to 1 x 1, each made from the one above as gluBuild2DMipmaps makes it, byte for byte:
@@ -34,3 +36,8 @@ void BuildPowerOfTwoMipmapsInPlace(GLsizei Width, GLsizei Height, GLint Internal
 // SrcWidth x SrcHeight must be more than 1 x 1.
 void HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t SrcHeight, size_t SrcStride,
                 unsigned Channels, uint8_t* Dst);
+
+}  // namespace OpenGLutils::Detail
+
+// The module's own files call these by their plain names.
+using namespace OpenGLutils::Detail;

@@ -51,7 +51,7 @@
 // whose data justifies a larger one (below).
 #pragma once
 
-#include "GLHeaders.h"
+#include "OpenGLutils/GLHeaders.h"
 
 #include <cstddef>
 #include <string>

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace OpenGLutils::Detail {
+
 void ShowBox(const std::string& Text, const char* Caption);
 
 // One text of a reader's message table: Before, then FileName as passed when WithName, then
@@ -20,3 +22,8 @@ inline void ShowBox(const ReaderText& Text, const std::string& FileName) {
   ShowBox(std::string(Text.Before) + (Text.WithName ? FileName : std::string()) + Text.After,
           Text.Caption);
 }
+
+}  // namespace OpenGLutils::Detail
+
+// The module's own files call these by their plain names.
+using namespace OpenGLutils::Detail;

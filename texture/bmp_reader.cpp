@@ -116,7 +116,8 @@ bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
                       : ReadFromFile(FileName, Texture, MagFilter, MinFilter);
 }
 
-bool ReadBmpTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
-                              GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+bool OpenGLutils::Detail::ReadBmpTextureFromMemory(const void* Data, size_t Size,
+                                                   const std::string& FileName, GLuint& Texture,
+                                                   GLenum MagFilter, GLenum MinFilter) {
   return ReadFromBytes(Data, Size, FileName, Texture, MagFilter, MinFilter);
 }

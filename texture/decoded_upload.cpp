@@ -5,14 +5,14 @@
 
 namespace Core = OpenGLutils::Core;
 
-bool StoreTextureName(GLuint Name, GLuint& Texture) {
+bool OpenGLutils::Detail::StoreTextureName(GLuint Name, GLuint& Texture) {
   if (Name == 0) return false;
   Texture = Name;
   return true;
 }
 
-bool UploadDecoded(const Core::Decoded& Picture, GLuint& Texture, GLenum MagFilter,
-                   GLenum MinFilter) {
+bool OpenGLutils::Detail::UploadDecoded(const Core::Decoded& Picture, GLuint& Texture,
+                                        GLenum MagFilter, GLenum MinFilter) {
   GLenum Format = GL_RGB;
   switch (Picture.Order) {
     case Core::Layout::Bgr: Format = GL_BGR; break;

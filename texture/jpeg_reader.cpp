@@ -84,8 +84,9 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
   return DecodeAndUpload(File, FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
 }
 
-bool ReadJpegTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
-                               GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+bool OpenGLutils::Detail::ReadJpegTextureFromMemory(const void* Data, size_t Size,
+                                                    const std::string& FileName, GLuint& Texture,
+                                                    GLenum MagFilter, GLenum MinFilter) {
   OpenGLutils::Core::MemorySource Bytes(Data, Size);
   return DecodeAndUpload(Bytes, ResourceNotLoaded, FileName, Texture, MagFilter, MinFilter);
 }

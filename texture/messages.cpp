@@ -45,7 +45,7 @@ void SetTextureMessageHandler(TextureMessageHandler Handler, void* User) {
   Route.User = Handler ? User : nullptr;
 }
 
-void ShowBox(const std::string& Text, const char* Caption) {
+void OpenGLutils::Detail::ShowBox(const std::string& Text, const char* Caption) {
   // Called without the lock held, so that a handler may set the route or load again.
   const MessageRoute route = CurrentRoute();
   if (route.Handler) route.Handler(Caption, Text.c_str(), route.User);

@@ -103,8 +103,8 @@ class UnpackAlignment {
 
 }  // namespace
 
-void HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t SrcHeight, size_t SrcStride,
-                unsigned Channels, uint8_t* Dst) {
+void OpenGLutils::Detail::HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t SrcHeight,
+                                     size_t SrcStride, unsigned Channels, uint8_t* Dst) {
   if (SrcHeight == 1) {
     HalveLine(Src, SrcWidth / 2, Channels, Channels, Dst);
     return;
@@ -122,8 +122,9 @@ void HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t SrcHeight, size_t Sr
   }
 }
 
-void BuildPowerOfTwoMipmapsInPlace(GLsizei Width, GLsizei Height, GLint InternalFormat,
-                                   GLenum Format, unsigned Channels, uint8_t* Pixels) {
+void OpenGLutils::Detail::BuildPowerOfTwoMipmapsInPlace(GLsizei Width, GLsizei Height,
+                                                        GLint InternalFormat, GLenum Format,
+                                                        unsigned Channels, uint8_t* Pixels) {
   UnpackAlignment alignment;
   alignment.Set(1);
   size_t w = size_t(Width), h = size_t(Height);
@@ -138,8 +139,10 @@ void BuildPowerOfTwoMipmapsInPlace(GLsizei Width, GLsizei Height, GLint Internal
   }
 }
 
-bool BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height, GLint InternalFormat, GLenum Format,
-                            unsigned Channels, const uint8_t* Pixels, size_t Stride) {
+bool OpenGLutils::Detail::BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height,
+                                                 GLint InternalFormat, GLenum Format,
+                                                 unsigned Channels, const uint8_t* Pixels,
+                                                 size_t Stride) {
   UnpackAlignment alignment;
   alignment.Set(Stride == size_t(Width) * Channels ? 1 : 4);
   glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, Width, Height, 0, Format, GL_UNSIGNED_BYTE,

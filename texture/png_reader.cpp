@@ -81,8 +81,9 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
   return DecodeAndUpload(File, FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
 }
 
-bool ReadPngTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
-                              GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+bool OpenGLutils::Detail::ReadPngTextureFromMemory(const void* Data, size_t Size,
+                                                   const std::string& FileName, GLuint& Texture,
+                                                   GLenum MagFilter, GLenum MinFilter) {
   OpenGLutils::Core::MemorySource Bytes(Data, Size);
   return DecodeAndUpload(Bytes, ResourceNotLoaded, FileName, Texture, MagFilter, MinFilter);
 }

@@ -127,7 +127,8 @@ bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
                       : ReadFromFile(FileName, Texture, MagFilter, MinFilter);
 }
 
-bool ReadTgaTextureFromMemory(const void* Data, size_t Size, const std::string& FileName,
-                              GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+bool OpenGLutils::Detail::ReadTgaTextureFromMemory(const void* Data, size_t Size,
+                                                   const std::string& FileName, GLuint& Texture,
+                                                   GLenum MagFilter, GLenum MinFilter) {
   return ReadFromBytes(Data, Size, FileName, Texture, MagFilter, MinFilter);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GLHeaders.h"
+#include "OpenGLutils/GLHeaders.h"
 
 // A file for --embed: the resource (Name, Type) with the bytes of the file at Path (read later,
 // where the system's resources are made).

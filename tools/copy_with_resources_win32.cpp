@@ -34,44 +34,44 @@ std::string UpperCase(const std::string& Text) { return AsciiUpperCased(Text); }
 // "tdp", one to four hex digits, then Ending (".tmp" or ".tmp.exe"), in any case: the names
 // GetTempFileNameA gives with the prefix "tdp", and their copies.
 bool IsOurName(const std::string& Name, const char* Ending) {
-  std::string upper = UpperCase(Name), ending = UpperCase(Ending);
-  if (upper.compare(0, 3, "TDP") != 0 || upper.size() <= 3 + ending.size()) return false;
-  size_t digits = upper.size() - 3 - ending.size();
-  if (digits > 4 || upper.compare(3 + digits, std::string::npos, ending) != 0) return false;
-  for (size_t i = 3; i < 3 + digits; ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(upper[i]))) return false;
+  std::string Upper = UpperCase(Name), UpperEnding = UpperCase(Ending);
+  if (Upper.compare(0, 3, "TDP") != 0 || Upper.size() <= 3 + UpperEnding.size()) return false;
+  size_t Digits = Upper.size() - 3 - UpperEnding.size();
+  if (Digits > 4 || Upper.compare(3 + Digits, std::string::npos, UpperEnding) != 0) return false;
+  for (size_t I = 3; I < 3 + Digits; ++I)
+    if (!std::isxdigit(static_cast<unsigned char>(Upper[I]))) return false;
   return true;
 }
 
 void RemoveStaleCopies(const std::string& Folder) {
-  std::vector<std::string> locks, copies;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((Folder + "tdp*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> Locks, Copies;
+  WIN32_FIND_DATAA Found;
+  HANDLE Search = FindFirstFileA((Folder + "tdp*").c_str(), &Found);
+  if (Search == INVALID_HANDLE_VALUE) return;
   do {
-    if (IsOurName(found.cFileName, ".tmp")) locks.push_back(Folder + found.cFileName);
-    if (IsOurName(found.cFileName, ".tmp.exe")) copies.push_back(Folder + found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  for (const std::string& lock : locks)
-    if (DeleteFileA(lock.c_str())) DeleteFileA((lock + ".exe").c_str());
-  for (const std::string& copy : copies)
-    if (GetFileAttributesA(copy.substr(0, copy.size() - 4).c_str()) == INVALID_FILE_ATTRIBUTES)
-      DeleteFileA(copy.c_str());
+    if (IsOurName(Found.cFileName, ".tmp")) Locks.push_back(Folder + Found.cFileName);
+    if (IsOurName(Found.cFileName, ".tmp.exe")) Copies.push_back(Folder + Found.cFileName);
+  } while (FindNextFileA(Search, &Found));
+  FindClose(Search);
+  for (const std::string& Lock : Locks)
+    if (DeleteFileA(Lock.c_str())) DeleteFileA((Lock + ".exe").c_str());
+  for (const std::string& Copy : Copies)
+    if (GetFileAttributesA(Copy.substr(0, Copy.size() - 4).c_str()) == INVALID_FILE_ATTRIBUTES)
+      DeleteFileA(Copy.c_str());
 }
 
 // A new tdpXXXX.tmp in Folder, held open so that no other run deletes it: its handle, or
 // INVALID_HANDLE_VALUE. Another run's clean-up may take the file between its making and its
 // opening: then a new one.
 HANDLE MakeLock(const std::string& Folder, std::string& Path) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    char name[MAX_PATH];
-    if (!GetTempFileNameA(Folder.c_str(), "tdp", 0, name)) return INVALID_HANDLE_VALUE;
-    HANDLE lock = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  for (int Attempt = 0; Attempt < 8; ++Attempt) {
+    char Name[MAX_PATH];
+    if (!GetTempFileNameA(Folder.c_str(), "tdp", 0, Name)) return INVALID_HANDLE_VALUE;
+    HANDLE Lock = CreateFileA(Name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) {
-      Path = name;
-      return lock;
+    if (Lock != INVALID_HANDLE_VALUE) {
+      Path = Name;
+      return Lock;
     }
   }
   return INVALID_HANDLE_VALUE;
@@ -79,24 +79,24 @@ HANDLE MakeLock(const std::string& Folder, std::string& Path) {
 
 // Makes the copy with Files as its resources; false (said) when it cannot be made.
 bool MakeCopy(const std::string& Copy, const std::vector<Embed>& Files) {
-  char self[MAX_PATH];
-  DWORD error = 0;
-  HANDLE update = nullptr;
-  if (!GetModuleFileNameA(nullptr, self, MAX_PATH) || !CopyFileA(self, Copy.c_str(), FALSE) ||
-      (update = BeginUpdateResourceA(Copy.c_str(), FALSE)) == nullptr)
-    error = GetLastError();
-  for (const Embed& f : Files)
-    if (error == 0 && !UpdateResourceA(update, UpperCase(f.Type).c_str(), UpperCase(f.Name).c_str(),
+  char Self[MAX_PATH];
+  DWORD Error = 0;
+  HANDLE Update = nullptr;
+  if (!GetModuleFileNameA(nullptr, Self, MAX_PATH) || !CopyFileA(Self, Copy.c_str(), FALSE) ||
+      (Update = BeginUpdateResourceA(Copy.c_str(), FALSE)) == nullptr)
+    Error = GetLastError();
+  for (const Embed& F : Files)
+    if (Error == 0 && !UpdateResourceA(Update, UpperCase(F.Type).c_str(), UpperCase(F.Name).c_str(),
                                        MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                       const_cast<unsigned char*>(f.Bytes.data()),
-                                       static_cast<DWORD>(f.Bytes.size())))
-      error = GetLastError();
-  if (update && !EndUpdateResourceA(update, error == 0 ? FALSE : TRUE) && error == 0)
-    error = GetLastError();
-  if (error != 0)
+                                       const_cast<unsigned char*>(F.Bytes.data()),
+                                       static_cast<DWORD>(F.Bytes.size())))
+      Error = GetLastError();
+  if (Update && !EndUpdateResourceA(Update, Error == 0 ? FALSE : TRUE) && Error == 0)
+    Error = GetLastError();
+  if (Error != 0)
     std::fprintf(stderr, "texdump: cannot add the resources to %s: %s\n",
-                 PrintableText(Copy).c_str(), SystemErrorText(error).c_str());
-  return error == 0;
+                 PrintableText(Copy).c_str(), SystemErrorText(Error).c_str());
+  return Error == 0;
 }
 
 // While the copy runs, Ctrl+C and Ctrl+Break are the copy's to answer (it shares the console):
@@ -108,28 +108,28 @@ BOOL WINAPI LeaveCtrlCToTheCopy(DWORD Event) {
 // Runs the copy with this process's command line and standard handles: its exit code, or 2.
 int RunCopy(const std::string& Copy) {
   SetEnvironmentVariableA(EmbeddedCopyVariable, "1");
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process = {};
+  STARTUPINFOA Startup = {};
+  Startup.cb = sizeof Startup;
+  Startup.dwFlags = STARTF_USESTDHANDLES;
+  Startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  Startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  Startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION Process = {};
   std::fflush(stdout);
   std::fflush(stderr);
   SetConsoleCtrlHandler(LeaveCtrlCToTheCopy, TRUE);
   if (!CreateProcessA(Copy.c_str(), GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+                      &Startup, &Process)) {
     std::fprintf(stderr, "texdump: cannot start %s: %s\n", PrintableText(Copy).c_str(),
                  SystemErrorText(GetLastError()).c_str());
     return 2;
   }
-  DWORD code = 2;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  DWORD Code = 2;
+  WaitForSingleObject(Process.hProcess, INFINITE);
+  GetExitCodeProcess(Process.hProcess, &Code);
+  CloseHandle(Process.hThread);
+  CloseHandle(Process.hProcess);
+  return static_cast<int>(Code);
 }
 
 }  // namespace
@@ -138,23 +138,23 @@ bool HandOffToCopyWithResources(std::vector<Embed>& Files, int& Status) {
   if (Files.empty() || IsEmbeddedCopy()) return false;
   Status = 2;
   if (!ReadEmbedFiles(Files)) return true;
-  char folder[MAX_PATH];
-  std::string lockPath;
-  HANDLE lock = INVALID_HANDLE_VALUE;
-  if (GetTempPathA(MAX_PATH, folder)) {
-    RemoveStaleCopies(folder);
-    lock = MakeLock(folder, lockPath);
+  char Folder[MAX_PATH];
+  std::string LockPath;
+  HANDLE Lock = INVALID_HANDLE_VALUE;
+  if (GetTempPathA(MAX_PATH, Folder)) {
+    RemoveStaleCopies(Folder);
+    Lock = MakeLock(Folder, LockPath);
   }
-  if (lock == INVALID_HANDLE_VALUE) {
+  if (Lock == INVALID_HANDLE_VALUE) {
     std::fprintf(stderr, "texdump: no temporary file for the copy with resources: %s\n",
                  SystemErrorText(GetLastError()).c_str());
     return true;
   }
-  std::string copy = lockPath + ".exe";
-  if (MakeCopy(copy, Files)) Status = RunCopy(copy);
-  DeleteFileA(copy.c_str());
-  CloseHandle(lock);
-  DeleteFileA(lockPath.c_str());
+  std::string Copy = LockPath + ".exe";
+  if (MakeCopy(Copy, Files)) Status = RunCopy(Copy);
+  DeleteFileA(Copy.c_str());
+  CloseHandle(Lock);
+  DeleteFileA(LockPath.c_str());
   return true;
 }
 

@@ -18,11 +18,11 @@ bool AppendWithinBound(std::vector<unsigned char>& Bytes, const unsigned char* C
 }
 
 bool ReadEmbedFiles(std::vector<Embed>& Files) {
-  for (Embed& e : Files) {
-    std::string why;
-    if (!ReadEmbedFile(e.Path, e.Bytes, why)) {
-      std::fprintf(stderr, "texdump: cannot read %s: %s\n", PrintableText(e.Path).c_str(),
-                   why.c_str());
+  for (Embed& E : Files) {
+    std::string Why;
+    if (!ReadEmbedFile(E.Path, E.Bytes, Why)) {
+      std::fprintf(stderr, "texdump: cannot read %s: %s\n", PrintableText(E.Path).c_str(),
+                   Why.c_str());
       return false;
     }
   }

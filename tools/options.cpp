@@ -33,77 +33,77 @@ const Filter Filters[] = {
 };
 
 bool ParseFilter(const char* Text, GLenum& Value) {
-  for (const Filter& f : Filters)
-    if (std::strcmp(Text, f.Name) == 0) {
-      Value = f.Value;
+  for (const Filter& F : Filters)
+    if (std::strcmp(Text, F.Name) == 0) {
+      Value = F.Value;
       return true;
     }
   return false;
 }
 
 bool ParseDepth(const char* Text, int& Bits) {
-  char* end = nullptr;
-  long value = std::strtol(Text, &end, 10);
-  if (end == Text || *end != '\0' || value < 1 || value > 32) return false;
-  Bits = static_cast<int>(value);
+  char* End = nullptr;
+  long Value = std::strtol(Text, &End, 10);
+  if (End == Text || *End != '\0' || Value < 1 || Value > 32) return false;
+  Bits = static_cast<int>(Value);
   return true;
 }
 
 }  // namespace
 
 bool EndsWithNoCase(const std::string& Text, const char* Suffix) {
-  size_t n = std::strlen(Suffix);
-  if (Text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (AsciiUpper(Text[Text.size() - n + i]) != AsciiUpper(Suffix[i])) return false;
+  size_t N = std::strlen(Suffix);
+  if (Text.size() < N) return false;
+  for (size_t I = 0; I < N; ++I)
+    if (AsciiUpper(Text[Text.size() - N + I]) != AsciiUpper(Suffix[I])) return false;
   return true;
 }
 
 Request ParseOptions(int argc, char** argv, Options& Result) {
-  std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool ok = true;
-    if (optionsEnded) {
-      positional.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--from-resource") {
+  std::vector<std::string> Positional;
+  bool OptionsEnded = false;
+  for (int I = 1; I < argc; ++I) {
+    std::string Arg = argv[I];
+    bool Ok = true;
+    if (OptionsEnded) {
+      Positional.push_back(Arg);
+    } else if (Arg == "--") {
+      OptionsEnded = true;
+    } else if (Arg == "--from-resource") {
       Result.FromResource = true;
-    } else if (arg == "--embed") {
-      ok = i + 3 < argc;
-      if (ok) {
-        Result.Embeds.push_back({argv[i + 1], argv[i + 2], argv[i + 3], {}});
-        i += 3;
+    } else if (Arg == "--embed") {
+      Ok = I + 3 < argc;
+      if (Ok) {
+        Result.Embeds.push_back({argv[I + 1], argv[I + 2], argv[I + 3], {}});
+        I += 3;
       }
-    } else if (arg == "--screen-depth") {
-      ok = i + 1 < argc && ParseDepth(argv[++i], Result.ScreenDepth);
-    } else if (arg == "--mag") {
-      ok = i + 1 < argc && ParseFilter(argv[++i], Result.MagFilter);
-    } else if (arg == "--min") {
-      ok = i + 1 < argc && ParseFilter(argv[++i], Result.MinFilter);
-    } else if (arg == "--help" || arg == "-h" || IsSystemHelpSwitch(arg)) {
+    } else if (Arg == "--screen-depth") {
+      Ok = I + 1 < argc && ParseDepth(argv[++I], Result.ScreenDepth);
+    } else if (Arg == "--mag") {
+      Ok = I + 1 < argc && ParseFilter(argv[++I], Result.MagFilter);
+    } else if (Arg == "--min") {
+      Ok = I + 1 < argc && ParseFilter(argv[++I], Result.MinFilter);
+    } else if (Arg == "--help" || Arg == "-h" || IsSystemHelpSwitch(Arg)) {
       return Request::Help;
-    } else if (arg == "--version") {
+    } else if (Arg == "--version") {
       return Request::Version;
-    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      ok = false;
+    } else if (Arg.size() > 2 && Arg.compare(0, 2, "--") == 0) {
+      Ok = false;
     } else {
-      positional.push_back(arg);
+      Positional.push_back(Arg);
     }
-    if (!ok) {
-      std::fprintf(stderr, "texdump: bad argument near '%s'\n%s", PrintableText(argv[i]).c_str(),
+    if (!Ok) {
+      std::fprintf(stderr, "texdump: bad argument near '%s'\n%s", PrintableText(argv[I]).c_str(),
                    Usage);
       return Request::Bad;
     }
   }
-  if (positional.empty() || positional.size() > 2) {
+  if (Positional.empty() || Positional.size() > 2) {
     std::fputs(Usage, stderr);
     return Request::Bad;
   }
-  Result.Image = positional[0];
-  Result.Out = positional.size() == 2 ? positional[1] : std::string();
+  Result.Image = Positional[0];
+  Result.Out = Positional.size() == 2 ? Positional[1] : std::string();
   Result.OutIsPng = EndsWithNoCase(Result.Out, ".png");
   if (!Result.Out.empty() && !Result.OutIsPng && !EndsWithNoCase(Result.Out, ".pam")) {
     std::fprintf(stderr, "texdump: OUT must end in .png or .pam: %s\n",

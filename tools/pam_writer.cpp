@@ -4,12 +4,12 @@
 #include "Writers.h"
 
 bool WritePam(const Picture& Image, const ByteSink& Sink) {
-  std::string header = "P7\nWIDTH " + std::to_string(Image.Width) + "\nHEIGHT " +
+  std::string Header = "P7\nWIDTH " + std::to_string(Image.Width) + "\nHEIGHT " +
                        std::to_string(Image.Height) + "\nDEPTH " + std::to_string(Image.Channels) +
                        "\nMAXVAL 255\nTUPLTYPE " + (Image.Channels == 4 ? "RGB_ALPHA" : "RGB") +
                        "\nENDHDR\n";
-  if (!Sink(reinterpret_cast<const uint8_t*>(header.data()), header.size())) return false;
-  for (int y = 0; y < Image.Height; ++y)
-    if (!Sink(Image.Row(y), Image.RowBytes())) return false;
+  if (!Sink(reinterpret_cast<const uint8_t*>(Header.data()), Header.size())) return false;
+  for (int Y = 0; Y < Image.Height; ++Y)
+    if (!Sink(Image.Row(Y), Image.RowBytes())) return false;
   return true;
 }

@@ -7,6 +7,6 @@ bool HandOffToCopyWithResources(std::vector<Embed>&, int&) { return false; }
 
 bool AddResources(std::vector<Embed>& Files) {
   if (!ReadEmbedFiles(Files)) return false;
-  for (Embed& e : Files) RegisterResourceCopy(e.Name, e.Type, std::move(e.Bytes));
+  for (Embed& E : Files) RegisterResourceCopy(E.Name, E.Type, std::move(E.Bytes));
   return true;
 }

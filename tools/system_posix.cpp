@@ -27,10 +27,10 @@ extern "C" void RemovePendingFileAndEnd(int Signal) {
 }
 
 sigset_t EndingSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : EndingSignals) sigaddset(&set, s);
-  return set;
+  sigset_t Set;
+  sigemptyset(&Set);
+  for (int S : EndingSignals) sigaddset(&Set, S);
+  return Set;
 }
 
 // The handler for each ending signal that is not ignored (nohup and background jobs ignore
@@ -38,19 +38,19 @@ sigset_t EndingSignalSet() {
 struct EndingSignalHandlers {
   struct sigaction Earlier[sizeof EndingSignals / sizeof EndingSignals[0]];
   EndingSignalHandlers() {
-    for (size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i) {
-      sigaction(EndingSignals[i], nullptr, &Earlier[i]);
-      if (Earlier[i].sa_handler == SIG_IGN) continue;
-      struct sigaction action = {};
-      action.sa_handler = RemovePendingFileAndEnd;
-      action.sa_flags = SA_RESETHAND | SA_NODEFER;
-      sigemptyset(&action.sa_mask);
-      sigaction(EndingSignals[i], &action, nullptr);
+    for (size_t I = 0; I < sizeof EndingSignals / sizeof EndingSignals[0]; ++I) {
+      sigaction(EndingSignals[I], nullptr, &Earlier[I]);
+      if (Earlier[I].sa_handler == SIG_IGN) continue;
+      struct sigaction Action = {};
+      Action.sa_handler = RemovePendingFileAndEnd;
+      Action.sa_flags = SA_RESETHAND | SA_NODEFER;
+      sigemptyset(&Action.sa_mask);
+      sigaction(EndingSignals[I], &Action, nullptr);
     }
   }
   ~EndingSignalHandlers() {
-    for (size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i)
-      sigaction(EndingSignals[i], &Earlier[i], nullptr);
+    for (size_t I = 0; I < sizeof EndingSignals / sizeof EndingSignals[0]; ++I)
+      sigaction(EndingSignals[I], &Earlier[I], nullptr);
   }
 };
 
@@ -58,83 +58,83 @@ struct EndingSignalHandlers {
 
 bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write,
               std::string& Why) {
-  EndingSignalHandlers handlers;
-  sigset_t ending = EndingSignalSet(), earlier;
-  std::string temporary = Path + ".XXXXXX";
-  sigprocmask(SIG_BLOCK, &ending, &earlier);
-  int fd = mkstemp(&temporary[0]);
-  int error = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    PendingPath = temporary.c_str();
+  EndingSignalHandlers Handlers;
+  sigset_t Ending = EndingSignalSet(), Earlier;
+  std::string Temporary = Path + ".XXXXXX";
+  sigprocmask(SIG_BLOCK, &Ending, &Earlier);
+  int Descriptor = mkstemp(&Temporary[0]);
+  int Error = Descriptor < 0 ? errno : 0;
+  if (Descriptor >= 0) {
+    PendingPath = Temporary.c_str();
     PathPending = 1;
   }
-  sigprocmask(SIG_SETMASK, &earlier, nullptr);
-  if (fd < 0) {
-    Why = std::strerror(error);
+  sigprocmask(SIG_SETMASK, &Earlier, nullptr);
+  if (Descriptor < 0) {
+    Why = std::strerror(Error);
     return false;
   }
   // mkstemp makes the file private; the picture gets the mode any new file would get.
-  mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) error = errno;
-  ByteSink sink = [&](const uint8_t* Bytes, size_t Count) {
-    for (size_t done = 0; error == 0 && done < Count;) {
-      ssize_t n = write(fd, Bytes + done, Count - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error = errno;
-      if (n == 0) error = EIO;
-      if (n > 0) done += static_cast<size_t>(n);
+  mode_t Mask = umask(0);
+  umask(Mask);
+  if (fchmod(Descriptor, 0666 & ~Mask) != 0) Error = errno;
+  ByteSink Sink = [&](const uint8_t* Bytes, size_t Count) {
+    for (size_t Done = 0; Error == 0 && Done < Count;) {
+      ssize_t N = write(Descriptor, Bytes + Done, Count - Done);
+      if (N < 0 && errno == EINTR) continue;
+      if (N < 0) Error = errno;
+      if (N == 0) Error = EIO;
+      if (N > 0) Done += static_cast<size_t>(N);
     }
-    return error == 0;
+    return Error == 0;
   };
-  bool written = error == 0 && Write(sink);
-  if (written && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
+  bool Written = Error == 0 && Write(Sink);
+  if (Written && fsync(Descriptor) != 0) Error = errno;
+  if (close(Descriptor) != 0 && Error == 0) Error = errno;
   // Write may fail without a system error (its encoder's own).
-  if (!written && error == 0) error = EIO;
-  sigprocmask(SIG_BLOCK, &ending, &earlier);
-  if (error == 0 && rename(temporary.c_str(), Path.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temporary.c_str());
+  if (!Written && Error == 0) Error = EIO;
+  sigprocmask(SIG_BLOCK, &Ending, &Earlier);
+  if (Error == 0 && rename(Temporary.c_str(), Path.c_str()) != 0) Error = errno;
+  if (Error != 0) unlink(Temporary.c_str());
   PathPending = 0;
   PendingPath = nullptr;
-  sigprocmask(SIG_SETMASK, &earlier, nullptr);
-  if (error != 0) Why = std::strerror(error);
-  return error == 0;
+  sigprocmask(SIG_SETMASK, &Earlier, nullptr);
+  if (Error != 0) Why = std::strerror(Error);
+  return Error == 0;
 }
 
 bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
-  int fd;
+  int Fd;
   do {
-    fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+    Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (Fd < 0 && errno == EINTR);
+  if (Fd < 0) {
     Why = std::strerror(errno);
     return false;
   }
-  struct stat info;
-  int error = fstat(fd, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
-  if (error != 0) {
-    Why = std::strerror(error);
-    close(fd);
+  struct stat Info;
+  int Error = fstat(Fd, &Info) != 0 ? errno : (S_ISDIR(Info.st_mode) ? EISDIR : 0);
+  if (Error != 0) {
+    Why = std::strerror(Error);
+    close(Fd);
     return false;
   }
   Bytes.clear();
-  bool ok = true;
-  unsigned char chunk[1 << 16];
+  bool Ok = true;
+  unsigned char Chunk[1 << 16];
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    ssize_t N = read(Fd, Chunk, sizeof Chunk);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
       Why = std::strerror(errno);
-      ok = false;
+      Ok = false;
       break;
     }
-    if (n == 0) break;
-    if (!(ok = AppendWithinBound(Bytes, chunk, static_cast<size_t>(n), Why))) break;
+    if (N == 0) break;
+    if (!(Ok = AppendWithinBound(Bytes, Chunk, static_cast<size_t>(N), Why))) break;
   }
-  close(fd);
-  if (!ok) Bytes = std::vector<unsigned char>();
-  return ok;
+  close(Fd);
+  if (!Ok) Bytes = std::vector<unsigned char>();
+  return Ok;
 }
 
 bool IsSystemHelpSwitch(const std::string&) { return false; }

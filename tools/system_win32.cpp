@@ -37,77 +37,77 @@ struct ConsoleHandler {
 }  // namespace
 
 std::string SystemErrorText(DWORD Error) {
-  char text[256] = {0};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           Error, 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.'))
-    text[--n] = '\0';
-  return n ? std::string(text) : "error " + std::to_string(Error);
+  char Text[256] = {0};
+  DWORD N = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           Error, 0, Text, sizeof Text, nullptr);
+  while (N > 0 && (Text[N - 1] == '\r' || Text[N - 1] == '\n' || Text[N - 1] == '.'))
+    Text[--N] = '\0';
+  return N ? std::string(Text) : "error " + std::to_string(Error);
 }
 
 bool SaveFile(const std::string& Path, const std::function<bool(const ByteSink&)>& Write,
               std::string& Why) {
-  static ConsoleHandler handler;
-  std::string temporary = Path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  static ConsoleHandler Handler;
+  std::string Temporary = Path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
   EnterCriticalSection(&PendingLock);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+  HANDLE File = CreateFileA(Temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-  if (error == 0) Pending = temporary;
+  DWORD Error = File == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (Error == 0) Pending = Temporary;
   LeaveCriticalSection(&PendingLock);
-  if (error != 0) {
-    Why = SystemErrorText(error);
+  if (Error != 0) {
+    Why = SystemErrorText(Error);
     return false;
   }
-  ByteSink sink = [&](const uint8_t* Bytes, size_t Count) {
-    for (size_t done = 0; error == 0 && done < Count;) {
-      DWORD n = 0;
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(Count - done, size_t(1) << 30));
-      if (!::WriteFile(file, Bytes + done, chunk, &n, nullptr)) error = GetLastError();
-      else if (n == 0) error = ERROR_WRITE_FAULT;
-      done += n;
+  ByteSink Sink = [&](const uint8_t* Bytes, size_t Count) {
+    for (size_t Done = 0; Error == 0 && Done < Count;) {
+      DWORD N = 0;
+      DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Count - Done, size_t(1) << 30));
+      if (!::WriteFile(File, Bytes + Done, Chunk, &N, nullptr)) Error = GetLastError();
+      else if (N == 0) Error = ERROR_WRITE_FAULT;
+      Done += N;
     }
-    return error == 0;
+    return Error == 0;
   };
-  bool written = Write(sink);
-  if (written && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && error == 0) error = GetLastError();
-  if (!written && error == 0) error = ERROR_WRITE_FAULT;
+  bool Written = Write(Sink);
+  if (Written && !FlushFileBuffers(File)) Error = GetLastError();
+  if (!CloseHandle(File) && Error == 0) Error = GetLastError();
+  if (!Written && Error == 0) Error = ERROR_WRITE_FAULT;
   EnterCriticalSection(&PendingLock);
-  if (error == 0 && !MoveFileExA(temporary.c_str(), Path.c_str(),
+  if (Error == 0 && !MoveFileExA(Temporary.c_str(), Path.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    error = GetLastError();
-  if (error != 0) DeleteFileA(temporary.c_str());
+    Error = GetLastError();
+  if (Error != 0) DeleteFileA(Temporary.c_str());
   Pending.clear();
   LeaveCriticalSection(&PendingLock);
-  if (error != 0) Why = SystemErrorText(error);
-  return error == 0;
+  if (Error != 0) Why = SystemErrorText(Error);
+  return Error == 0;
 }
 
 bool ReadEmbedFile(const std::string& Path, std::vector<unsigned char>& Bytes, std::string& Why) {
   // A folder cannot be opened this way, so it is refused here.
-  HANDLE file = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE File = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  if (File == INVALID_HANDLE_VALUE) {
     Why = SystemErrorText(GetLastError());
     return false;
   }
   Bytes.clear();
-  bool ok = true;
-  unsigned char chunk[1 << 16];
+  bool Ok = true;
+  unsigned char Chunk[1 << 16];
   for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(file, chunk, sizeof chunk, &n, nullptr)) {
+    DWORD N = 0;
+    if (!ReadFile(File, Chunk, sizeof Chunk, &N, nullptr)) {
       Why = SystemErrorText(GetLastError());
-      ok = false;
+      Ok = false;
       break;
     }
-    if (n == 0) break;
-    if (!(ok = AppendWithinBound(Bytes, chunk, n, Why))) break;
+    if (N == 0) break;
+    if (!(Ok = AppendWithinBound(Bytes, Chunk, N, Why))) break;
   }
-  CloseHandle(file);
-  if (!ok) Bytes = std::vector<unsigned char>();
-  return ok;
+  CloseHandle(File);
+  if (!Ok) Bytes = std::vector<unsigned char>();
+  return Ok;
 }
 
 bool IsSystemHelpSwitch(const std::string& Argument) { return Argument == "/?"; }

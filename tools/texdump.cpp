@@ -63,54 +63,54 @@ struct TextureInfo {
 };
 
 TextureInfo DescribeTexture(GLuint Texture) {
-  TextureInfo t;
+  TextureInfo T;
   glBindTexture(GL_TEXTURE_2D, Texture);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &t.Width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &t.Height);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &t.Internal);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &t.AlphaBits);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &T.Width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &T.Height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &T.Internal);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &T.AlphaBits);
   // Past the implementation's last level the query fails and leaves the value alone, so each
   // one starts from 0.
-  for (GLint w = t.Width, h = t.Height; t.Levels < 32 && w > 0 && h > 0; ++t.Levels) {
-    w = h = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, t.Levels + 1, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, t.Levels + 1, GL_TEXTURE_HEIGHT, &h);
+  for (GLint W = T.Width, H = T.Height; T.Levels < 32 && W > 0 && H > 0; ++T.Levels) {
+    W = H = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, T.Levels + 1, GL_TEXTURE_WIDTH, &W);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, T.Levels + 1, GL_TEXTURE_HEIGHT, &H);
   }
   while (glGetError() != GL_NO_ERROR) {
   }
-  return t;
+  return T;
 }
 
 // Level 0 of the bound texture as GL gives it back.
 Picture ReadLevelZero(const TextureInfo& Info) {
-  Picture p;
-  p.Width = Info.Width;
-  p.Height = Info.Height;
-  p.Channels = Info.AlphaBits > 0 ? 4 : 3;
-  p.Texels.resize(p.RowBytes() * p.Height);
+  Picture P;
+  P.Width = Info.Width;
+  P.Height = Info.Height;
+  P.Channels = Info.AlphaBits > 0 ? 4 : 3;
+  P.Texels.resize(P.RowBytes() * P.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, p.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                p.Texels.data());
-  return p;
+  glGetTexImage(GL_TEXTURE_2D, 0, P.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                P.Texels.data());
+  return P;
 }
 
 // 0, or 2 having said why OUT was not written.
 int WriteOut(const Options& Run, const TextureInfo& Info) {
-  std::string out = PrintableText(Run.Out);
+  std::string Out = PrintableText(Run.Out);
   if (Info.Width == 0 || Info.Height == 0) {
-    std::fprintf(stderr, "texdump: level 0 holds no image; %s not written\n", out.c_str());
+    std::fprintf(stderr, "texdump: level 0 holds no image; %s not written\n", Out.c_str());
     return 0;
   }
-  Picture picture = ReadLevelZero(Info);
-  std::string why;
-  bool saved = SaveFile(
+  Picture Picture = ReadLevelZero(Info);
+  std::string Why;
+  bool Saved = SaveFile(
       Run.Out,
       [&](const ByteSink& Sink) {
-        return Run.OutIsPng ? WritePng(picture, Sink) : WritePam(picture, Sink);
+        return Run.OutIsPng ? WritePng(Picture, Sink) : WritePam(Picture, Sink);
       },
-      why);
-  if (saved) return 0;
-  std::fprintf(stderr, "texdump: cannot write %s: %s\n", out.c_str(), why.c_str());
+      Why);
+  if (Saved) return 0;
+  std::fprintf(stderr, "texdump: cannot write %s: %s\n", Out.c_str(), Why.c_str());
   return 2;
 }
 
@@ -120,39 +120,39 @@ int main(int argc, char** argv) {
   // First of all: a standard stream texdump was started without is opened on /dev/null, so that
   // neither the image, nor OUT, nor GL's files take its number.
   KeepStandardStreamsOpen();
-  Options run;
-  switch (ParseOptions(argc, argv, run)) {
+  Options Run;
+  switch (ParseOptions(argc, argv, Run)) {
     case Request::Help: std::fputs(Usage, stdout); return 0;
     case Request::Version: std::printf("texdump %s\n", ENVMAP_VERSION); return 0;
     case Request::Bad: return 2;
     case Request::Load: break;
   }
-  int status = 0;
-  if (HandOffToCopyWithResources(run.Embeds, status)) return status;
+  int Status = 0;
+  if (HandOffToCopyWithResources(Run.Embeds, Status)) return Status;
 
   // Set-up: a GL context, resources, the JPEG component's start-up default, message boxes.
   if (!CreateHiddenGLContext()) {
     std::fprintf(stderr, "texdump: no OpenGL context\n");
     return 2;
   }
-  if (!AddResources(run.Embeds)) return 2;
-  InitJPEGDefaults(run.ScreenDepth);
+  if (!AddResources(Run.Embeds)) return 2;
+  InitJPEGDefaults(Run.ScreenDepth);
   SetMessageBoxHandler(PrintBox, nullptr);
 
-  GLuint texture = 0;
-  bool loaded =
-      LoadTextureImage(run.Image, texture, run.MagFilter, run.MinFilter, run.FromResource);
+  GLuint Texture = 0;
+  bool Loaded =
+      LoadTextureImage(Run.Image, Texture, Run.MagFilter, Run.MinFilter, Run.FromResource);
   SetMessageBoxHandler(nullptr, nullptr);
   // The context is left to the end of the process: tearing it down unloads the GL driver, and
   // its lifetime allocations could then no longer be told apart from leaks of our own.
-  if (!loaded) {
-    if (!BoxShown) SayWhyNoTexture(run.Image);
+  if (!Loaded) {
+    if (!BoxShown) SayWhyNoTexture(Run.Image);
     return 1;
   }
 
-  TextureInfo info = DescribeTexture(texture);
-  std::printf("texture %u %dx%d internal=0x%04X levels=%d\n", texture, info.Width, info.Height,
-              static_cast<unsigned>(info.Internal), info.Levels);
+  TextureInfo Info = DescribeTexture(Texture);
+  std::printf("texture %u %dx%d internal=0x%04X levels=%d\n", Texture, Info.Width, Info.Height,
+              static_cast<unsigned>(Info.Internal), Info.Levels);
   std::fflush(stdout);
-  return run.Out.empty() ? 0 : WriteOut(run, info);
+  return Run.Out.empty() ? 0 : WriteOut(Run, Info);
 }

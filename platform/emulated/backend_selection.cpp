@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "EmulatedRecords.h"
-#include "MessageBoxes.h"
+#include "services/MessageBoxes.h"
 
 namespace Emulated {
 namespace {

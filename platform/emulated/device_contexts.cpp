@@ -8,6 +8,8 @@
 
 using namespace Emulated;
 
+namespace OpenGLutils::Win32 {
+
 HDC WINAPI GetDC(HWND hWnd) {
   PlatformCall C = Call("GetDC");
   C.Window = hWnd;
@@ -78,21 +80,6 @@ BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppf
   return TRUE;
 }
 
-int WINAPI GetPixelFormat(HDC hdc) {
-  DcRecord* D = FindDc(hdc);
-  return D ? D->PixelFormat : 0;
-}
-
-int WINAPI DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes,
-                               PIXELFORMATDESCRIPTOR* ppfd) {
-  if (!FindDc(hdc)) return 0;
-  Native().Startup();
-  int Count = Native().PixelFormatCount();
-  if (!ppfd) return Count;
-  if (iPixelFormat < 1 || iPixelFormat > Count || nBytes < sizeof *ppfd) return 0;
-  return Native().DescribeFormat(iPixelFormat, ppfd) ? Count : 0;
-}
-
 BOOL WINAPI SwapBuffers(HDC hdc) {
   PlatformCall C = Call("SwapBuffers");
   C.DC = hdc;
@@ -101,3 +88,5 @@ BOOL WINAPI SwapBuffers(HDC hdc) {
   if (!D || !D->Window || !D->PixelFormat) return FALSE;
   return Native().Swap(D->Window->Native) ? TRUE : FALSE;
 }
+
+}  // namespace OpenGLutils::Win32

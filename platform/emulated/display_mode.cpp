@@ -4,6 +4,8 @@
 
 using namespace Emulated;
 
+namespace OpenGLutils::Win32 {
+
 LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
   PlatformCall C = Call("ChangeDisplaySettingsA");
   C.Record = lpDevMode;
@@ -32,3 +34,5 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
     return DISP_CHANGE_SUCCESSFUL;
   return Native().SwitchDisplayMode(Wanted, dwFlags & CDS_TEST);
 }
+
+}  // namespace OpenGLutils::Win32

@@ -65,6 +65,8 @@ void Post(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
 
 using namespace Emulated;
 
+namespace OpenGLutils::Win32 {
+
 BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg) {
   if (!lpMsg) return FALSE;
@@ -102,12 +104,6 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return W ? Deliver(W, Msg, wParam, lParam) : 0;
 }
 
-BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (hWnd && !FindWindow(hWnd)) return FALSE;
-  Post(hWnd, Msg, wParam, lParam);
-  return TRUE;
-}
-
 void WINAPI PostQuitMessage(int nExitCode) {
   PlatformCall C = Call("PostQuitMessage");
   C.Value = nExitCode;
@@ -139,8 +135,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: return 0;  // no background brush is ever painted here
     case WM_SYSKEYDOWN:
       // Alt+F4 (the context bit says Alt is down) asks the window to close.
-      if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
-        PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)) && (!hWnd || FindWindow(hWnd)))
+        Post(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
@@ -148,3 +144,5 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     default: return 0;
   }
 }
+
+}  // namespace OpenGLutils::Win32

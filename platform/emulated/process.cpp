@@ -11,6 +11,8 @@ namespace {
 const char ModuleTag = 0;  // its address is the executable's instance handle
 }  // namespace
 
+namespace OpenGLutils::Win32 {
+
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
   // Only the executable itself is a module here.
   if (lpModuleName) return nullptr;
@@ -57,3 +59,5 @@ void WINAPI GetStartupInfoA(STARTUPINFOA* lpStartupInfo) {
   std::memset(lpStartupInfo, 0, sizeof *lpStartupInfo);
   lpStartupInfo->cb = sizeof *lpStartupInfo;
 }
+
+}  // namespace OpenGLutils::Win32

@@ -17,6 +17,8 @@ void MakeNoneCurrent() {
 
 using namespace Emulated;
 
+namespace OpenGLutils::Win32 {
+
 HGLRC WINAPI wglCreateContext(HDC hdc) {
   PlatformCall C = Call("wglCreateContext");
   C.DC = hdc;
@@ -69,4 +71,4 @@ BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
 }
 
 HGLRC WINAPI wglGetCurrentContext() { return Core.Current ? HandleOf(Core.Current) : nullptr; }
-HDC WINAPI wglGetCurrentDC() { return Core.CurrentDc ? HandleOf(Core.CurrentDc) : nullptr; }
+}  // namespace OpenGLutils::Win32

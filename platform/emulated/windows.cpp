@@ -28,6 +28,8 @@ void ReportSize(WindowRecord* W, int Width, int Height, bool Minimized) {
 
 using namespace Emulated;
 
+namespace OpenGLutils::Win32 {
+
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
   PlatformCall C = Call("LoadCursorA");
   C.Value = static_cast<long long>(reinterpret_cast<uintptr_t>(lpCursorName));
@@ -134,8 +136,6 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hWnd) { return FindWindow(hWnd) ? TRUE : FALSE; }
-
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   PlatformCall C = Call("ShowWindow");
   C.Window = hWnd;
@@ -202,3 +202,5 @@ HWND WINAPI SetFocus(HWND hWnd) {
   }
   return Previous;
 }
+
+}  // namespace OpenGLutils::Win32

@@ -1,4 +1,4 @@
-// OpenRegularFile.h - how the POSIX file calls (emulated/files.cpp, vcl/vcl_files.cpp) open a file:
+// OpenRegularFile.h - how the POSIX file calls (services/files.cpp, vcl/vcl_files.cpp) open a file:
 // without ever waiting on a FIFO, and keeping only a regular file, since a FIFO, socket or
 // device (/dev/zero, a terminal) could block a read or never end.
 #pragma once

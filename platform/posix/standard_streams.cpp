@@ -9,6 +9,8 @@
 
 #include "Platform.h"
 
+namespace OpenGLutils::Platform {
+
 void KeepStandardStreamsOpen() {
   for (int Descriptor = 0; Descriptor <= 2; ++Descriptor) {
     if (fcntl(Descriptor, F_GETFD) != -1 || errno != EBADF) continue;
@@ -23,3 +25,5 @@ void KeepStandardStreamsOpen() {
     }
   }
 }
+
+}  // namespace OpenGLutils::Platform

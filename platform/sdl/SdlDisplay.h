@@ -4,8 +4,12 @@
 
 #include <SDL.h>
 
+namespace OpenGLutils::Platform {
 inline bool HaveDisplay() {
   const char* X = SDL_getenv("DISPLAY");
   const char* Wayland = SDL_getenv("WAYLAND_DISPLAY");
   return (X && *X) || (Wayland && *Wayland);
 }
+}  // namespace OpenGLutils::Platform
+
+using OpenGLutils::Platform::HaveDisplay;

@@ -11,6 +11,8 @@ SDL_GLContext HiddenContext = nullptr;
 bool VideoHeld = false;  // our reference on SDL's video subsystem
 }  // namespace
 
+namespace OpenGLutils::Platform {
+
 bool CreateHiddenGLContext() {
   if (HiddenContext) return true;
   // With a display set but not there, SDL's own fallback to offscreen is as good.
@@ -42,3 +44,5 @@ void DestroyHiddenGLContext() {
   if (VideoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   VideoHeld = false;
 }
+
+}  // namespace OpenGLutils::Platform

@@ -5,6 +5,8 @@
 #include "SdlBackend.h"
 #include "Vcl.h"
 
+namespace OpenGLutils::Platform {
+
 void PlatformStartup() {
   SetPlatformBackend(&SdlPlatformBackend());
   ActivePlatformBackend().Startup();
@@ -18,3 +20,5 @@ void PlatformShutdown() {
   // mode of a full-screen switch is restored, as the real system does when a process ends.
   ReleasePlatformCore();
 }
+
+}  // namespace OpenGLutils::Platform

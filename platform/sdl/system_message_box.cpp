@@ -6,9 +6,11 @@
 
 #include <cstdio>
 
-#include "MessageBoxes.h"
+#include "services/MessageBoxes.h"
 #include "PrintableText.h"
 #include "SdlDisplay.h"
+
+namespace OpenGLutils::Platform {
 
 void ShowSystemMessageBox(LPCSTR Text, LPCSTR Caption, UINT Type) {
   Uint32 Flags = (Type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
@@ -17,3 +19,5 @@ void ShowSystemMessageBox(LPCSTR Text, LPCSTR Caption, UINT Type) {
     std::fflush(stderr);
   }
 }
+
+}  // namespace OpenGLutils::Platform

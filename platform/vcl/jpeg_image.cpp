@@ -16,4 +16,8 @@ void InitJPEGDefaults(int ScreenBitsPerPixel) {
   DefaultPixelFormat = ScreenBitsPerPixel <= 8 ? jf8Bit : jf24Bit;
 }
 
+namespace OpenGLutils::Vcl {
+
 TJPEGPixelFormat DefaultJPEGPixelFormat() { return DefaultPixelFormat.load(); }
+
+}  // namespace OpenGLutils::Vcl

@@ -51,8 +51,6 @@ std::mutex& TableLock() {
 
 }  // namespace
 
-void* HInstance = nullptr;
-
 void RegisterResource(const char* Name, const char* Type, const unsigned char* Data, size_t Size) {
   std::lock_guard<std::mutex> Hold(TableLock());
   ResourceEntry& Entry = ResourceTable()[ResourceKey(Name, Type)];
@@ -71,9 +69,12 @@ void RegisterResourceCopy(const std::string& Name, const std::string& Type,
   Entry.Keep = Copy;
 }
 
+namespace OpenGLutils::Vcl {
+
+void* HInstance = nullptr;
+
 TResourceStream::TResourceStream(void*, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
-  if (TakeMemoryResource(Bytes, Length)) return;
   std::lock_guard<std::mutex> Hold(TableLock());
   const Table& Entries = ResourceTable();
   auto Found = Name.empty() || !Type ? Entries.end() : Entries.find(ResourceKey(Name, Type));
@@ -98,3 +99,5 @@ size_t TResourceStream::Read(void* Buffer, size_t Count) {
   Offset += N;
   return N;
 }
+
+}  // namespace OpenGLutils::Vcl

@@ -11,6 +11,8 @@
 #include "Vcl.h"
 #include "posix/OpenRegularFile.h"
 
+namespace OpenGLutils::Vcl {
+
 namespace {
 
 [[noreturn]] void ThrowInOutError(const char* What, int Error) {
@@ -63,3 +65,5 @@ void TBinaryFile::Close() {
   if (Fd >= 0) close(Fd);
   Fd = -1;
 }
+
+}  // namespace OpenGLutils::Vcl

@@ -11,6 +11,8 @@ HGLRC HiddenContext = nullptr;
 
 }  // namespace
 
+namespace OpenGLutils::Platform {
+
 bool CreateHiddenGLContext() {
   if (HiddenContext) return wglMakeCurrent(HiddenDC, HiddenContext) != FALSE;
   HINSTANCE Instance = GetModuleHandleA(nullptr);
@@ -52,3 +54,5 @@ void DestroyHiddenGLContext() {
   HiddenDC = nullptr;
   HiddenWindow = nullptr;
 }
+
+}  // namespace OpenGLutils::Platform

@@ -82,6 +82,8 @@ LRESULT CALLBACK WatchActivations(int Code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+namespace OpenGLutils::Platform {
+
 void SetMessageBoxHandler(MessageBoxHandler NewHandler, void* User) {
   Handler = NewHandler;
   HandlerUser = User;
@@ -92,3 +94,5 @@ void SetMessageBoxHandler(MessageBoxHandler NewHandler, void* User) {
     Hook = nullptr;
   }
 }
+
+}  // namespace OpenGLutils::Platform

@@ -1,17 +1,17 @@
 // resources.cpp (Win32) - the resource stream over the executable's real resources:
 // FindResourceA, LoadResource, SizeofResource and LockResource. The bytes stay mapped with the
-// module, so the stream only reads them; nothing is given back when it goes. Bytes a
-// TMemoryResource holds for this thread come first.
+// module, so the stream only reads them; nothing is given back when it goes.
 #include <algorithm>
 
 #include "Vcl.h"
 #include "Win32.h"
 
+namespace OpenGLutils::Vcl {
+
 void* HInstance = nullptr;  // set by PlatformStartup; nullptr also means the executable itself
 
 TResourceStream::TResourceStream(void* Module, const std::string& Name, const char* Type)
     : Bytes(nullptr), Length(0) {
-  if (TakeMemoryResource(Bytes, Length)) return;
   HMODULE Handle = Module ? static_cast<HMODULE>(Module) : GetModuleHandleA(nullptr);
   // "" would not reach FindResourceA's string compare as a name, so it is refused here.
   HRSRC Found =
@@ -34,3 +34,5 @@ size_t TResourceStream::Read(void* Buffer, size_t Count) {
   Offset += N;
   return N;
 }
+
+}  // namespace OpenGLutils::Vcl

@@ -4,6 +4,8 @@
 #include "Platform.h"
 #include "Vcl.h"
 
+namespace OpenGLutils::Platform {
+
 // Nothing to do: without standard handles the C runtime keeps descriptors 0 to 2 reserved (see
 // Platform.h).
 void KeepStandardStreamsOpen() {}
@@ -18,3 +20,5 @@ void PlatformStartup() {
 // The system itself takes back windows, contexts and a changed display mode when the process
 // ends; only a message-box handler left installed is removed.
 void PlatformShutdown() { SetMessageBoxHandler(nullptr, nullptr); }
+
+}  // namespace OpenGLutils::Platform

@@ -9,6 +9,8 @@
 #include "Vcl.h"
 #include "Win32.h"
 
+namespace OpenGLutils::Vcl {
+
 namespace {
 
 std::vector<HANDLE> OpenFiles;  // the program has one thread, as the class library assumes
@@ -84,3 +86,5 @@ void TBinaryFile::Close() {
   }
   Fd = -1;
 }
+
+}  // namespace OpenGLutils::Vcl

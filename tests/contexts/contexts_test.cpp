@@ -362,41 +362,51 @@ TEST_F(ContextsTest, HostsBindingPixelStoreAndPendingErrorStayAsTheyWere) {
   const Image P = Picture(5, 3, 3);
   const size_t Stride = 16;  // the classic buffer of the same picture
   std::vector<uint8_t> Classic(Stride * 3, 0);
-  for (const bool Modern : {true, false}) {
-    SCOPED_TRACE(Modern ? "UploadImage" : "UploadTexture");
-    GLuint Host = 0;
-    glGenTextures(1, &Host);
-    glBindTexture(GL_TEXTURE_2D, Host);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (RowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
-    GLint Unused = 0;
-    glGetIntegerv(0, &Unused);  // the host's own error, GL_INVALID_ENUM, left pending
-    GLuint Made = 0;
-    if (Modern) {
-      const TextureResult R = OpenGLutils::UploadImage(P);
-      EXPECT_TRUE(R) << R.Message;
-      Made = R.Texture;
-    } else {
-      Made = UploadTexture(5, 3, GL_RGB, Classic.data(), GL_LINEAR, GL_LINEAR);
+  // The host's own errors, each left pending by a call GL refuses.
+  struct HostError {
+    const char* Name;
+    GLenum Code;
+  } Errors[] = {{"GL_INVALID_ENUM", GL_INVALID_ENUM},
+                {"GL_INVALID_VALUE", GL_INVALID_VALUE},
+                {"GL_INVALID_OPERATION", GL_INVALID_OPERATION}};
+  for (const HostError& E : Errors)
+    for (const bool Modern : {true, false}) {
+      SCOPED_TRACE(std::string(Modern ? "UploadImage, " : "UploadTexture, ") + E.Name);
+      GLuint Host = 0;
+      glGenTextures(1, &Host);
+      glBindTexture(GL_TEXTURE_2D, Host);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      if (RowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+      GLint Unused = 0;
+      if (E.Code == GL_INVALID_ENUM) glGetIntegerv(0, &Unused);
+      if (E.Code == GL_INVALID_VALUE) glGenTextures(-1, nullptr);
+      if (E.Code == GL_INVALID_OPERATION) glBindTexture(0x8513 /* GL_TEXTURE_CUBE_MAP */, Host);
+      GLuint Made = 0;
+      if (Modern) {
+        const TextureResult R = OpenGLutils::UploadImage(P);
+        EXPECT_TRUE(R) << R.Message;
+        Made = R.Texture;
+      } else {
+        Made = UploadTexture(5, 3, GL_RGB, Classic.data(), GL_LINEAR, GL_LINEAR);
+      }
+      EXPECT_NE(Made, 0u);
+      EXPECT_EQ(glGetError(), E.Code);
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+      GLint Value = 0;
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &Value);
+      // The modern upload puts the host's binding back; the classic one leaves its own bound.
+      EXPECT_EQ(GLuint(Value), Modern ? Host : Made);
+      glGetIntegerv(GL_UNPACK_ALIGNMENT, &Value);
+      EXPECT_EQ(Value, 1);
+      if (RowLength) {
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &Value);
+        EXPECT_EQ(Value, 7);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      }
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glDeleteTextures(1, &Made);
+      glDeleteTextures(1, &Host);
     }
-    EXPECT_NE(Made, 0u);
-    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    GLint Value = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &Value);
-    // The modern upload puts the host's binding back; the classic one leaves its own bound.
-    EXPECT_EQ(GLuint(Value), Modern ? Host : Made);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &Value);
-    EXPECT_EQ(Value, 1);
-    if (RowLength) {
-      glGetIntegerv(GL_UNPACK_ROW_LENGTH, &Value);
-      EXPECT_EQ(Value, 7);
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glDeleteTextures(1, &Made);
-    glDeleteTextures(1, &Host);
-  }
 }
 
 TEST_F(ContextsTest, LoadTextureTakesTheFormatFromTheBytes) {

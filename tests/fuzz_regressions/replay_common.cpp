@@ -10,35 +10,35 @@
 namespace fs = std::filesystem;
 
 std::vector<RegressionInput> RegressionInputs(const std::string& Target) {
-  std::vector<RegressionInput> inputs;
+  std::vector<RegressionInput> Inputs;
   // One folder per reader: "jpeg_resource_8bit" replays fuzz/regressions/jpeg.
-  fs::path dir = fs::path(ENVMAP_REGRESSIONS_DIR) / Target.substr(0, Target.find('_'));
-  if (!fs::is_directory(dir)) return inputs;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    RegressionInput input;
-    input.Path = Target + "/" + e.path().filename().string();
-    input.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    inputs.push_back(std::move(input));
+  fs::path Dir = fs::path(ENVMAP_REGRESSIONS_DIR) / Target.substr(0, Target.find('_'));
+  if (!fs::is_directory(Dir)) return Inputs;
+  for (const fs::directory_entry& E : fs::directory_iterator(Dir)) {
+    if (!E.is_regular_file()) continue;
+    std::ifstream In(E.path(), std::ios::binary);
+    RegressionInput Input;
+    Input.Path = Target + "/" + E.path().filename().string();
+    Input.Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    Inputs.push_back(std::move(Input));
   }
-  std::sort(inputs.begin(), inputs.end(),
-            [](const RegressionInput& a, const RegressionInput& b) { return a.Path < b.Path; });
-  return inputs;
+  std::sort(Inputs.begin(), Inputs.end(),
+            [](const RegressionInput& A, const RegressionInput& B) { return A.Path < B.Path; });
+  return Inputs;
 }
 
 std::map<std::string, ExpectedAnswer> ExpectedAnswers() {
-  std::map<std::string, ExpectedAnswer> answers;
-  std::ifstream in(fs::path(ENVMAP_REGRESSIONS_DIR) / "EXPECTED");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string path, result, caption;
-    fields >> path >> result;
-    std::getline(fields >> std::ws, caption);
-    if (path.empty()) continue;
-    answers[path] = {result == "true", caption == "-" ? "" : caption};
+  std::map<std::string, ExpectedAnswer> Answers;
+  std::ifstream In(fs::path(ENVMAP_REGRESSIONS_DIR) / "EXPECTED");
+  std::string Line;
+  while (std::getline(In, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::istringstream Fields(Line);
+    std::string Path, Result, Caption;
+    Fields >> Path >> Result;
+    std::getline(Fields >> std::ws, Caption);
+    if (Path.empty()) continue;
+    Answers[Path] = {Result == "true", Caption == "-" ? "" : Caption};
   }
-  return answers;
+  return Answers;
 }

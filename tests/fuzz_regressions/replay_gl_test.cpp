@@ -19,24 +19,24 @@ bool ReplayGL::HaveContext = false;
 
 TEST_P(ReplayGL, EveryInputKeepsTheResultContract) {
   ASSERT_TRUE(HaveContext);
-  const FuzzTarget& target = *FindFuzzTarget(GetParam());
-  const auto answers = ExpectedAnswers();
-  std::vector<RegressionInput> inputs = RegressionInputs(target.Name);
-  inputs.push_back({"(empty)", {}});
-  for (const RegressionInput& in : inputs) {
-    SCOPED_TRACE(in.Path);
-    FuzzOutcome o = RunFuzzInput(target, in.Bytes.data(), in.Bytes.size(), nullptr);
-    EXPECT_EQ(o.Violation, "");
-    if (o.Result) {
-      EXPECT_TRUE(glIsTexture(o.Texture));
-      GLint bound = 0;
-      glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-      EXPECT_EQ(static_cast<GLuint>(bound), o.Texture);
+  const FuzzTarget& Target = *FindFuzzTarget(GetParam());
+  const auto Answers = ExpectedAnswers();
+  std::vector<RegressionInput> Inputs = RegressionInputs(Target.Name);
+  Inputs.push_back({"(empty)", {}});
+  for (const RegressionInput& In : Inputs) {
+    SCOPED_TRACE(In.Path);
+    FuzzOutcome O = RunFuzzInput(Target, In.Bytes.data(), In.Bytes.size(), nullptr);
+    EXPECT_EQ(O.Violation, "");
+    if (O.Result) {
+      EXPECT_TRUE(glIsTexture(O.Texture));
+      GLint Bound = 0;
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+      EXPECT_EQ(static_cast<GLuint>(Bound), O.Texture);
     }
-    auto pinned = answers.find(in.Path);
-    if (pinned != answers.end()) {
-      EXPECT_EQ(o.Result, pinned->second.Result);
-      EXPECT_EQ(o.Messages.empty() ? "" : o.Messages[0].Caption, pinned->second.Caption);
+    auto Pinned = Answers.find(In.Path);
+    if (Pinned != Answers.end()) {
+      EXPECT_EQ(O.Result, Pinned->second.Result);
+      EXPECT_EQ(O.Messages.empty() ? "" : O.Messages[0].Caption, Pinned->second.Caption);
     }
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -44,9 +44,9 @@ TEST_P(ReplayGL, EveryInputKeepsTheResultContract) {
 }
 
 std::vector<std::string> AllTargets() {
-  std::vector<std::string> all;
-  for (size_t i = 0; i < FuzzTargetCount; ++i) all.push_back(FuzzTargets[i].Name);
-  return all;
+  std::vector<std::string> All;
+  for (size_t I = 0; I < FuzzTargetCount; ++I) All.push_back(FuzzTargets[I].Name);
+  return All;
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplayGL, ::testing::ValuesIn(AllTargets()),

@@ -25,10 +25,10 @@
 namespace {
 std::atomic<bool> Watching{false};
 std::atomic<size_t> LargestRequest{0};
-void Note(size_t n) {
+void Note(size_t N) {
   if (!Watching) return;
-  size_t seen = LargestRequest;
-  while (n > seen && !LargestRequest.compare_exchange_weak(seen, n)) {
+  size_t Seen = LargestRequest;
+  while (N > Seen && !LargestRequest.compare_exchange_weak(Seen, N)) {
   }
 }
 }  // namespace
@@ -47,69 +47,69 @@ const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, O
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // they pair malloc and free by design
 #endif
-void* operator new(size_t n) {
-  Note(n);
-  if (void* p = std::malloc(n ? n : 1)) return p;
+void* operator new(size_t N) {
+  Note(N);
+  if (void* P = std::malloc(N ? N : 1)) return P;
   throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  Note(n);
-  return std::malloc(n ? n : 1);
+void* operator new[](size_t N) { return operator new(N); }
+void* operator new(size_t N, const std::nothrow_t&) noexcept {
+  Note(N);
+  return std::malloc(N ? N : 1);
 }
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new[](size_t N, const std::nothrow_t& T) noexcept { return operator new(N, T); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete[](void* P) noexcept { std::free(P); }
+void operator delete(void* P, size_t) noexcept { std::free(P); }
+void operator delete[](void* P, size_t) noexcept { std::free(P); }
 #endif
 
 namespace {
 
-std::string CaptionOf(const FuzzOutcome& o) {
-  return o.Messages.empty() ? "" : o.Messages[0].Caption;
+std::string CaptionOf(const FuzzOutcome& O) {
+  return O.Messages.empty() ? "" : O.Messages[0].Caption;
 }
 
 class Replay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Replay, EveryInputKeepsTheResultContract) {
-  const FuzzTarget& target = *FindFuzzTarget(GetParam());
-  std::vector<RegressionInput> inputs = RegressionInputs(target.Name);
-  inputs.push_back({"(empty)", {}});
-  inputs.push_back({"(one byte)", {0xFF}});
-  const auto answers = ExpectedAnswers();
-  for (const RegressionInput& in : inputs) {
-    SCOPED_TRACE(in.Path);
-    FuzzOutcome o = RunFuzzInput(target, in.Bytes.data(), in.Bytes.size(), &CheckedUploadProbe);
-    EXPECT_EQ(o.Violation, "");
-    auto pinned = answers.find(in.Path);
-    if (pinned != answers.end()) {
-      EXPECT_EQ(o.Result, pinned->second.Result);
-      EXPECT_EQ(CaptionOf(o), pinned->second.Caption);
+  const FuzzTarget& Target = *FindFuzzTarget(GetParam());
+  std::vector<RegressionInput> Inputs = RegressionInputs(Target.Name);
+  Inputs.push_back({"(empty)", {}});
+  Inputs.push_back({"(one byte)", {0xFF}});
+  const auto Answers = ExpectedAnswers();
+  for (const RegressionInput& In : Inputs) {
+    SCOPED_TRACE(In.Path);
+    FuzzOutcome O = RunFuzzInput(Target, In.Bytes.data(), In.Bytes.size(), &CheckedUploadProbe);
+    EXPECT_EQ(O.Violation, "");
+    auto Pinned = Answers.find(In.Path);
+    if (Pinned != Answers.end()) {
+      EXPECT_EQ(O.Result, Pinned->second.Result);
+      EXPECT_EQ(CaptionOf(O), Pinned->second.Caption);
     }
   }
 }
 
 // The header alone decides: the bound is checked before the buffer is had.
 TEST_P(Replay, OversizedImagesAreRefusedWithoutLargeAllocations) {
-  const FuzzTarget& target = *FindFuzzTarget(GetParam());
-  for (const RegressionInput& in : RegressionInputs(target.Name)) {
-    if (in.Path.find("/oversized-") == std::string::npos) continue;
-    SCOPED_TRACE(in.Path);
+  const FuzzTarget& Target = *FindFuzzTarget(GetParam());
+  for (const RegressionInput& In : RegressionInputs(Target.Name)) {
+    if (In.Path.find("/oversized-") == std::string::npos) continue;
+    SCOPED_TRACE(In.Path);
     LargestRequest = 0;
     Watching = true;
-    FuzzOutcome o = RunFuzzInput(target, in.Bytes.data(), in.Bytes.size(), &CheckedUploadProbe);
+    FuzzOutcome O = RunFuzzInput(Target, In.Bytes.data(), In.Bytes.size(), &CheckedUploadProbe);
     Watching = false;
-    EXPECT_EQ(o.Violation, "");
-    EXPECT_FALSE(o.Result);
+    EXPECT_EQ(O.Violation, "");
+    EXPECT_FALSE(O.Result);
     EXPECT_LT(LargestRequest.load(), size_t(1) << 20) << "bytes in one allocation";
   }
 }
 
 std::vector<std::string> AllTargets() {
-  std::vector<std::string> all;
-  for (size_t i = 0; i < FuzzTargetCount; ++i) all.push_back(FuzzTargets[i].Name);
-  return all;
+  std::vector<std::string> All;
+  for (size_t I = 0; I < FuzzTargetCount; ++I) All.push_back(FuzzTargets[I].Name);
+  return All;
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Replay, ::testing::ValuesIn(AllTargets()),
@@ -117,10 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, Replay, ::testing::ValuesIn(AllTargets()),
 
 TEST(RegressionCorpus, EveryPinnedAnswerNamesAnInput) {
   for (const auto& [path, answer] : ExpectedAnswers()) {
-    std::string target = path.substr(0, path.find('/'));
-    bool found = false;
-    for (const RegressionInput& in : RegressionInputs(target)) found = found || in.Path == path;
-    EXPECT_TRUE(found) << path;
+    std::string Target = path.substr(0, path.find('/'));
+    bool Found = false;
+    for (const RegressionInput& In : RegressionInputs(Target)) Found = Found || In.Path == path;
+    EXPECT_TRUE(Found) << path;
   }
 }
 

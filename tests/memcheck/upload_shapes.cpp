@@ -36,144 +36,144 @@ Bytes Jpeg(int Width, int Height, const Bytes& Rgb) {
   return EncodeJpeg(Request, Rgb.data());
 }
 
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
+void Put16(Bytes& B, unsigned V) {
+  B.push_back(uint8_t(V));
+  B.push_back(uint8_t(V >> 8));
 }
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
+void Put32(Bytes& B, uint32_t V) {
+  Put16(B, V & 0xFFFF);
+  Put16(B, V >> 16);
 }
 
 // Rows top first, Channels bytes a pixel: a smooth picture with an edge, and alpha that varies.
 Bytes Picture(int W, int H, int Channels) {
-  Bytes p(size_t(W) * H * Channels);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      uint8_t* q = &p[(size_t(y) * W + x) * Channels];
-      q[0] = uint8_t(x * 255 / (W > 1 ? W - 1 : 1));
-      q[1] = uint8_t(y * 255 / (H > 1 ? H - 1 : 1));
-      q[2] = uint8_t((x + y) % 2 ? 230 : 20);
-      if (Channels == 4) q[3] = uint8_t(255 - x * 7 - y * 3);
+  Bytes P(size_t(W) * H * Channels);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      uint8_t* Q = &P[(size_t(Y) * W + X) * Channels];
+      Q[0] = uint8_t(X * 255 / (W > 1 ? W - 1 : 1));
+      Q[1] = uint8_t(Y * 255 / (H > 1 ? H - 1 : 1));
+      Q[2] = uint8_t((X + Y) % 2 ? 230 : 20);
+      if (Channels == 4) Q[3] = uint8_t(255 - X * 7 - Y * 3);
     }
-  return p;
+  return P;
 }
 
 // 24-bit BMP, 40-byte header, bottom row first, rows padded to 4 bytes; biSizeImage 0.
 Bytes Bmp(int W, int H) {
-  const Bytes p = Picture(W, H, 3);
-  const size_t stride = (size_t(W) * 3 + 3) & ~size_t(3);
-  Bytes b = {'B', 'M'};
-  Put32(b, uint32_t(54 + stride * H));
-  Put32(b, 0);
-  Put32(b, 54);
-  Put32(b, 40);
-  Put32(b, uint32_t(W));
-  Put32(b, uint32_t(H));
-  Put16(b, 1);
-  Put16(b, 24);
-  for (int i = 0; i < 6; ++i) Put32(b, 0);
-  for (int y = H - 1; y >= 0; --y) {
-    for (int x = 0; x < W; ++x) {
-      const uint8_t* q = &p[(size_t(y) * W + x) * 3];
-      b.insert(b.end(), {q[2], q[1], q[0]});
+  const Bytes P = Picture(W, H, 3);
+  const size_t Stride = (size_t(W) * 3 + 3) & ~size_t(3);
+  Bytes B = {'B', 'M'};
+  Put32(B, uint32_t(54 + Stride * H));
+  Put32(B, 0);
+  Put32(B, 54);
+  Put32(B, 40);
+  Put32(B, uint32_t(W));
+  Put32(B, uint32_t(H));
+  Put16(B, 1);
+  Put16(B, 24);
+  for (int I = 0; I < 6; ++I) Put32(B, 0);
+  for (int Y = H - 1; Y >= 0; --Y) {
+    for (int X = 0; X < W; ++X) {
+      const uint8_t* Q = &P[(size_t(Y) * W + X) * 3];
+      B.insert(B.end(), {Q[2], Q[1], Q[0]});
     }
-    b.resize(b.size() + (stride - size_t(W) * 3), 0);
+    B.resize(B.size() + (Stride - size_t(W) * 3), 0);
   }
-  return b;
+  return B;
 }
 
 // 8-bit palette BMP of the picture's green channel through a grey table of 256 entries: its
 // rows plain, or as RLE8 (a run for each pixel, an end of line after each row, an end of bitmap).
 Bytes Bmp8(int W, int H, bool Rle) {
-  const Bytes p = Picture(W, H, 3);
-  Bytes rows;
-  const size_t stride = (size_t(W) + 3) & ~size_t(3);
-  for (int y = H - 1; y >= 0; --y) {
-    for (int x = 0; x < W; ++x) {
-      if (Rle) rows.push_back(1);
-      rows.push_back(p[(size_t(y) * W + x) * 3 + 1]);
+  const Bytes P = Picture(W, H, 3);
+  Bytes Rows;
+  const size_t Stride = (size_t(W) + 3) & ~size_t(3);
+  for (int Y = H - 1; Y >= 0; --Y) {
+    for (int X = 0; X < W; ++X) {
+      if (Rle) Rows.push_back(1);
+      Rows.push_back(P[(size_t(Y) * W + X) * 3 + 1]);
     }
-    if (Rle) rows.insert(rows.end(), {0, 0});
-    else rows.resize(rows.size() + (stride - size_t(W)), 0);
+    if (Rle) Rows.insert(Rows.end(), {0, 0});
+    else Rows.resize(Rows.size() + (Stride - size_t(W)), 0);
   }
-  if (Rle) rows.insert(rows.end(), {0, 1});
-  Bytes b = {'B', 'M'};
-  Put32(b, uint32_t(54 + 1024 + rows.size()));
-  Put32(b, 0);
-  Put32(b, 54 + 1024);
-  Put32(b, 40);
-  Put32(b, uint32_t(W));
-  Put32(b, uint32_t(H));
-  Put16(b, 1);
-  Put16(b, 8);
-  Put32(b, Rle ? 1 : 0);
-  Put32(b, uint32_t(rows.size()));
-  for (int i = 0; i < 4; ++i) Put32(b, 0);
-  for (int i = 0; i < 256; ++i) b.insert(b.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
-  b.insert(b.end(), rows.begin(), rows.end());
-  return b;
+  if (Rle) Rows.insert(Rows.end(), {0, 1});
+  Bytes B = {'B', 'M'};
+  Put32(B, uint32_t(54 + 1024 + Rows.size()));
+  Put32(B, 0);
+  Put32(B, 54 + 1024);
+  Put32(B, 40);
+  Put32(B, uint32_t(W));
+  Put32(B, uint32_t(H));
+  Put16(B, 1);
+  Put16(B, 8);
+  Put32(B, Rle ? 1 : 0);
+  Put32(B, uint32_t(Rows.size()));
+  for (int I = 0; I < 4; ++I) Put32(B, 0);
+  for (int I = 0; I < 256; ++I) B.insert(B.end(), {uint8_t(I), uint8_t(I), uint8_t(I), 0});
+  B.insert(B.end(), Rows.begin(), Rows.end());
+  return B;
 }
 
 // Colour-mapped TGA (type 1): 256 entries of EntryBits (24 or 32), the picture's green channel
 // as the indices, rows bottom first.
 Bytes MappedTga(int W, int H, int EntryBits) {
-  const Bytes p = Picture(W, H, 3);
-  Bytes b = {0, 1, 1, 0, 0, 0, 1, uint8_t(EntryBits), 0, 0, 0, 0};
-  Put16(b, unsigned(W));
-  Put16(b, unsigned(H));
-  b.insert(b.end(), {8, 0});
-  for (int i = 0; i < 256; ++i) {
-    b.insert(b.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
-    if (EntryBits == 32) b.push_back(uint8_t(i ^ 0x5A));
+  const Bytes P = Picture(W, H, 3);
+  Bytes B = {0, 1, 1, 0, 0, 0, 1, uint8_t(EntryBits), 0, 0, 0, 0};
+  Put16(B, unsigned(W));
+  Put16(B, unsigned(H));
+  B.insert(B.end(), {8, 0});
+  for (int I = 0; I < 256; ++I) {
+    B.insert(B.end(), {uint8_t(I), uint8_t(255 - I), uint8_t(I / 2)});
+    if (EntryBits == 32) B.push_back(uint8_t(I ^ 0x5A));
   }
-  for (int y = H - 1; y >= 0; --y)
-    for (int x = 0; x < W; ++x) b.push_back(p[(size_t(y) * W + x) * 3 + 1]);
-  return b;
+  for (int Y = H - 1; Y >= 0; --Y)
+    for (int X = 0; X < W; ++X) B.push_back(P[(size_t(Y) * W + X) * 3 + 1]);
+  return B;
 }
 
 // Uncompressed true-colour TGA, rows stored top first (descriptor bit 5) or, where the stored
 // bytes can go to the upload as they are, bottom first.
 Bytes Tga(int W, int H, int Bits, uint8_t Descriptor = 0x20) {
-  const int channels = Bits / 8;
-  const Bytes p = Picture(W, H, channels);
-  Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Put16(b, unsigned(W));
-  Put16(b, unsigned(H));
-  b.push_back(uint8_t(Bits));
-  b.push_back(Descriptor);
-  for (size_t i = 0; i < p.size(); i += channels) {
-    b.insert(b.end(), {p[i + 2], p[i + 1], p[i]});
-    if (channels == 4) b.push_back(p[i + 3]);
+  const int Channels = Bits / 8;
+  const Bytes P = Picture(W, H, Channels);
+  Bytes B = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put16(B, unsigned(W));
+  Put16(B, unsigned(H));
+  B.push_back(uint8_t(Bits));
+  B.push_back(Descriptor);
+  for (size_t I = 0; I < P.size(); I += Channels) {
+    B.insert(B.end(), {P[I + 2], P[I + 1], P[I]});
+    if (Channels == 4) B.push_back(P[I + 3]);
   }
-  return b;
+  return B;
 }
 
 bool Load(const Bytes& Image, const std::string& Name, const std::string& Dir, int W, int H) {
-  GLuint fromMemory = 0;
-  GLuint fromFile = 0;
+  GLuint FromMemory = 0;
+  GLuint FromFile = 0;
   // The caller's bytes in a block of exactly their size, so that a read past them shows.
-  const std::unique_ptr<uint8_t[]> exact(new uint8_t[Image.size()]);
-  std::memcpy(exact.get(), Image.data(), Image.size());
-  const bool memory = LoadTextureImageFromMemory(exact.get(), Image.size(), Name, fromMemory,
+  const std::unique_ptr<uint8_t[]> Exact(new uint8_t[Image.size()]);
+  std::memcpy(Exact.get(), Image.data(), Image.size());
+  const bool Memory = LoadTextureImageFromMemory(Exact.get(), Image.size(), Name, FromMemory,
                                                  GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
-  const std::string path = Dir + "/" + Name;
+  const std::string Path = Dir + "/" + Name;
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(Image.data()), std::streamsize(Image.size()));
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(reinterpret_cast<const char*>(Image.data()), std::streamsize(Image.size()));
   }
-  const bool file = LoadTextureImage(path, fromFile, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
-  std::remove(path.c_str());
-  GLint width = 0;
-  if (memory) {
-    glBindTexture(GL_TEXTURE_2D, fromMemory);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  const bool File = LoadTextureImage(Path, FromFile, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+  std::remove(Path.c_str());
+  GLint Width = 0;
+  if (Memory) {
+    glBindTexture(GL_TEXTURE_2D, FromMemory);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Width);
   }
-  const bool ok = memory && file && width > 0 && width <= 2 * W;
-  if (!ok) std::fprintf(stderr, "upload_shapes: %s %dx%d did not load\n", Name.c_str(), W, H);
-  glDeleteTextures(1, &fromMemory);
-  glDeleteTextures(1, &fromFile);
-  return ok;
+  const bool Ok = Memory && File && Width > 0 && Width <= 2 * W;
+  if (!Ok) std::fprintf(stderr, "upload_shapes: %s %dx%d did not load\n", Name.c_str(), W, H);
+  glDeleteTextures(1, &FromMemory);
+  glDeleteTextures(1, &FromFile);
+  return Ok;
 }
 
 void Quiet(const char* Caption, const char* Text, void*) {
@@ -188,13 +188,13 @@ int main() {
     return 2;
   }
   SetTextureMessageHandler(&Quiet, nullptr);
-  char dir[] = "/tmp/upload-shapes-XXXXXX";
-  if (!mkdtemp(dir)) return 2;
-  std::vector<std::pair<int, int>> shapes;
-  for (int w = 1; w <= 9; ++w)
-    for (int h = 1; h <= 9; ++h) shapes.emplace_back(w, h);
+  char Dir[] = "/tmp/upload-shapes-XXXXXX";
+  if (!mkdtemp(Dir)) return 2;
+  std::vector<std::pair<int, int>> Shapes;
+  for (int W = 1; W <= 9; ++W)
+    for (int H = 1; H <= 9; ++H) Shapes.emplace_back(W, H);
   // Larger odd sides, and power-of-two widths over odd heights (GLU keeps the width there).
-  for (auto s : {std::pair<int, int>{17, 33},
+  for (auto S : {std::pair<int, int>{17, 33},
                  {33, 17},
                  {31, 7},
                  {127, 1},
@@ -204,26 +204,26 @@ int main() {
                  {32, 17},
                  {64, 33},
                  {65, 64}})
-    shapes.push_back(s);
-  int failed = 0;
-  for (auto [w, h] : shapes) {
-    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
-    failed += !Load(Bmp(w, h), shape + ".bmp", dir, w, h);
-    failed += !Load(Tga(w, h, 24), shape + "-24.tga", dir, w, h);
-    failed += !Load(Tga(w, h, 32), shape + "-32.tga", dir, w, h);
-    failed += !Load(Tga(w, h, 24, 0), shape + "-24-bottom.tga", dir, w, h);
-    failed += !Load(Tga(w, h, 32, 0), shape + "-32-bottom.tga", dir, w, h);
-    failed += !Load(MappedTga(w, h, 24), shape + "-mapped-24.tga", dir, w, h);
-    failed += !Load(MappedTga(w, h, 32), shape + "-mapped-32.tga", dir, w, h);
-    failed += !Load(Bmp8(w, h, false), shape + "-8.bmp", dir, w, h);
-    failed += !Load(Bmp8(w, h, true), shape + "-rle8.bmp", dir, w, h);
-    failed += !Load(Jpeg(w, h, Picture(w, h, 3)), shape + ".jpg", dir, w, h);
-    failed += !Load(EncodePng(w, h, 3, Picture(w, h, 3)), shape + "-24.png", dir, w, h);
-    failed += !Load(EncodePng(w, h, 4, Picture(w, h, 4)), shape + "-32.png", dir, w, h);
+    Shapes.push_back(S);
+  int Failed = 0;
+  for (auto [w, h] : Shapes) {
+    const std::string Shape = std::to_string(w) + "x" + std::to_string(h);
+    Failed += !Load(Bmp(w, h), Shape + ".bmp", Dir, w, h);
+    Failed += !Load(Tga(w, h, 24), Shape + "-24.tga", Dir, w, h);
+    Failed += !Load(Tga(w, h, 32), Shape + "-32.tga", Dir, w, h);
+    Failed += !Load(Tga(w, h, 24, 0), Shape + "-24-bottom.tga", Dir, w, h);
+    Failed += !Load(Tga(w, h, 32, 0), Shape + "-32-bottom.tga", Dir, w, h);
+    Failed += !Load(MappedTga(w, h, 24), Shape + "-mapped-24.tga", Dir, w, h);
+    Failed += !Load(MappedTga(w, h, 32), Shape + "-mapped-32.tga", Dir, w, h);
+    Failed += !Load(Bmp8(w, h, false), Shape + "-8.bmp", Dir, w, h);
+    Failed += !Load(Bmp8(w, h, true), Shape + "-rle8.bmp", Dir, w, h);
+    Failed += !Load(Jpeg(w, h, Picture(w, h, 3)), Shape + ".jpg", Dir, w, h);
+    Failed += !Load(EncodePng(w, h, 3, Picture(w, h, 3)), Shape + "-24.png", Dir, w, h);
+    Failed += !Load(EncodePng(w, h, 4, Picture(w, h, 4)), Shape + "-32.png", Dir, w, h);
   }
-  rmdir(dir);
-  std::printf("upload_shapes: %zu shapes x 12 image kinds x 2 branches, %d failed\n", shapes.size(),
-              failed);
+  rmdir(Dir);
+  std::printf("upload_shapes: %zu shapes x 12 image kinds x 2 branches, %d failed\n", Shapes.size(),
+              Failed);
   DestroyHiddenGLContext();
-  return failed ? 1 : 0;
+  return Failed ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "InspectionCalls.h"
 #include "Platform.h"
 #include "ScriptedBackend.h"
 

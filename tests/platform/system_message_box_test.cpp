@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "MessageBoxes.h"
+#include "services/MessageBoxes.h"
 #include "Platform.h"
 #include "PrintableText.h"
 
@@ -17,7 +17,7 @@ TEST(PrintableText, EscapesControlBytesAndKeepsTheRest) {
   struct Case {
     const char* Text;
     const char* Printed;
-  } cases[] = {
+  } Cases[] = {
       {"", ""},
       {"BG.jpg", "BG.jpg"},
       {"data\\wall.bmp", "data\\wall.bmp"},  // Windows' separator stays as it is
@@ -29,36 +29,36 @@ TEST(PrintableText, EscapesControlBytesAndKeepsTheRest) {
        "\\xc2\\x9b31m \\xc2\\x85"},      // C1 controls in UTF-8
       {"\xc2\xa0\xc2", "\xc2\xa0\xc2"},  // no-break space; a lone lead byte
   };
-  for (const Case& c : cases) EXPECT_EQ(PrintableText(c.Text), c.Printed) << c.Printed;
+  for (const Case& C : Cases) EXPECT_EQ(PrintableText(C.Text), C.Printed) << C.Printed;
   EXPECT_EQ(PrintableText(static_cast<const char*>(nullptr)), "");
 }
 
 // Without a display (the child has no DISPLAY or WAYLAND_DISPLAY) the box becomes a line.
 TEST(SystemMessageBox, WithoutADisplayTheBoxIsOneEscapedLineOnStderr) {
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  int PipeEnds[2];
+  ASSERT_EQ(pipe(PipeEnds), 0);
+  pid_t Pid = fork();
+  ASSERT_GE(Pid, 0);
+  if (Pid == 0) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    dup2(pipeEnds[1], 2);
-    close(pipeEnds[0]);
+    dup2(PipeEnds[1], 2);
+    close(PipeEnds[0]);
     SetMessageBoxHandler(nullptr, nullptr);
     SetMessageBoxRoute(nullptr);
     MessageBoxA(nullptr, "Couldn't load JPG - \"a\nb\x1b[31m.jpg\"", "BMP\x07Unit", MB_OK);
     _exit(0);
   }
-  close(pipeEnds[1]);
-  std::string err;
-  char chunk[256];
-  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
-    err.append(chunk, static_cast<size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(err, "BMP\\x07Unit: Couldn't load JPG - \"a\\nb\\x1b[31m.jpg\"\n");
+  close(PipeEnds[1]);
+  std::string Err;
+  char Chunk[256];
+  for (ssize_t N; (N = read(PipeEnds[0], Chunk, sizeof Chunk)) > 0;)
+    Err.append(Chunk, static_cast<size_t>(N));
+  close(PipeEnds[0]);
+  int Status = 0;
+  ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_EQ(Err, "BMP\\x07Unit: Couldn't load JPG - \"a\\nb\\x1b[31m.jpg\"\n");
 }
 
 }  // namespace

@@ -17,12 +17,12 @@ const double PixelsPerSlope = 240.0 / std::tan(22.5 * M_PI / 180.0);
 // The silhouette of GLU's 32-stack sphere of radius R whose centre lies Distance in front of the
 // eye: the widest of its rings as projected.
 double SphereRadiusPx(double R, double Distance) {
-  double best = 0.0;
-  for (int j = 1; j < 32; ++j) {
-    double t = M_PI * j / 32.0;
-    best = std::max(best, PixelsPerSlope * R * std::sin(t) / (Distance - R * std::cos(t)));
+  double Best = 0.0;
+  for (int J = 1; J < 32; ++J) {
+    double T = M_PI * J / 32.0;
+    Best = std::max(Best, PixelsPerSlope * R * std::sin(T) / (Distance - R * std::cos(T)));
   }
-  return best;
+  return Best;
 }
 
 // Along one of the four axis directions from the window centre (320, 240): where the object
@@ -34,43 +34,43 @@ struct Ray {
   bool OnlyObjectOrBackground = true;
 };
 Ray Profile(const Frame& F, int Dx, int Dy, int Reach = 1 << 20) {
-  Ray r;
-  for (int k = 0; k < Reach; ++k) {
-    int x = Dx > 0 ? 320 + k : Dx < 0 ? 319 - k : 320;
-    int y = Dy > 0 ? 240 + k : Dy < 0 ? 239 - k : 240;
-    if (x < 0 || x >= Frame::Width || y < 0 || y >= Frame::Height) break;
-    Shows s = F.At(x, y);
-    if (s != Shows::Object && s != Shows::Background) r.OnlyObjectOrBackground = false;
-    if (s == Shows::Object) {
-      if (r.Inner < 0) r.Inner = k;
-      if (r.Outer >= 0 && r.Outer != k) r.Unbroken = false;
-      r.Outer = k + 1;
+  Ray R;
+  for (int K = 0; K < Reach; ++K) {
+    int X = Dx > 0 ? 320 + K : Dx < 0 ? 319 - K : 320;
+    int Y = Dy > 0 ? 240 + K : Dy < 0 ? 239 - K : 240;
+    if (X < 0 || X >= Frame::Width || Y < 0 || Y >= Frame::Height) break;
+    Shows S = F.At(X, Y);
+    if (S != Shows::Object && S != Shows::Background) R.OnlyObjectOrBackground = false;
+    if (S == Shows::Object) {
+      if (R.Inner < 0) R.Inner = K;
+      if (R.Outer >= 0 && R.Outer != K) R.Unbroken = false;
+      R.Outer = K + 1;
     }
   }
-  return r;
+  return R;
 }
 
 // Checks the silhouette is a centred ring (or disc, Inner 0) of the given radii along all four
 // axis directions, within a pixel and a half, with the background around it.
 void ExpectRing(const Frame& F, double Inner, double Outer, const std::string& What) {
-  const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  for (auto& d : dirs) {
-    Ray r = Profile(F, d[0], d[1], int(Outer) + 20);
-    std::string where =
-        What + " towards (" + std::to_string(d[0]) + "," + std::to_string(d[1]) + ")";
-    ASSERT_GE(r.Inner, 0) << where << ": no object pixel";
-    EXPECT_NEAR(r.Inner, Inner, 1.5) << where;
-    EXPECT_NEAR(r.Outer, Outer, 1.5) << where;
-    EXPECT_TRUE(r.Unbroken) << where;
-    EXPECT_TRUE(r.OnlyObjectOrBackground) << where;
+  const int Dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (auto& D : Dirs) {
+    Ray R = Profile(F, D[0], D[1], int(Outer) + 20);
+    std::string Where =
+        What + " towards (" + std::to_string(D[0]) + "," + std::to_string(D[1]) + ")";
+    ASSERT_GE(R.Inner, 0) << Where << ": no object pixel";
+    EXPECT_NEAR(R.Inner, Inner, 1.5) << Where;
+    EXPECT_NEAR(R.Outer, Outer, 1.5) << Where;
+    EXPECT_TRUE(R.Unbroken) << Where;
+    EXPECT_TRUE(R.OnlyObjectOrBackground) << Where;
   }
 }
 
 // Polar angle of a window position about the centre, in GLU's convention for partial disks:
 // degrees clockwise from +y, in [0, 360).
 double AngleOf(double X, double Y) {
-  double a = std::atan2(X - 320.0, Y - 240.0) * 180.0 / M_PI;
-  return a < 0 ? a + 360.0 : a;
+  double A = std::atan2(X - 320.0, Y - 240.0) * 180.0 / M_PI;
+  return A < 0 ? A + 360.0 : A;
 }
 
 // How far angle A lies past Start, going clockwise, in [0, 360).
@@ -79,32 +79,32 @@ double Past(double A, double Start) { return std::fmod(A - Start + 720.0, 360.0)
 // Every object pixel lies on the arc [Start, Start + Sweep] of the ring between the disk's radii,
 // and at mid radius the arc is covered from end to end.
 void ExpectArc(const Frame& F, unsigned Start, unsigned Sweep, const std::string& What) {
-  const double inner = PixelsPerSlope * 0.5 / 10.0, outer = PixelsPerSlope * 1.5 / 10.0;
-  int stray = 0, count = 0;
-  for (int y = 0; y < Frame::Height; ++y)
-    for (int x = 0; x < Frame::Width; ++x) {
-      if (F.At(x, y) != Shows::Object) continue;
-      ++count;
-      double px = x + 0.5, py = y + 0.5, r = std::hypot(px - 320.0, py - 240.0);
-      double slack = 1.0 / r * 180.0 / M_PI + 0.5;  // a pixel's width, in degrees at r
-      double p = Past(AngleOf(px, py), Start);
-      bool onArc = Sweep >= 360 || p <= Sweep + slack || p >= 360.0 - slack;
-      if (r < inner - 1.5 || r > outer + 1.5 || !onArc) ++stray;
+  const double Inner = PixelsPerSlope * 0.5 / 10.0, Outer = PixelsPerSlope * 1.5 / 10.0;
+  int Stray = 0, Count = 0;
+  for (int Y = 0; Y < Frame::Height; ++Y)
+    for (int X = 0; X < Frame::Width; ++X) {
+      if (F.At(X, Y) != Shows::Object) continue;
+      ++Count;
+      double Px = X + 0.5, Py = Y + 0.5, R = std::hypot(Px - 320.0, Py - 240.0);
+      double Slack = 1.0 / R * 180.0 / M_PI + 0.5;  // a pixel's width, in degrees at r
+      double P = Past(AngleOf(Px, Py), Start);
+      bool OnArc = Sweep >= 360 || P <= Sweep + Slack || P >= 360.0 - Slack;
+      if (R < Inner - 1.5 || R > Outer + 1.5 || !OnArc) ++Stray;
     }
-  EXPECT_EQ(stray, 0) << What << ": object pixels off the arc";
-  EXPECT_GT(count, 0) << What << ": no arc drawn";
+  EXPECT_EQ(Stray, 0) << What << ": object pixels off the arc";
+  EXPECT_GT(Count, 0) << What << ": no arc drawn";
 
-  const double mid = (inner + outer) / 2.0;
-  int gaps = 0;
-  for (int k = 0; k < 360; ++k) {
-    double a = (k + 0.5) * M_PI / 180.0;
-    int x = int(std::floor(320.0 + mid * std::sin(a))),
-        y = int(std::floor(240.0 + mid * std::cos(a)));
-    double p = Past(k + 0.5, Start);
-    bool inside = Sweep >= 360 || (p > 1.5 && p + 1.5 < Sweep);
-    if (inside && F.At(x, y) != Shows::Object) ++gaps;
+  const double Mid = (Inner + Outer) / 2.0;
+  int Gaps = 0;
+  for (int K = 0; K < 360; ++K) {
+    double A = (K + 0.5) * M_PI / 180.0;
+    int X = int(std::floor(320.0 + Mid * std::sin(A))),
+        Y = int(std::floor(240.0 + Mid * std::cos(A)));
+    double P = Past(K + 0.5, Start);
+    bool Inside = Sweep >= 360 || (P > 1.5 && P + 1.5 < Sweep);
+    if (Inside && F.At(X, Y) != Shows::Object) ++Gaps;
   }
-  EXPECT_EQ(gaps, 0) << What << ": arc not covered";
+  EXPECT_EQ(Gaps, 0) << What << ": arc not covered";
 }
 
 class SceneFrameTest : public SceneTest {
@@ -127,22 +127,22 @@ struct ObjectCase {
 class ObjectTest : public SceneFrameTest, public ::testing::WithParamInterface<ObjectCase> {};
 
 TEST_P(ObjectTest, SilhouetteSitsWhereSizeAndDepthPutIt) {
-  const ObjectCase& c = GetParam();
-  ObjectIndex = c.Index;
-  Frame f = DrawFrame();
-  EXPECT_EQ(f.Count(Shows::Black), 0) << "the background fills the frame";
-  EXPECT_EQ(f.Count(Shows::Other), 0);
-  if (c.Outer == 0.0) {
-    EXPECT_EQ(f.Count(Shows::Object), 0);
+  const ObjectCase& C = GetParam();
+  ObjectIndex = C.Index;
+  Frame F = DrawFrame();
+  EXPECT_EQ(F.Count(Shows::Black), 0) << "the background fills the frame";
+  EXPECT_EQ(F.Count(Shows::Other), 0);
+  if (C.Outer == 0.0) {
+    EXPECT_EQ(F.Count(Shows::Object), 0);
     return;
   }
-  ExpectRing(f, c.Inner, c.Outer, c.Name);
+  ExpectRing(F, C.Inner, C.Outer, C.Name);
   // The area too, so the shape holds between the axes: a square for the cube, 32-sided
   // polygons otherwise.
-  const double polygon = 32.0 / (2.0 * M_PI) * std::sin(2.0 * M_PI / 32.0);
-  double area = c.Index == 0 ? 4.0 * c.Outer * c.Outer
-                             : M_PI * polygon * (c.Outer * c.Outer - c.Inner * c.Inner);
-  EXPECT_NEAR(f.Count(Shows::Object), area, area * 0.03) << c.Name;
+  const double Polygon = 32.0 / (2.0 * M_PI) * std::sin(2.0 * M_PI / 32.0);
+  double Area = C.Index == 0 ? 4.0 * C.Outer * C.Outer
+                             : M_PI * Polygon * (C.Outer * C.Outer - C.Inner * C.Inner);
+  EXPECT_NEAR(F.Count(Shows::Object), Area, Area * 0.03) << C.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,29 +161,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SceneFrameTest, PageUpAndPageDownMoveObjectAndBackgroundTogether) {
   ObjectIndex = 3;
-  for (int i = 0; i < 20; ++i) {
+  for (int I = 0; I < 20; ++I) {
     KeyState[Key::PageUp] = 0xFFFFFFFFu;
     HandleKeys();
   }
   KeyState[Key::PageUp] = 0;
   ASSERT_NEAR(SceneDepth, -12.0f, 1e-4);
-  Frame away = DrawFrame();
-  ExpectRing(away, 0.0, SphereRadiusPx(1.3, 12.0), "sphere at depth -12");
+  Frame Away = DrawFrame();
+  ExpectRing(Away, 0.0, SphereRadiusPx(1.3, 12.0), "sphere at depth -12");
   // The background, 26 away now, no longer reaches the top and bottom of the frame.
-  const int quadTop = int(240.0 + PixelsPerSlope * 10.0 / 26.0);
-  EXPECT_EQ(away.At(320, quadTop - 3), Shows::Background);
-  EXPECT_EQ(away.At(320, quadTop + 3), Shows::Black);
-  EXPECT_EQ(away.At(320, 480 - quadTop - 3), Shows::Black);
+  const int QuadTop = int(240.0 + PixelsPerSlope * 10.0 / 26.0);
+  EXPECT_EQ(Away.At(320, QuadTop - 3), Shows::Background);
+  EXPECT_EQ(Away.At(320, QuadTop + 3), Shows::Black);
+  EXPECT_EQ(Away.At(320, 480 - QuadTop - 3), Shows::Black);
 
-  for (int i = 0; i < 50; ++i) {
+  for (int I = 0; I < 50; ++I) {
     KeyState[Key::PageDown] = 0xFFFFFFFFu;
     HandleKeys();
   }
   KeyState[Key::PageDown] = 0;
   ASSERT_NEAR(SceneDepth, -7.0f, 1e-4);
-  Frame nearer = DrawFrame();
-  ExpectRing(nearer, 0.0, SphereRadiusPx(1.3, 7.0), "sphere at depth -7");
-  EXPECT_EQ(nearer.Count(Shows::Black), 0);
+  Frame Nearer = DrawFrame();
+  ExpectRing(Nearer, 0.0, SphereRadiusPx(1.3, 7.0), "sphere at depth -7");
+  EXPECT_EQ(Nearer.Count(Shows::Black), 0);
 }
 
 // The object turns about y by RotationY and then about x by RotationX. The cylinder's axis goes
@@ -192,24 +192,24 @@ TEST_F(SceneFrameTest, RotationsTurnAboutYFirstThenX) {
   ObjectIndex = 1;
   RotationX = 90.0f;
   RotationY = 90.0f;
-  Frame f = DrawFrame();
-  Ray right = Profile(f, 1, 0), up = Profile(f, 0, 1);
+  Frame F = DrawFrame();
+  Ray Right = Profile(F, 1, 0), Up = Profile(F, 0, 1);
   // Side on: its ends at x = 1.5 reach 1.5 / 9 (their near rims at z = 1), its sides the tangents
   // from the eye to a circle of radius 1 at distance 10.
-  EXPECT_NEAR(right.Outer, PixelsPerSlope * 1.5 / 9.0, 2.0);
-  EXPECT_NEAR(up.Outer, PixelsPerSlope / std::sqrt(99.0), 2.0);
+  EXPECT_NEAR(Right.Outer, PixelsPerSlope * 1.5 / 9.0, 2.0);
+  EXPECT_NEAR(Up.Outer, PixelsPerSlope / std::sqrt(99.0), 2.0);
 }
 
 // The light is given after the depth translation and before the rotations: it keeps its
 // direction relative to the viewer whatever the object does.
 TEST_F(SceneFrameTest, LightIsHandedOverEveryFrameUnrotated) {
   DrawFrame();
-  float v[4];
-  glGetLightfv(GL_LIGHT1, GL_POSITION, v);
-  EXPECT_FLOAT_EQ(v[0], 0.0f);
-  EXPECT_FLOAT_EQ(v[1], 0.0f);
-  EXPECT_FLOAT_EQ(v[2], 0.0f);
-  EXPECT_FLOAT_EQ(v[3], 0.0f);
+  float V[4];
+  glGetLightfv(GL_LIGHT1, GL_POSITION, V);
+  EXPECT_FLOAT_EQ(V[0], 0.0f);
+  EXPECT_FLOAT_EQ(V[1], 0.0f);
+  EXPECT_FLOAT_EQ(V[2], 0.0f);
+  EXPECT_FLOAT_EQ(V[3], 0.0f);
 
   Press({Key::D});
   Press({Key::D});
@@ -217,11 +217,11 @@ TEST_F(SceneFrameTest, LightIsHandedOverEveryFrameUnrotated) {
   RotationY = 90.0f;
   RotationX = 30.0f;
   DrawFrame();
-  glGetLightfv(GL_LIGHT1, GL_POSITION, v);
-  EXPECT_FLOAT_EQ(v[0], 2.0f);
-  EXPECT_FLOAT_EQ(v[1], 1.0f);
-  EXPECT_FLOAT_EQ(v[2], 0.0f);
-  EXPECT_FLOAT_EQ(v[3], 0.0f);
+  glGetLightfv(GL_LIGHT1, GL_POSITION, V);
+  EXPECT_FLOAT_EQ(V[0], 2.0f);
+  EXPECT_FLOAT_EQ(V[1], 1.0f);
+  EXPECT_FLOAT_EQ(V[2], 0.0f);
+  EXPECT_FLOAT_EQ(V[3], 0.0f);
 }
 
 // Lit, with no material of its own, a surface takes 0.2 of the ambient terms (0.2 global, 0.75
@@ -230,21 +230,21 @@ TEST_F(SceneFrameTest, LightingDarkensTheSceneAndFollowsTheLightDirection) {
   ObjectIndex = 3;
   Press({Key::L});
   ASSERT_TRUE(glIsEnabled(GL_LIGHTING));
-  Frame lit = DrawFrame();
-  const uint8_t* p = &lit.Rgb[(size_t(10) * Frame::Width + 10) * 3];
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], BackgroundRgb[i] * 0.19, 4.0) << "channel " << i;
+  Frame Lit = DrawFrame();
+  const uint8_t* P = &Lit.Rgb[(size_t(10) * Frame::Width + 10) * 3];
+  for (int I = 0; I < 3; ++I) EXPECT_NEAR(P[I], BackgroundRgb[I] * 0.19, 4.0) << "channel " << I;
 
   Press({Key::D});  // light from +x
-  Frame side = DrawFrame();
-  const uint8_t* left = &side.Rgb[(size_t(240) * Frame::Width + 320 - 60) * 3];
-  const uint8_t* right = &side.Rgb[(size_t(240) * Frame::Width + 320 + 60) * 3];
-  EXPECT_GT(int(right[0]), int(left[0]) + 40) << "the side facing the light is brighter";
-  EXPECT_NEAR(left[0], ObjectRgb[0] * 0.19, 4.0);
+  Frame Side = DrawFrame();
+  const uint8_t* Left = &Side.Rgb[(size_t(240) * Frame::Width + 320 - 60) * 3];
+  const uint8_t* Right = &Side.Rgb[(size_t(240) * Frame::Width + 320 + 60) * 3];
+  EXPECT_GT(int(Right[0]), int(Left[0]) + 40) << "the side facing the light is brighter";
+  EXPECT_NEAR(Left[0], ObjectRgb[0] * 0.19, 4.0);
 
   Press({Key::L});
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-  Frame unlit = DrawFrame();
-  EXPECT_EQ(unlit.At(10, 10), Shows::Background);
+  Frame Unlit = DrawFrame();
+  EXPECT_EQ(Unlit.At(10, 10), Shows::Background);
 }
 
 namespace {
@@ -255,47 +255,47 @@ struct SweepPoint {
 
 TEST_F(SceneFrameTest, PartialDiskSweepsThroughItsCycle) {
   ObjectIndex = 5;
-  const SweepPoint points[] = {{1, 0, 1, 0, 1},      {90, 0, 90, 0, 1},   {359, 0, 359, 0, 1},
+  const SweepPoint Points[] = {{1, 0, 1, 0, 1},      {90, 0, 90, 0, 1},   {359, 0, 359, 0, 1},
                                {360, 0, 360, 1, 0},  {361, 1, 359, 1, 0}, {450, 90, 270, 1, 0},
                                {719, 359, 1, 1, 0},  {720, 0, 0, 0, 1},   {721, 0, 1, 0, 1},
                                {1080, 0, 360, 1, 0}, {1440, 0, 0, 0, 1}};
-  unsigned drawn = 0;
-  for (const SweepPoint& pt : points) {
-    while (drawn < pt.Frame - 1) {
+  unsigned Drawn = 0;
+  for (const SweepPoint& Pt : Points) {
+    while (Drawn < Pt.Frame - 1) {
       DrawScene();
-      ++drawn;
+      ++Drawn;
     }
-    Frame f = DrawFrame();
-    ++drawn;
-    std::string what = "frame " + std::to_string(pt.Frame);
-    EXPECT_EQ(SweepStart, pt.Start) << what;
-    EXPECT_EQ(SweepEnd - SweepStart, pt.Sweep) << what;
-    EXPECT_EQ(SweepStartStep, pt.StartStep) << what;
-    EXPECT_EQ(SweepEndStep, pt.EndStep) << what;
-    if (pt.Sweep == 0) {
-      EXPECT_EQ(f.Count(Shows::Object), 0) << what;
-    } else if (pt.Sweep == 360) {
-      ExpectRing(f, PixelsPerSlope * 0.5 / 10.0, PixelsPerSlope * 1.5 / 10.0, what);
+    Frame F = DrawFrame();
+    ++Drawn;
+    std::string What = "frame " + std::to_string(Pt.Frame);
+    EXPECT_EQ(SweepStart, Pt.Start) << What;
+    EXPECT_EQ(SweepEnd - SweepStart, Pt.Sweep) << What;
+    EXPECT_EQ(SweepStartStep, Pt.StartStep) << What;
+    EXPECT_EQ(SweepEndStep, Pt.EndStep) << What;
+    if (Pt.Sweep == 0) {
+      EXPECT_EQ(F.Count(Shows::Object), 0) << What;
+    } else if (Pt.Sweep == 360) {
+      ExpectRing(F, PixelsPerSlope * 0.5 / 10.0, PixelsPerSlope * 1.5 / 10.0, What);
     } else {
-      ExpectArc(f, pt.Start, pt.Sweep, what);
+      ExpectArc(F, Pt.Start, Pt.Sweep, What);
     }
-    EXPECT_EQ(f.Count(Shows::Black), 0) << what;
+    EXPECT_EQ(F.Count(Shows::Black), 0) << What;
   }
 }
 
 TEST_F(SceneFrameTest, SweepStandsStillWhileAnotherObjectIsShown) {
   ObjectIndex = 5;
-  for (int i = 0; i < 100; ++i) DrawScene();
+  for (int I = 0; I < 100; ++I) DrawScene();
   Press({Key::Space});
   ASSERT_EQ(ObjectIndex, 0u);
-  for (int i = 0; i < 50; ++i) DrawScene();
+  for (int I = 0; I < 50; ++I) DrawScene();
   EXPECT_EQ(SweepEnd, 100u);
-  for (int i = 0; i < 5; ++i) Press({Key::Space});
+  for (int I = 0; I < 5; ++I) Press({Key::Space});
   ASSERT_EQ(ObjectIndex, 5u);
-  Frame f = DrawFrame();
+  Frame F = DrawFrame();
   EXPECT_EQ(SweepStart, 0u);
   EXPECT_EQ(SweepEnd, 101u);
-  ExpectArc(f, 0, 101, "frame 101 after the switch back");
+  ExpectArc(F, 0, 101, "frame 101 after the switch back");
 }
 
 namespace {
@@ -306,37 +306,37 @@ const uint8_t QuadrantRgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 
 int Quadrant(float S, float T) { return (S >= 0.5f ? 1 : 0) + (T >= 0.5f ? 2 : 0); }
 
 GLuint MakeQuadrantTexture() {
-  uint8_t texels[4 * 3];  // rows from t = 0: (s 0, t 0), (s 1, t 0), (s 0, t 1), (s 1, t 1)
-  for (int q = 0; q < 4; ++q)
-    for (int c = 0; c < 3; ++c) texels[q * 3 + c] = QuadrantRgb[q][c];
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
+  uint8_t Texels[4 * 3];  // rows from t = 0: (s 0, t 0), (s 1, t 0), (s 0, t 1), (s 1, t 1)
+  for (int Q = 0; Q < 4; ++Q)
+    for (int C = 0; C < 3; ++C) Texels[Q * 3 + C] = QuadrantRgb[Q][C];
+  GLuint Tex = 0;
+  glGenTextures(1, &Tex);
+  glBindTexture(GL_TEXTURE_2D, Tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, Texels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return tex;
+  return Tex;
 }
 
 int QuadrantAt(const Frame& F, double X, double Y) {
-  const uint8_t* p = &F.Rgb[(size_t(Y) * Frame::Width + size_t(X)) * 3];
-  for (int q = 0; q < 4; ++q)
-    if (std::abs(p[0] - QuadrantRgb[q][0]) < 16 && std::abs(p[1] - QuadrantRgb[q][1]) < 16 &&
-        std::abs(p[2] - QuadrantRgb[q][2]) < 16)
-      return q;
+  const uint8_t* P = &F.Rgb[(size_t(Y) * Frame::Width + size_t(X)) * 3];
+  for (int Q = 0; Q < 4; ++Q)
+    if (std::abs(P[0] - QuadrantRgb[Q][0]) < 16 && std::abs(P[1] - QuadrantRgb[Q][1]) < 16 &&
+        std::abs(P[2] - QuadrantRgb[Q][2]) < 16)
+      return Q;
   return -1;
 }
 
 // Window position of an object-space point under the current matrices.
 void Project(double X, double Y, double Z, double& Wx, double& Wy) {
-  GLdouble mv[16], pr[16], wz;
-  GLint vp[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-  glGetDoublev(GL_PROJECTION_MATRIX, pr);
-  glGetIntegerv(GL_VIEWPORT, vp);
-  gluProject(X, Y, Z, mv, pr, vp, &Wx, &Wy, &wz);
+  GLdouble Mv[16], Pr[16], Wz;
+  GLint Vp[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, Mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, Pr);
+  glGetIntegerv(GL_VIEWPORT, Vp);
+  gluProject(X, Y, Z, Mv, Pr, Vp, &Wx, &Wy, &Wz);
 }
 
 struct CubeFace {
@@ -390,20 +390,20 @@ const CubeFace CubeFaces[6] = {
 // viewer shows, near each corner, the texture quadrant of that corner's (s, t).
 TEST_F(SceneFrameTest, CubeFacesCarryTheirTextureCoordinates) {
   MakeQuadrantTexture();
-  for (const CubeFace& face : CubeFaces) {
+  for (const CubeFace& Face : CubeFaces) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -10.0f);
-    glRotatef(face.TurnAngle, face.TurnX, face.TurnY, 0.0f);
+    glRotatef(Face.TurnAngle, Face.TurnX, Face.TurnY, 0.0f);
     DrawCube();
-    Frame f = ReadFrame();
-    double cx, cy;
-    Project(face.Normal[0], face.Normal[1], face.Normal[2], cx, cy);
-    for (const auto& v : face.Vertex) {
-      double vx, vy;
-      Project(v[2], v[3], v[4], vx, vy);
-      EXPECT_EQ(QuadrantAt(f, cx + 0.7 * (vx - cx), cy + 0.7 * (vy - cy)), Quadrant(v[0], v[1]))
-          << face.Name << " face, corner (" << v[2] << ", " << v[3] << ", " << v[4] << ")";
+    Frame F = ReadFrame();
+    double Cx, Cy;
+    Project(Face.Normal[0], Face.Normal[1], Face.Normal[2], Cx, Cy);
+    for (const auto& V : Face.Vertex) {
+      double Vx, Vy;
+      Project(V[2], V[3], V[4], Vx, Vy);
+      EXPECT_EQ(QuadrantAt(F, Cx + 0.7 * (Vx - Cx), Cy + 0.7 * (Vy - Cy)), Quadrant(V[0], V[1]))
+          << Face.Name << " face, corner (" << V[2] << ", " << V[3] << ", " << V[4] << ")";
     }
   }
 }
@@ -413,21 +413,21 @@ TEST_F(SceneFrameTest, CubeFacesCarryTheirTextureCoordinates) {
 TEST_F(SceneFrameTest, CubeFacesCarryTheirNormals) {
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_LIGHTING);
-  for (const CubeFace& face : CubeFaces) {
+  for (const CubeFace& Face : CubeFaces) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    const float fromRight[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    glLightfv(GL_LIGHT1, GL_POSITION, fromRight);
+    const float FromRight[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    glLightfv(GL_LIGHT1, GL_POSITION, FromRight);
     glTranslatef(0.0f, 0.0f, -10.0f);
     glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-    glRotatef(face.TurnAngle, face.TurnX, face.TurnY, 0.0f);
+    glRotatef(Face.TurnAngle, Face.TurnX, Face.TurnY, 0.0f);
     DrawCube();
-    Frame f = ReadFrame();
-    double cx, cy;
-    Project(face.Normal[0], face.Normal[1], face.Normal[2], cx, cy);
-    const uint8_t* p = &f.Rgb[(size_t(cy) * Frame::Width + size_t(cx)) * 3];
-    const double want = 255.0 * (0.19 + 0.8 * std::sqrt(0.5));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], want, 6.0) << face.Name << " face";
+    Frame F = ReadFrame();
+    double Cx, Cy;
+    Project(Face.Normal[0], Face.Normal[1], Face.Normal[2], Cx, Cy);
+    const uint8_t* P = &F.Rgb[(size_t(Cy) * Frame::Width + size_t(Cx)) * 3];
+    const double Want = 255.0 * (0.19 + 0.8 * std::sqrt(0.5));
+    for (int C = 0; C < 3; ++C) EXPECT_NEAR(P[C], Want, 6.0) << Face.Name << " face";
   }
 }
 
@@ -436,14 +436,14 @@ TEST_F(SceneFrameTest, CubeFacesCarryTheirNormals) {
 TEST_F(SceneFrameTest, BackgroundShowsItsTextureUprightWithGenerationOff) {
   BackgroundTexture = MakeQuadrantTexture();
   ObjectIndex = 6;
-  Frame f = DrawFrame();
-  EXPECT_EQ(QuadrantAt(f, 100, 100), 0) << "bottom left: s 0, t 0";
-  EXPECT_EQ(QuadrantAt(f, 540, 100), 1) << "bottom right";
-  EXPECT_EQ(QuadrantAt(f, 100, 380), 2) << "top left";
-  EXPECT_EQ(QuadrantAt(f, 540, 380), 3) << "top right";
+  Frame F = DrawFrame();
+  EXPECT_EQ(QuadrantAt(F, 100, 100), 0) << "bottom left: s 0, t 0";
+  EXPECT_EQ(QuadrantAt(F, 540, 100), 1) << "bottom right";
+  EXPECT_EQ(QuadrantAt(F, 100, 380), 2) << "top left";
+  EXPECT_EQ(QuadrantAt(F, 540, 380), 3) << "top right";
   // The texture's quadrants meet where the quad's middle is, the middle of the frame.
-  EXPECT_EQ(QuadrantAt(f, 317, 237), 0);
-  EXPECT_EQ(QuadrantAt(f, 322, 242), 3);
+  EXPECT_EQ(QuadrantAt(F, 317, 237), 0);
+  EXPECT_EQ(QuadrantAt(F, 322, 242), 3);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
 }
@@ -455,9 +455,9 @@ TEST_F(SceneTest, WithoutQuadricOnlyTheCubeIsDrawnAndTheSweepWaits) {
   InitScene();
   ASSERT_EQ(SceneQuadric, nullptr);
   ResizeScene(Frame::Width, Frame::Height);
-  for (uint32_t i = 1; i <= 5; ++i) {
-    ObjectIndex = i;
-    for (int n = 0; n < 3; ++n) DrawScene();
+  for (uint32_t I = 1; I <= 5; ++I) {
+    ObjectIndex = I;
+    for (int N = 0; N < 3; ++N) DrawScene();
   }
   EXPECT_EQ(SweepStart, 0u);
   EXPECT_EQ(SweepEnd, 0u);

@@ -23,20 +23,20 @@ class StepTest : public SceneTest, public ::testing::WithParamInterface<StepCase
 }  // namespace
 
 TEST_P(StepTest, HeldKeyStepsOncePerCallAndStopsOnRelease) {
-  const StepCase& c = GetParam();
-  const float start = *c.Variable;
-  KeyState[c.Key] = Down;
-  for (int call = 1; call <= 90; ++call) HandleKeys();
-  EXPECT_NEAR(*c.Variable, start + 90.0f * c.Step, c.Drift);
-  KeyState[c.Key] = 0;
-  const float held = *c.Variable;
+  const StepCase& C = GetParam();
+  const float Start = *C.Variable;
+  KeyState[C.Key] = Down;
+  for (int Call = 1; Call <= 90; ++Call) HandleKeys();
+  EXPECT_NEAR(*C.Variable, Start + 90.0f * C.Step, C.Drift);
+  KeyState[C.Key] = 0;
+  const float Held = *C.Variable;
   HandleKeys();
   HandleKeys();
-  EXPECT_EQ(*c.Variable, held) << "released: no further step";
+  EXPECT_EQ(*C.Variable, Held) << "released: no further step";
   // Any non-zero entry counts as held.
-  KeyState[c.Key] = 1;
+  KeyState[C.Key] = 1;
   HandleKeys();
-  EXPECT_FLOAT_EQ(*c.Variable, held + c.Step);
+  EXPECT_FLOAT_EQ(*C.Variable, Held + C.Step);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,23 +57,23 @@ TEST_F(SceneTest, EachKeyChangesOnlyItsOwnVariable) {
   struct Snapshot {
     float Depth, Rx, Ry, Lx, Ly, Lz, Lw;
   };
-  auto take = [] {
+  auto Take = [] {
     return Snapshot{SceneDepth,       RotationX,        RotationY,       LightPosition[0],
                     LightPosition[1], LightPosition[2], LightPosition[3]};
   };
-  const int keys[] = {Key::PageUp, Key::PageDown, Key::Up, Key::Down, Key::Right,
+  const int Keys[] = {Key::PageUp, Key::PageDown, Key::Up, Key::Down, Key::Right,
                       Key::Left,   Key::A,        Key::D,  Key::W,    Key::S};
-  for (int k : keys) {
-    Snapshot before = take();
-    KeyState[k] = Down;
+  for (int K : Keys) {
+    Snapshot Before = Take();
+    KeyState[K] = Down;
     HandleKeys();
-    KeyState[k] = 0;
-    Snapshot after = take();
-    int changed = (after.Depth != before.Depth) + (after.Rx != before.Rx) +
-                  (after.Ry != before.Ry) + (after.Lx != before.Lx) + (after.Ly != before.Ly);
-    EXPECT_EQ(changed, 1) << "key 0x" << std::hex << k;
-    EXPECT_EQ(after.Lz, 0.0f);
-    EXPECT_EQ(after.Lw, 0.0f);
+    KeyState[K] = 0;
+    Snapshot After = Take();
+    int Changed = (After.Depth != Before.Depth) + (After.Rx != Before.Rx) +
+                  (After.Ry != Before.Ry) + (After.Lx != Before.Lx) + (After.Ly != Before.Ly);
+    EXPECT_EQ(Changed, 1) << "key 0x" << std::hex << K;
+    EXPECT_EQ(After.Lz, 0.0f);
+    EXPECT_EQ(After.Lw, 0.0f);
     EXPECT_EQ(ObjectIndex, 0u);
     EXPECT_FALSE(LightingEnabled);
   }
@@ -92,33 +92,33 @@ TEST_F(SceneTest, DepthStepIsFormedInExtendedPrecision) {
   // Ten steps away from the start, each rounded to a float on its way.
   SceneDepth = -10.0f;
   KeyState[Key::PageUp] = Down;
-  float expected = -10.0f;
-  for (int i = 0; i < 10; ++i) {
+  float Expected = -10.0f;
+  for (int I = 0; I < 10; ++I) {
     HandleKeys();
-    expected = static_cast<float>(static_cast<long double>(expected) - 0.1L);
+    Expected = static_cast<float>(static_cast<long double>(Expected) - 0.1L);
   }
-  EXPECT_EQ(SceneDepth, expected);
+  EXPECT_EQ(SceneDepth, Expected);
   EXPECT_NEAR(SceneDepth, -11.0f, 1e-5);
 }
 
 // With opposite keys held, both steps apply in every call in the order of the table. The start
 // values are chosen so that the order shows in float rounding (2^24 + 1 is not a float).
 TEST_F(SceneTest, OppositeKeysApplyBothStepsInTableOrder) {
-  const float big = 16777216.0f;
+  const float Big = 16777216.0f;
   SceneDepth = -32.0f;
-  RotationX = big;
-  RotationY = big;
-  LightPosition[0] = big;
-  LightPosition[1] = big;
-  for (int k : {Key::PageUp, Key::PageDown, Key::Up, Key::Down, Key::Right, Key::Left, Key::A,
+  RotationX = Big;
+  RotationY = Big;
+  LightPosition[0] = Big;
+  LightPosition[1] = Big;
+  for (int K : {Key::PageUp, Key::PageDown, Key::Up, Key::Down, Key::Right, Key::Left, Key::A,
                 Key::D, Key::W, Key::S})
-    KeyState[k] = Down;
+    KeyState[K] = Down;
   HandleKeys();
   EXPECT_EQ(SceneDepth, -31.9999981f) << "Page Up first, then Page Down";
-  EXPECT_EQ(RotationX, big) << "Up (-1) first, then Down (+1)";
-  EXPECT_EQ(RotationY, big - 1.0f) << "Right (+1) first, then Left (-1)";
-  EXPECT_EQ(LightPosition[0], big) << "A (-1) first, then D (+1)";
-  EXPECT_EQ(LightPosition[1], big - 1.0f) << "W (+1) first, then S (-1)";
+  EXPECT_EQ(RotationX, Big) << "Up (-1) first, then Down (+1)";
+  EXPECT_EQ(RotationY, Big - 1.0f) << "Right (+1) first, then Left (-1)";
+  EXPECT_EQ(LightPosition[0], Big) << "A (-1) first, then D (+1)";
+  EXPECT_EQ(LightPosition[1], Big - 1.0f) << "W (+1) first, then S (-1)";
 }
 
 TEST_F(SceneTest, LKeySwitchesLightingOncePerPress) {
@@ -128,7 +128,7 @@ TEST_F(SceneTest, LKeySwitchesLightingOncePerPress) {
   EXPECT_TRUE(LightingEnabled);
   EXPECT_TRUE(LightingKeyLatch);
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-  for (int i = 0; i < 50; ++i) HandleKeys();  // held, auto-repeat included
+  for (int I = 0; I < 50; ++I) HandleKeys();  // held, auto-repeat included
   EXPECT_TRUE(LightingEnabled);
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
 
@@ -153,16 +153,16 @@ TEST_F(SceneTest, SpaceStepsOncePerPressAndSixPressesReturnToTheCube) {
   HandleKeys();
   EXPECT_EQ(ObjectIndex, 1u);
   EXPECT_EQ(ObjectKeyLatch, 0xFFFFFFFFu) << "true is stored as all bits set";
-  for (int i = 0; i < 30; ++i) HandleKeys();
+  for (int I = 0; I < 30; ++I) HandleKeys();
   EXPECT_EQ(ObjectIndex, 1u) << "held: no repeat";
   KeyState[Key::Space] = 0;
   HandleKeys();
   EXPECT_EQ(ObjectKeyLatch, 0u);
 
-  const uint32_t sequence[] = {2, 3, 4, 5, 0, 1};
-  for (uint32_t want : sequence) {
+  const uint32_t Sequence[] = {2, 3, 4, 5, 0, 1};
+  for (uint32_t Want : Sequence) {
     Press({Key::Space});
-    EXPECT_EQ(ObjectIndex, want);
+    EXPECT_EQ(ObjectIndex, Want);
   }
 
   // Any index past the last wraps to 0 on the next press.
@@ -175,7 +175,7 @@ TEST_F(SceneTest, SpaceStepsOncePerPressAndSixPressesReturnToTheCube) {
 }
 
 TEST_F(SceneTest, SixPressesFromTheStartReturnToTheCube) {
-  for (int i = 0; i < 6; ++i) Press({Key::Space});
+  for (int I = 0; I < 6; ++I) Press({Key::Space});
   EXPECT_EQ(ObjectIndex, 0u);
 }
 

@@ -2,6 +2,8 @@
 // the projection ResizeScene sets up.
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Scene.h"
 #include "SceneTestSupport.h"
@@ -9,9 +11,9 @@
 namespace {
 
 GLint Integer(GLenum Name) {
-  GLint v = -1;
-  glGetIntegerv(Name, &v);
-  return v;
+  GLint V = -1;
+  glGetIntegerv(Name, &V);
+  return V;
 }
 
 void ExpectVec4(const float* Got, float A, float B, float C, float D, const char* What) {
@@ -23,21 +25,21 @@ void ExpectVec4(const float* Got, float A, float B, float C, float D, const char
 
 void ExpectLight1(const float (&Ambient)[4], const float (&Diffuse)[4],
                   const float (&Position)[4]) {
-  float v[4];
-  glGetLightfv(GL_LIGHT1, GL_AMBIENT, v);
-  ExpectVec4(v, Ambient[0], Ambient[1], Ambient[2], Ambient[3], "GL_LIGHT1 ambient");
-  glGetLightfv(GL_LIGHT1, GL_DIFFUSE, v);
-  ExpectVec4(v, Diffuse[0], Diffuse[1], Diffuse[2], Diffuse[3], "GL_LIGHT1 diffuse");
-  glGetLightfv(GL_LIGHT1, GL_POSITION, v);
-  ExpectVec4(v, Position[0], Position[1], Position[2], Position[3], "GL_LIGHT1 position");
+  float V[4];
+  glGetLightfv(GL_LIGHT1, GL_AMBIENT, V);
+  ExpectVec4(V, Ambient[0], Ambient[1], Ambient[2], Ambient[3], "GL_LIGHT1 ambient");
+  glGetLightfv(GL_LIGHT1, GL_DIFFUSE, V);
+  ExpectVec4(V, Diffuse[0], Diffuse[1], Diffuse[2], Diffuse[3], "GL_LIGHT1 diffuse");
+  glGetLightfv(GL_LIGHT1, GL_POSITION, V);
+  ExpectVec4(V, Position[0], Position[1], Position[2], Position[3], "GL_LIGHT1 position");
 }
 
 void ExpectTexGenMode(GLint Mode) {
-  GLint s = -1, t = -1;
-  glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &s);
-  glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &t);
-  EXPECT_EQ(s, Mode);
-  EXPECT_EQ(t, Mode);
+  GLint S = -1, T = -1;
+  glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &S);
+  glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &T);
+  EXPECT_EQ(S, Mode);
+  EXPECT_EQ(T, Mode);
 }
 
 // Everything steps 2 to 17 of the set-up establish.
@@ -52,12 +54,12 @@ void ExpectSetUpDone() {
   EXPECT_EQ(Integer(GL_SHADE_MODEL), GL_SMOOTH);
   EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LEQUAL);
   EXPECT_EQ(Integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
-  float clear[4];
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  ExpectVec4(clear, 0.0f, 0.0f, 0.0f, 0.5f, "clear colour");
-  GLfloat depth = -1;
-  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
-  EXPECT_FLOAT_EQ(depth, 1.0f);
+  float Clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear);
+  ExpectVec4(Clear, 0.0f, 0.0f, 0.0f, 0.5f, "clear colour");
+  GLfloat Depth = -1;
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &Depth);
+  EXPECT_FLOAT_EQ(Depth, 1.0f);
   ExpectLight1({0.75f, 0.75f, 0.75f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
   ExpectTexGenMode(GL_SPHERE_MAP);
   EXPECT_NE(SceneQuadric, nullptr);
@@ -72,9 +74,9 @@ void ExpectDefaultState() {
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LESS);
   EXPECT_EQ(Integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_DONT_CARE);
-  float clear[4];
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  ExpectVec4(clear, 0.0f, 0.0f, 0.0f, 0.0f, "clear colour");
+  float Clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear);
+  ExpectVec4(Clear, 0.0f, 0.0f, 0.0f, 0.0f, "clear colour");
   ExpectLight1({0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f});
   ExpectTexGenMode(GL_EYE_LINEAR);
   EXPECT_EQ(SceneQuadric, nullptr);
@@ -94,39 +96,48 @@ TEST_F(SceneTest, SetUpWithBothImagesEstablishesTheSceneState) {
   ExpectSetUpDone();
 }
 
-TEST_F(SceneTest, MissingBackgroundStopsTheSetUpAfterOneMessage) {
-  WriteImages(true, false);
+namespace {
+
+// InitScene with one image or both missing: a message for each, in load order, the reflection map
+// first; the set-up goes on without the reflection map and stops without the background. The
+// executable carries both images as resources too; the scene must still ask for the files.
+struct MissingImagesCase {
+  const char* Name;
+  bool Reflect, Background;  // written into the working directory
+  std::vector<std::string> Texts;
+  bool SetUpDone;
+};
+
+class MissingImagesTest : public SceneTest,
+                          public ::testing::WithParamInterface<MissingImagesCase> {};
+
+}  // namespace
+
+TEST_P(MissingImagesTest, GiveAMessageEachAndStopOnlyWithoutTheBackground) {
+  const MissingImagesCase& Case = GetParam();
+  WriteImages(Case.Reflect, Case.Background);
   InitScene();
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Couldn't load JPG - \"BG.jpg\"");
-  EXPECT_EQ(Boxes[0].Caption, "BMP Unit");
-  EXPECT_EQ(Boxes[0].Type, 0u);  // MB_OK
-  EXPECT_NE(ReflectTexture, 0u) << "a texture that loaded keeps its name";
-  EXPECT_EQ(BackgroundTexture, 0u);
-  ExpectDefaultState();
+  ASSERT_EQ(Boxes.size(), Case.Texts.size());
+  for (size_t I = 0; I < Boxes.size(); ++I) {
+    EXPECT_EQ(Boxes[I].Text, Case.Texts[I]);
+    EXPECT_EQ(Boxes[I].Caption, "BMP Unit");
+    EXPECT_EQ(Boxes[I].Type, 0u);  // MB_OK
+  }
+  // A texture that loaded keeps its name.
+  EXPECT_EQ(ReflectTexture != 0u, Case.Reflect);
+  EXPECT_EQ(BackgroundTexture != 0u, Case.Background);
+  if (Case.SetUpDone) ExpectSetUpDone();
+  else ExpectDefaultState();
 }
 
-TEST_F(SceneTest, MissingReflectionMapStillFinishesTheSetUp) {
-  WriteImages(false, true);
-  InitScene();
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Couldn't load JPG - \"Reflect.jpg\"");
-  EXPECT_EQ(Boxes[0].Caption, "BMP Unit");
-  EXPECT_EQ(ReflectTexture, 0u);
-  EXPECT_NE(BackgroundTexture, 0u);
-  ExpectSetUpDone();
-}
-
-// This executable carries both images as resources too; the scene must still ask for the files.
-TEST_F(SceneTest, BothImagesMissingGivesTwoMessagesInLoadOrderAndNoSetUp) {
-  InitScene();
-  ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, "Couldn't load JPG - \"Reflect.jpg\"");
-  EXPECT_EQ(Boxes[1].Text, "Couldn't load JPG - \"BG.jpg\"");
-  EXPECT_EQ(ReflectTexture, 0u);
-  EXPECT_EQ(BackgroundTexture, 0u);
-  ExpectDefaultState();
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Scene, MissingImagesTest, ::testing::Values(
+    MissingImagesCase{"Background", true, false, {"Couldn't load JPG - \"BG.jpg\""}, false},
+    MissingImagesCase{"ReflectionMap", false, true, {"Couldn't load JPG - \"Reflect.jpg\""}, true},
+    MissingImagesCase{"Both", false, false, {"Couldn't load JPG - \"Reflect.jpg\"",
+                                             "Couldn't load JPG - \"BG.jpg\""}, false}),
+    [](const ::testing::TestParamInfo<MissingImagesCase>& Info) { return Info.param.Name; });
+// clang-format on
 
 TEST_F(SceneTest, LoadSceneTexturesReportsTheBackgroundAlone) {
   WriteImages(false, true);
@@ -151,38 +162,38 @@ class ResizeTest : public SceneTest, public ::testing::WithParamInterface<Resize
 }  // namespace
 
 TEST_P(ResizeTest, SetsViewportAndPerspective) {
-  const ResizeCase& c = GetParam();
+  const ResizeCase& C = GetParam();
   // The modelview matrix must survive; put something recognisable there first.
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glTranslatef(1.0f, 2.0f, 3.0f);
 
-  ResizeScene(c.Width, c.Height);
+  ResizeScene(C.Width, C.Height);
 
-  GLint vp[4];
-  glGetIntegerv(GL_VIEWPORT, vp);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(vp[i], c.Viewport[i]) << "viewport[" << i << "]";
+  GLint Vp[4];
+  glGetIntegerv(GL_VIEWPORT, Vp);
+  for (int I = 0; I < 4; ++I) EXPECT_EQ(Vp[I], C.Viewport[I]) << "viewport[" << I << "]";
   EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
 
-  double expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  if (c.Aspect != 0.0) {
-    const double f = 1.0 / std::tan(22.5 * M_PI / 180.0), n = 0.1, fa = 100.0;
-    for (double& e : expected) e = 0;
-    expected[0] = f / c.Aspect;
-    expected[5] = f;
-    expected[10] = (fa + n) / (n - fa);
-    expected[11] = -1.0;
-    expected[14] = 2.0 * fa * n / (n - fa);
+  double Expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  if (C.Aspect != 0.0) {
+    const double F = 1.0 / std::tan(22.5 * M_PI / 180.0), N = 0.1, Fa = 100.0;
+    for (double& E : Expected) E = 0;
+    Expected[0] = F / C.Aspect;
+    Expected[5] = F;
+    Expected[10] = (Fa + N) / (N - Fa);
+    Expected[11] = -1.0;
+    Expected[14] = 2.0 * Fa * N / (N - Fa);
   }
-  GLfloat m[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, m);
-  for (int i = 0; i < 16; ++i)
-    EXPECT_NEAR(m[i], expected[i], 1e-6 * std::max(1.0, std::fabs(expected[i]))) << "element " << i;
+  GLfloat M[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, M);
+  for (int I = 0; I < 16; ++I)
+    EXPECT_NEAR(M[I], Expected[I], 1e-6 * std::max(1.0, std::fabs(Expected[I]))) << "element " << I;
 
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  EXPECT_FLOAT_EQ(m[12], 1.0f);
-  EXPECT_FLOAT_EQ(m[13], 2.0f);
-  EXPECT_FLOAT_EQ(m[14], 3.0f);
+  glGetFloatv(GL_MODELVIEW_MATRIX, M);
+  EXPECT_FLOAT_EQ(M[12], 1.0f);
+  EXPECT_FLOAT_EQ(M[13], 2.0f);
+  EXPECT_FLOAT_EQ(M[14], 3.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,

@@ -2,6 +2,8 @@
 // scripted native events (see ScriptedBackend.h).
 #include "ScriptedBackend.h"
 
+#include "InspectionCalls.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -31,35 +31,35 @@ class FifosAndDevices : public GLTextureTest {
   TempDir Dir;
 
   void ExpectCannotOpen(const Reader& R, const std::string& Name) {
-    MessageBoxRecorder boxes;
-    GLuint texture = 7;
-    EXPECT_FALSE(LoadTextureImage(Name, texture, GL_LINEAR, GL_LINEAR, false));
-    EXPECT_EQ(texture, 7u);
+    MessageBoxRecorder Boxes;
+    GLuint Texture = 7;
+    EXPECT_FALSE(LoadTextureImage(Name, Texture, GL_LINEAR, GL_LINEAR, false));
+    EXPECT_EQ(Texture, 7u);
     if (!*R.Caption) {
-      EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].Text;
+      EXPECT_TRUE(Boxes.Boxes().empty()) << Boxes.Boxes()[0].Text;
       return;
     }
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].Text, R.Before + Name + R.After);
-    EXPECT_EQ(boxes.Boxes()[0].Caption, R.Caption);
+    ASSERT_EQ(Boxes.Boxes().size(), 1u);
+    EXPECT_EQ(Boxes.Boxes()[0].Text, R.Before + Name + R.After);
+    EXPECT_EQ(Boxes.Boxes()[0].Caption, R.Caption);
   }
 };
 
 TEST_F(FifosAndDevices, AFifoNobodyWritesToIsAFileThatCannotBeOpened) {
   for (const Reader& R : Readers) {
     SCOPED_TRACE(R.Extension);
-    std::string name = Dir.Path(std::string("fifo") + R.Extension);
-    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
-    ExpectCannotOpen(R, name);
+    std::string Name = Dir.Path(std::string("fifo") + R.Extension);
+    ASSERT_EQ(mkfifo(Name.c_str(), 0600), 0);
+    ExpectCannotOpen(R, Name);
   }
 }
 
 TEST_F(FifosAndDevices, AnEndlessDeviceIsAFileThatCannotBeOpened) {
   for (const Reader& R : Readers) {
     SCOPED_TRACE(R.Extension);
-    std::string name = Dir.Path(std::string("zero") + R.Extension);
-    ASSERT_EQ(symlink("/dev/zero", name.c_str()), 0);
-    ExpectCannotOpen(R, name);
+    std::string Name = Dir.Path(std::string("zero") + R.Extension);
+    ASSERT_EQ(symlink("/dev/zero", Name.c_str()), 0);
+    ExpectCannotOpen(R, Name);
   }
 }
 

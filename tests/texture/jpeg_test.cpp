@@ -1,6 +1,7 @@
-// jpeg_test.cpp - the JPEG reader against libjpeg's own tools: every
-// decoded texel equals djpeg's decode of the same file at the same settings. Test files are
-// made here from generated pictures with cjpeg and jpegtran.
+// jpeg_test.cpp - the JPEG reader against libjpeg's own tools: its quantiser's levels, the
+// buffer's layout, progressive files, resource names, failures and bounds (the table of pictures
+// against djpeg is tests/texture_readers/jpeg_reader_test.cpp). Test files are made here from
+// generated pictures with cjpeg and jpegtran.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,51 +89,6 @@ class JpegTest : public GLTextureTest {
   void TearDown() override { InitJPEGDefaults(32); }
   TempDir Dir;
 };
-
-struct DecodeCase {
-  const char* Name;
-  int Width, Height, Channels;
-  const char* CjpegOptions;
-  const char* DjpegOptions;
-  int ScreenDepth;
-};
-
-const DecodeCase DecodeCases[] = {
-    {"baseline 4:2:0", 32, 16, 3, "-quality 85", "", 32},
-    {"baseline 4:4:4", 16, 16, 3, "-sample 1x1 -quality 95", "", 32},
-    {"baseline 4:2:2 with restarts", 16, 32, 3, "-sample 2x1 -restart 1", "", 32},
-    {"progressive 4:2:0", 32, 32, 3, "-progressive", "", 32},
-    {"progressive 4:4:4", 16, 8, 3, "-progressive -sample 1x1", "", 32},
-    {"odd size 4:2:0", 13, 7, 3, "", "", 32},
-    {"odd size progressive", 21, 11, 3, "-progressive", "", 32},
-    {"one pixel", 1, 1, 3, "", "", 32},
-    {"three by two", 3, 2, 3, "-sample 1x1", "", 32},
-    {"grayscale", 16, 16, 1, "-grayscale", "-colors 236 -dither fs -onepass", 32},
-    {"grayscale odd progressive", 9, 5, 1, "-grayscale -progressive",
-     "-colors 236 -dither fs -onepass", 32},
-    {"8-bit screen colour", 32, 16, 3, "", "-colors 236 -dither fs", 8},
-    {"8-bit screen odd progressive", 11, 9, 3, "-progressive -sample 1x1", "-colors 236 -dither fs",
-     8},
-    {"8-bit screen grayscale", 16, 8, 1, "-grayscale", "-colors 236 -dither fs -onepass", 8},
-};
-
-TEST_F(JpegTest, DecodedTexelsEqualLibjpegsReferenceDecode) {
-  int index = 0;
-  for (const DecodeCase& c : DecodeCases) {
-    SCOPED_TRACE(c.Name);
-    InitJPEGDefaults(c.ScreenDepth);
-    std::string file = MakeJpeg(Dir, "case" + std::to_string(index++) + ".jpg",
-                                MakeTestPicture(c.Width, c.Height, c.Channels), c.CjpegOptions);
-    PnmImage reference = Reference(file, c.DjpegOptions);
-    ASSERT_EQ(reference.Width, c.Width);
-
-    MessageBoxRecorder boxes;
-    GLuint texture = 0;
-    ASSERT_TRUE(LoadTextureImage(file, texture, GL_NEAREST, GL_NEAREST, false));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    ExpectTextureIsReference(texture, reference);
-  }
-}
 
 TEST_F(JpegTest, GrayscaleTexelsTakeOnlyTheQuantisersLevels) {
   PnmImage picture = MakeTestPicture(32, 32, 1);

@@ -21,99 +21,99 @@ bool PowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
 // 0xEE so that a read of it would show.
 std::vector<uint8_t> NoisePicture(int W, int H, int Channels, size_t& Stride) {
   Stride = (size_t(W) * Channels + 3) & ~size_t(3);
-  std::vector<uint8_t> b(Stride * size_t(H), 0xEE);
-  uint32_t state = uint32_t(W) * 7919u + uint32_t(H) * 104729u + uint32_t(Channels);
-  for (int y = 0; y < H; ++y)
-    for (size_t i = 0; i < size_t(W) * Channels; ++i) {
-      state = state * 1664525u + 1013904223u;
-      b[size_t(y) * Stride + i] = uint8_t(state >> 24);
+  std::vector<uint8_t> B(Stride * size_t(H), 0xEE);
+  uint32_t State = uint32_t(W) * 7919u + uint32_t(H) * 104729u + uint32_t(Channels);
+  for (int Y = 0; Y < H; ++Y)
+    for (size_t I = 0; I < size_t(W) * Channels; ++I) {
+      State = State * 1664525u + 1013904223u;
+      B[size_t(Y) * Stride + I] = uint8_t(State >> 24);
     }
-  return b;
+  return B;
 }
 
 std::vector<TexelImage> AllLevels(GLuint Name) {
-  std::vector<TexelImage> levels;
-  for (int l = 0, count = CountMipmapLevels(Name); l < count; ++l)
-    levels.push_back(ReadTexture(Name, l));
-  return levels;
+  std::vector<TexelImage> Levels;
+  for (int L = 0, Count = CountMipmapLevels(Name); L < Count; ++L)
+    Levels.push_back(ReadTexture(Name, L));
+  return Levels;
 }
 
 // Real GLU's texture of the picture, with the width repair where it applies.
 std::vector<TexelImage> GluLevels(int W, int H, GLint InternalFormat, GLenum Format, int Channels,
                                   const std::vector<uint8_t>& Padded, size_t Stride) {
-  std::vector<uint8_t> packed;
-  for (int y = 0; y < H; ++y)
-    packed.insert(packed.end(), Padded.begin() + long(size_t(y) * Stride),
-                  Padded.begin() + long(size_t(y) * Stride + size_t(W) * Channels));
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
+  std::vector<uint8_t> Packed;
+  for (int Y = 0; Y < H; ++Y)
+    Packed.insert(Packed.end(), Padded.begin() + long(size_t(Y) * Stride),
+                  Padded.begin() + long(size_t(Y) * Stride + size_t(W) * Channels));
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(GL_TEXTURE_2D, Name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  int w = W;
+  int Level0Width = W;
   if (!PowerOfTwo(W) && PowerOfTwo(H)) {
     // The width GLU's own build picks for level 0.
     EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, W, H, Format, GL_UNSIGNED_BYTE,
-                                packed.data()),
+                                Packed.data()),
               0);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    std::vector<uint8_t> scaled(size_t(w) * size_t(H) * size_t(Channels));
-    EXPECT_EQ(gluScaleImage(Format, W, H, GL_UNSIGNED_BYTE, packed.data(), w, H, GL_UNSIGNED_BYTE,
-                            scaled.data()),
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Level0Width);
+    std::vector<uint8_t> Scaled(size_t(Level0Width) * size_t(H) * size_t(Channels));
+    EXPECT_EQ(gluScaleImage(Format, W, H, GL_UNSIGNED_BYTE, Packed.data(), Level0Width, H,
+                            GL_UNSIGNED_BYTE, Scaled.data()),
               0);
-    packed.swap(scaled);
+    Packed.swap(Scaled);
   }
-  EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, w, H, Format, GL_UNSIGNED_BYTE,
-                              packed.data()),
+  EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Level0Width, H, Format,
+                              GL_UNSIGNED_BYTE, Packed.data()),
             0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  std::vector<TexelImage> levels = AllLevels(name);
-  glDeleteTextures(1, &name);
-  return levels;
+  std::vector<TexelImage> Levels = AllLevels(Name);
+  glDeleteTextures(1, &Name);
+  return Levels;
 }
 
 struct Shape {
   int Width, Height;
 };
 
-std::ostream& operator<<(std::ostream& os, const Shape& s) {
-  return os << s.Width << " x " << s.Height;
+std::ostream& operator<<(std::ostream& Os, const Shape& S) {
+  return Os << S.Width << " x " << S.Height;
 }
 
 class MipmapIdentity : public GLTextureTest, public ::testing::WithParamInterface<Shape> {};
 
 TEST_P(MipmapIdentity, EveryLevelIsGlusByteForByte) {
-  const Shape& s = GetParam();
+  const Shape& S = GetParam();
   struct Order {
     GLenum Format;
     int Channels;
     GLint InternalFormat;
-  } orders[] = {{GL_RGB, 3, 3}, {GL_BGR, 3, 3}, {GL_RGBA, 4, GL_RGBA}, {GL_BGRA, 4, GL_RGBA}};
-  for (const Order& o : orders) {
-    SCOPED_TRACE("format " + std::to_string(o.Format));
-    size_t stride = 0;
-    std::vector<uint8_t> picture = NoisePicture(s.Width, s.Height, o.Channels, stride);
-    std::vector<TexelImage> want =
-        GluLevels(s.Width, s.Height, o.InternalFormat, o.Format, o.Channels, picture, stride);
-    GLuint name = UploadTexture(GLushort(s.Width), GLushort(s.Height), GLushort(o.Format),
-                                picture.data(), GL_LINEAR, GL_NEAREST);
-    ASSERT_NE(name, 0u);
-    EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_NEAREST)
+  } Orders[] = {{GL_RGB, 3, 3}, {GL_BGR, 3, 3}, {GL_RGBA, 4, GL_RGBA}, {GL_BGRA, 4, GL_RGBA}};
+  for (const Order& O : Orders) {
+    SCOPED_TRACE("format " + std::to_string(O.Format));
+    size_t Stride = 0;
+    std::vector<uint8_t> Picture = NoisePicture(S.Width, S.Height, O.Channels, Stride);
+    std::vector<TexelImage> Want =
+        GluLevels(S.Width, S.Height, O.InternalFormat, O.Format, O.Channels, Picture, Stride);
+    GLuint Name = UploadTexture(GLushort(S.Width), GLushort(S.Height), GLushort(O.Format),
+                                Picture.data(), GL_LINEAR, GL_NEAREST);
+    ASSERT_NE(Name, 0u);
+    EXPECT_EQ(TexParameter(Name, GL_TEXTURE_MIN_FILTER), GL_NEAREST)
         << "the caller's filter after the build";
-    EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
-    std::vector<TexelImage> got = AllLevels(name);
-    glDeleteTextures(1, &name);
-    ASSERT_EQ(got.size(), want.size()) << "number of levels";
-    for (size_t l = 0; l < got.size(); ++l) {
-      ASSERT_EQ(got[l].Width, want[l].Width) << "level " << l;
-      ASSERT_EQ(got[l].Height, want[l].Height) << "level " << l;
-      EXPECT_EQ(got[l].InternalFormat, want[l].InternalFormat) << "level " << l;
-      ASSERT_EQ(got[l].Rgba, want[l].Rgba) << "level " << l;
+    EXPECT_EQ(TexParameter(Name, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    std::vector<TexelImage> Got = AllLevels(Name);
+    glDeleteTextures(1, &Name);
+    ASSERT_EQ(Got.size(), Want.size()) << "number of levels";
+    for (size_t L = 0; L < Got.size(); ++L) {
+      ASSERT_EQ(Got[L].Width, Want[L].Width) << "level " << L;
+      ASSERT_EQ(Got[L].Height, Want[L].Height) << "level " << L;
+      EXPECT_EQ(Got[L].InternalFormat, Want[L].InternalFormat) << "level " << L;
+      ASSERT_EQ(Got[L].Rgba, Want[L].Rgba) << "level " << L;
     }
-    GLint alignment = 0;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    EXPECT_EQ(alignment, 4) << "unpack alignment left changed";
+    GLint Alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &Alignment);
+    EXPECT_EQ(Alignment, 4) << "unpack alignment left changed";
   }
 }
 
@@ -135,23 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
 // The halving on its own at the extremes of a byte: GLU's rounding, (a + b + c + d + 2) >> 2 in
 // a block and (a + b) >> 1 along a line, where a sum that overflowed a byte or a lane would show.
 TEST(HalveLevel, RoundsAsGluAtEveryByteValue) {
-  for (unsigned channels : {3u, 4u}) {
+  for (unsigned Channels : {3u, 4u}) {
     // 2 x 2 blocks: all four bytes one value v, or three at 255 and one at v.
-    for (unsigned v = 0; v < 256; ++v) {
-      std::vector<uint8_t> same(4 * channels, uint8_t(v)), dst(channels);
-      HalveLevel(same.data(), 2, 2, 2 * channels, channels, dst.data());
-      for (unsigned k = 0; k < channels; ++k) ASSERT_EQ(dst[k], v);
-      std::vector<uint8_t> mixed(4 * channels, 255);
-      mixed[channels + 1] = uint8_t(v);  // the second texel of the top row, second byte
-      HalveLevel(mixed.data(), 2, 2, 2 * channels, channels, dst.data());
-      ASSERT_EQ(dst[1], (255u * 3 + v + 2) >> 2) << "v " << v;
+    for (unsigned V = 0; V < 256; ++V) {
+      std::vector<uint8_t> Same(4 * Channels, uint8_t(V)), Dst(Channels);
+      HalveLevel(Same.data(), 2, 2, 2 * Channels, Channels, Dst.data());
+      for (unsigned K = 0; K < Channels; ++K) ASSERT_EQ(Dst[K], V);
+      std::vector<uint8_t> Mixed(4 * Channels, 255);
+      Mixed[Channels + 1] = uint8_t(V);  // the second texel of the top row, second byte
+      HalveLevel(Mixed.data(), 2, 2, 2 * Channels, Channels, Dst.data());
+      ASSERT_EQ(Dst[1], (255u * 3 + V + 2) >> 2) << "v " << V;
       // A line: (255 + v) >> 1 truncates.
-      std::vector<uint8_t> line(2 * channels, 255);
-      line[channels] = uint8_t(v);
-      HalveLevel(line.data(), 2, 1, 2 * channels, channels, dst.data());
-      ASSERT_EQ(dst[0], (255u + v) >> 1);
-      HalveLevel(line.data(), 1, 2, channels, channels, dst.data());
-      ASSERT_EQ(dst[0], (255u + v) >> 1);
+      std::vector<uint8_t> Line(2 * Channels, 255);
+      Line[Channels] = uint8_t(V);
+      HalveLevel(Line.data(), 2, 1, 2 * Channels, Channels, Dst.data());
+      ASSERT_EQ(Dst[0], (255u + V) >> 1);
+      HalveLevel(Line.data(), 1, 2, Channels, Channels, Dst.data());
+      ASSERT_EQ(Dst[0], (255u + V) >> 1);
     }
   }
 }

@@ -5,8 +5,8 @@
 #include <time.h>
 
 extern "C" int fsync(int Fd) {
-  timespec wait = {60, 0};
-  nanosleep(&wait, nullptr);
-  auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
-  return real ? real(Fd) : 0;
+  timespec Wait = {60, 0};
+  nanosleep(&Wait, nullptr);
+  auto Real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  return Real ? Real(Fd) : 0;
 }

@@ -25,46 +25,46 @@ struct ToolRun {
 };
 
 std::string ReadText(const std::string& Path) {
-  std::vector<uint8_t> bytes = ReadBytes(Path);
-  return std::string(bytes.begin(), bytes.end());
+  std::vector<uint8_t> Bytes = ReadBytes(Path);
+  return std::string(Bytes.begin(), Bytes.end());
 }
 
 ToolRun Texdump(const TempDir& Dir, const std::string& Arguments) {
-  ToolRun run;
-  run.Status =
+  ToolRun Run;
+  Run.Status =
       RunCommand(std::string(TEXDUMP_PROGRAM) + " " + Arguments + " >" +
                  ShellQuote(Dir.Path("out.txt")) + " 2>" + ShellQuote(Dir.Path("err.txt")));
-  run.Out = ReadText(Dir.Path("out.txt"));
-  std::string err = ReadText(Dir.Path("err.txt"));
-  size_t start = 0;
-  while (start < err.size()) {
-    size_t end = err.find('\n', start);
-    end = end == std::string::npos ? err.size() : end + 1;
-    std::string line = err.substr(start, end - start);
-    if (line.find("XDG_RUNTIME_DIR") == std::string::npos) run.Err += line;
-    start = end;
+  Run.Out = ReadText(Dir.Path("out.txt"));
+  std::string Err = ReadText(Dir.Path("err.txt"));
+  size_t Start = 0;
+  while (Start < Err.size()) {
+    size_t End = Err.find('\n', Start);
+    End = End == std::string::npos ? Err.size() : End + 1;
+    std::string Line = Err.substr(Start, End - Start);
+    if (Line.find("XDG_RUNTIME_DIR") == std::string::npos) Run.Err += Line;
+    Start = End;
   }
-  return run;
+  return Run;
 }
 
 // A P7 file as texdump writes it: returns the samples, top row first.
 std::vector<uint8_t> ReadPam(const std::string& Path, int& Width, int& Height, int& Depth) {
-  std::string text = ReadText(Path);
-  size_t end = text.find("ENDHDR\n");
-  if (text.compare(0, 3, "P7\n") != 0 || end == std::string::npos) {
+  std::string Text = ReadText(Path);
+  size_t End = Text.find("ENDHDR\n");
+  if (Text.compare(0, 3, "P7\n") != 0 || End == std::string::npos) {
     ADD_FAILURE() << Path << " is not a PAM file";
     return {};
   }
-  std::string header = text.substr(0, end);
-  std::smatch m;
-  auto field = [&](const char* name) {
-    std::regex pattern(std::string("\n") + name + " (\\d+)");
-    return std::regex_search(header, m, pattern) ? std::stoi(m[1]) : -1;
+  std::string Header = Text.substr(0, End);
+  std::smatch Match;
+  auto Field = [&](const char* Name) {
+    std::regex Pattern(std::string("\n") + Name + " (\\d+)");
+    return std::regex_search(Header, Match, Pattern) ? std::stoi(Match[1]) : -1;
   };
-  Width = field("WIDTH");
-  Height = field("HEIGHT");
-  Depth = field("DEPTH");
-  return std::vector<uint8_t>(text.begin() + static_cast<std::ptrdiff_t>(end + 7), text.end());
+  Width = Field("WIDTH");
+  Height = Field("HEIGHT");
+  Depth = Field("DEPTH");
+  return std::vector<uint8_t>(Text.begin() + static_cast<std::ptrdiff_t>(End + 7), Text.end());
 }
 
 class TexdumpTest : public ::testing::Test {
@@ -72,32 +72,32 @@ class TexdumpTest : public ::testing::Test {
   // A 16 x 8 colour JPEG and djpeg's decode of it at the given options.
   std::string MakeJpeg(const std::string& Name) {
     WritePnm(Dir.Path("p.ppm"), MakeTestPicture(16, 8, 3));
-    std::string jpeg = Dir.Path(Name);
-    EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " +
+    std::string Jpeg = Dir.Path(Name);
+    EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Jpeg) + " " +
                          ShellQuote(Dir.Path("p.ppm"))),
               0);
-    return jpeg;
+    return Jpeg;
   }
   PnmImage Reference(const std::string& Jpeg, const std::string& Options) {
-    std::string out = Dir.Path("ref.ppm");
+    std::string Out = Dir.Path("ref.ppm");
     EXPECT_EQ(RunCommand(std::string(DJPEG_PROGRAM) + " " + Options + " -pnm -outfile " +
-                         ShellQuote(out) + " " + ShellQuote(Jpeg)),
+                         ShellQuote(Out) + " " + ShellQuote(Jpeg)),
               0);
-    return ReadPnm(out);
+    return ReadPnm(Out);
   }
   void ExpectPamIsReference(const std::string& Pam, const PnmImage& Picture) {
-    int width = 0, height = 0, depth = 0;
-    std::vector<uint8_t> samples = ReadPam(Pam, width, height, depth);
-    ASSERT_EQ(width, Picture.Width);
-    ASSERT_EQ(height, Picture.Height);
-    ASSERT_EQ(depth, 4);  // JPEG textures are GL_RGBA
-    ASSERT_EQ(samples.size(), size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* got = &samples[(size_t(y) * width + x) * 4];
-        const uint8_t* want = Picture.At(x, y);  // both top row first
-        ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2] && got[3] == 255)
-            << "pixel " << x << "," << y;
+    int Width = 0, Height = 0, Depth = 0;
+    std::vector<uint8_t> Samples = ReadPam(Pam, Width, Height, Depth);
+    ASSERT_EQ(Width, Picture.Width);
+    ASSERT_EQ(Height, Picture.Height);
+    ASSERT_EQ(Depth, 4);  // JPEG textures are GL_RGBA
+    ASSERT_EQ(Samples.size(), size_t(Width) * Height * 4);
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        const uint8_t* Got = &Samples[(size_t(Y) * Width + X) * 4];
+        const uint8_t* Want = Picture.At(X, Y);  // both top row first
+        ASSERT_TRUE(Got[0] == Want[0] && Got[1] == Want[1] && Got[2] == Want[2] && Got[3] == 255)
+            << "pixel " << X << "," << Y;
       }
   }
   TempDir Dir;
@@ -107,73 +107,73 @@ class TexdumpTest : public ::testing::Test {
 // killed and the test fails).
 void SignalAndExpectItsEnd(pid_t Pid, int Signal) {
   kill(Pid, Signal);
-  int status = 0;
-  pid_t ended = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((ended = waitpid(Pid, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline)
+  int Status = 0;
+  pid_t Ended = 0;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((Ended = waitpid(Pid, &Status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < Deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (ended == 0) {
+  if (Ended == 0) {
     kill(Pid, SIGKILL);
-    waitpid(Pid, &status, 0);
+    waitpid(Pid, &Status, 0);
     ADD_FAILURE() << "still running 10 s after the signal";
   } else {
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == Signal) << "status " << status;
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << "status " << Status;
   }
 }
 
 TEST_F(TexdumpTest, PrintsTheTextureAndWritesLevelZeroUpright) {
-  std::string jpeg = MakeJpeg("picture.jpg");
-  ToolRun run = Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("level0.pam")));
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  std::string Jpeg = MakeJpeg("picture.jpg");
+  ToolRun Run = Texdump(Dir, ShellQuote(Jpeg) + " " + ShellQuote(Dir.Path("level0.pam")));
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_TRUE(
-      std::regex_match(run.Out, std::regex("texture [1-9][0-9]* 16x8 internal=0x1908 levels=5\n")))
-      << run.Out;
-  EXPECT_EQ(run.Err, "");
-  ExpectPamIsReference(Dir.Path("level0.pam"), Reference(jpeg, ""));
+      std::regex_match(Run.Out, std::regex("texture [1-9][0-9]* 16x8 internal=0x1908 levels=5\n")))
+      << Run.Out;
+  EXPECT_EQ(Run.Err, "");
+  ExpectPamIsReference(Dir.Path("level0.pam"), Reference(Jpeg, ""));
 }
 
 // ImageMagick's decode of the PNG, as a PAM, against texdump's own PAM; and the PNG is
 // compressed: smaller than its samples.
 TEST_F(TexdumpTest, ThePngHoldsTheSamePixelsAsThePamCompressed) {
-  std::string jpeg = MakeJpeg("picture.jpg");
-  ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.PNG"))).Status, 0);
-  ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("a.pam"))).Status, 0);
+  std::string Jpeg = MakeJpeg("picture.jpg");
+  ASSERT_EQ(Texdump(Dir, ShellQuote(Jpeg) + " " + ShellQuote(Dir.Path("a.PNG"))).Status, 0);
+  ASSERT_EQ(Texdump(Dir, ShellQuote(Jpeg) + " " + ShellQuote(Dir.Path("a.pam"))).Status, 0);
   ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(Dir.Path("a.PNG")) +
                        " pam:" + ShellQuote(Dir.Path("decoded.pam"))),
             0);
-  int width = 0, height = 0, depth = 0, decodedWidth = 0, decodedHeight = 0, decodedDepth = 0;
-  std::vector<uint8_t> pam = ReadPam(Dir.Path("a.pam"), width, height, depth);
-  std::vector<uint8_t> decoded =
-      ReadPam(Dir.Path("decoded.pam"), decodedWidth, decodedHeight, decodedDepth);
-  EXPECT_EQ(decodedWidth, width);
-  EXPECT_EQ(decodedHeight, height);
-  EXPECT_EQ(decodedDepth, depth);
-  EXPECT_TRUE(decoded == pam);
-  EXPECT_LT(ReadBytes(Dir.Path("a.PNG")).size(), pam.size());
+  int Width = 0, Height = 0, Depth = 0, DecodedWidth = 0, DecodedHeight = 0, DecodedDepth = 0;
+  std::vector<uint8_t> Pam = ReadPam(Dir.Path("a.pam"), Width, Height, Depth);
+  std::vector<uint8_t> Decoded =
+      ReadPam(Dir.Path("decoded.pam"), DecodedWidth, DecodedHeight, DecodedDepth);
+  EXPECT_EQ(DecodedWidth, Width);
+  EXPECT_EQ(DecodedHeight, Height);
+  EXPECT_EQ(DecodedDepth, Depth);
+  EXPECT_TRUE(Decoded == Pam);
+  EXPECT_LT(ReadBytes(Dir.Path("a.PNG")).size(), Pam.size());
 }
 
 TEST_F(TexdumpTest, ScreenDepthEightQuantisesColourAsTheTwoPassQuantiser) {
-  std::string jpeg = MakeJpeg("picture.jpg");
-  ToolRun run = Texdump(Dir, "--screen-depth 8 --mag GL_NEAREST --min GL_LINEAR_MIPMAP_LINEAR " +
-                                 ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("q.pam")));
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  ExpectPamIsReference(Dir.Path("q.pam"), Reference(jpeg, "-colors 236 -dither fs"));
+  std::string Jpeg = MakeJpeg("picture.jpg");
+  ToolRun Run = Texdump(Dir, "--screen-depth 8 --mag GL_NEAREST --min GL_LINEAR_MIPMAP_LINEAR " +
+                                 ShellQuote(Jpeg) + " " + ShellQuote(Dir.Path("q.pam")));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  ExpectPamIsReference(Dir.Path("q.pam"), Reference(Jpeg, "-colors 236 -dither fs"));
 }
 
 TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
-  std::string jpeg = MakeJpeg("picture.jpg");
-  ToolRun found = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(jpeg) +
+  std::string Jpeg = MakeJpeg("picture.jpg");
+  ToolRun Found = Texdump(Dir, "--embed Pic JPEG " + ShellQuote(Jpeg) +
                                    " --from-resource Pic.jpg " + ShellQuote(Dir.Path("r.pam")));
-  EXPECT_EQ(found.Status, 0) << found.Err;
-  ExpectPamIsReference(Dir.Path("r.pam"), Reference(jpeg, ""));
+  EXPECT_EQ(Found.Status, 0) << Found.Err;
+  ExpectPamIsReference(Dir.Path("r.pam"), Reference(Jpeg, ""));
 
   struct Case {
     std::string Arguments;
     std::string Err;
-  } cases[] = {
+  } Cases[] = {
       {"--from-resource Pic.jpg", "JPG Texture: File not found in resource - Pic.jpg\n"},
-      {"--embed Pic BMP " + ShellQuote(jpeg) + " --from-resource Pic.jpg",
+      {"--embed Pic BMP " + ShellQuote(Jpeg) + " --from-resource Pic.jpg",
        "JPG Texture: File not found in resource - Pic.jpg\n"},
       {"--embed Pic JPEG " + ShellQuote(Dir.Path("p.ppm")) + " --from-resource Pic.jpg",
        "BMP Unit: Couldn't load JPG Resource - \"Pic.jpg\"\n"},
@@ -204,65 +204,65 @@ TEST_F(TexdumpTest, EmbeddedBlobsAreResourcesAndMessagesAreStderrLines) {
   ASSERT_EQ(mkfifo(Dir.Path("fifo.tga").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(Dir.Path("fifo.png").c_str(), 0600), 0);
   WriteBytes(Dir.Path("empty.jpg"), {});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Arguments);
-    ToolRun run = Texdump(Dir, c.Arguments);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, c.Err);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Arguments);
+    ToolRun Run = Texdump(Dir, C.Arguments);
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_EQ(Run.Out, "");
+    EXPECT_EQ(Run.Err, C.Err);
   }
 }
 
 TEST_F(TexdumpTest, BadArgumentsExitWithTwo) {
-  std::string jpeg = ShellQuote(MakeJpeg("picture.jpg"));
-  const std::string cases[] = {
+  std::string Jpeg = ShellQuote(MakeJpeg("picture.jpg"));
+  const std::string Cases[] = {
       "",
-      "--bogus " + jpeg,
-      "--mag GL_CUBIC " + jpeg,
+      "--bogus " + Jpeg,
+      "--mag GL_CUBIC " + Jpeg,
       "--min",
-      "--screen-depth eight " + jpeg,
-      "--screen-depth 0 " + jpeg,
+      "--screen-depth eight " + Jpeg,
+      "--screen-depth 0 " + Jpeg,
       "--embed Pic JPEG",
-      "--embed Pic JPEG " + ShellQuote(Dir.Path("none.jpg")) + " " + jpeg,
-      jpeg + " " + ShellQuote(Dir.Path("out.bmp")),
-      jpeg + " " + ShellQuote(Dir.Path("a.png")) + " extra",
-      jpeg + " " + ShellQuote(Dir.Path("no/such/dir/a.png")),
+      "--embed Pic JPEG " + ShellQuote(Dir.Path("none.jpg")) + " " + Jpeg,
+      Jpeg + " " + ShellQuote(Dir.Path("out.bmp")),
+      Jpeg + " " + ShellQuote(Dir.Path("a.png")) + " extra",
+      Jpeg + " " + ShellQuote(Dir.Path("no/such/dir/a.png")),
   };
-  for (const std::string& arguments : cases) {
-    SCOPED_TRACE(arguments);
-    ToolRun run = Texdump(Dir, arguments);
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err, "");
+  for (const std::string& Arguments : Cases) {
+    SCOPED_TRACE(Arguments);
+    ToolRun Run = Texdump(Dir, Arguments);
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_NE(Run.Err, "");
   }
 }
 
 // A directory, and a device that never ends, bounded by the module's largest image buffer.
 TEST_F(TexdumpTest, EmbedFilesThatCannotBeTakenAreSaidAndExitWithTwo) {
-  std::string jpeg = ShellQuote(MakeJpeg("picture.jpg"));
+  std::string Jpeg = ShellQuote(MakeJpeg("picture.jpg"));
   struct Case {
     std::string Path, Err;
-  } cases[] = {
+  } Cases[] = {
       {Dir.Dir(), "texdump: cannot read " + Dir.Dir() + ": Is a directory\n"},
       {"/dev/zero", "texdump: cannot read /dev/zero: larger than " +
                         std::to_string(MaxImageBufferBytes) +
                         " bytes, the largest image the module takes\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Path);
-    ToolRun run =
-        Texdump(Dir, "--embed Pic JPEG " + ShellQuote(c.Path) + " --from-resource Pic.jpg");
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, c.Err);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Path);
+    ToolRun Run =
+        Texdump(Dir, "--embed Pic JPEG " + ShellQuote(C.Path) + " --from-resource Pic.jpg");
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_EQ(Run.Out, "");
+    EXPECT_EQ(Run.Err, C.Err);
   }
 }
 
 TEST_F(TexdumpTest, DoubleDashEndsTheOptions) {
-  std::string jpeg = MakeJpeg("--picture.jpg");
-  ToolRun run = Texdump(
-      Dir, "--screen-depth 24 -- " + ShellQuote(jpeg) + " " + ShellQuote(Dir.Path("--out.pam")));
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  ExpectPamIsReference(Dir.Path("--out.pam"), Reference(jpeg, ""));
+  std::string Jpeg = MakeJpeg("--picture.jpg");
+  ToolRun Run = Texdump(
+      Dir, "--screen-depth 24 -- " + ShellQuote(Jpeg) + " " + ShellQuote(Dir.Path("--out.pam")));
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  ExpectPamIsReference(Dir.Path("--out.pam"), Reference(Jpeg, ""));
   EXPECT_EQ(Texdump(Dir, "-- --from-resource").Status, 1) << "taken as an image name";
 }
 
@@ -270,54 +270,54 @@ TEST_F(TexdumpTest, DoubleDashEndsTheOptions) {
 // that was there before, and nothing beside it.
 TEST_F(TexdumpTest, AFailedWriteLeavesTheOldPictureWhole) {
   WritePnm(Dir.Path("big.ppm"), MakeTestPicture(512, 512, 3));
-  std::string jpeg = Dir.Path("big.jpg");
-  ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(jpeg) + " " +
+  std::string Jpeg = Dir.Path("big.jpg");
+  ASSERT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Jpeg) + " " +
                        ShellQuote(Dir.Path("big.ppm"))),
             0);
-  std::string out = Dir.Path("out") + "/picture.png";
+  std::string Out = Dir.Path("out") + "/picture.png";
   ASSERT_EQ(mkdir(Dir.Path("out").c_str(), 0700), 0);
-  WriteBytes(out, {'o', 'l', 'd'});
+  WriteBytes(Out, {'o', 'l', 'd'});
   // The limit is in blocks of 512 or 1024 bytes, the compressed picture some 50 KiB; with SIGXFSZ
   // ignored the write fails with EFBIG instead of ending the program.
-  int status = RunCommand("trap '' XFSZ; ulimit -f 4; exec " + std::string(TEXDUMP_PROGRAM) + " " +
-                          ShellQuote(jpeg) + " " + ShellQuote(out) + " >/dev/null 2>" +
+  int Status = RunCommand("trap '' XFSZ; ulimit -f 4; exec " + std::string(TEXDUMP_PROGRAM) + " " +
+                          ShellQuote(Jpeg) + " " + ShellQuote(Out) + " >/dev/null 2>" +
                           ShellQuote(Dir.Path("err.txt")));
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(ReadText(Dir.Path("err.txt")), "texdump: cannot write " + out + ": File too large\n");
-  EXPECT_EQ(ReadText(out), "old");
+  EXPECT_EQ(Status, 2);
+  EXPECT_EQ(ReadText(Dir.Path("err.txt")), "texdump: cannot write " + Out + ": File too large\n");
+  EXPECT_EQ(ReadText(Out), "old");
   EXPECT_EQ(RunCommand("test \"$(ls -A " + ShellQuote(Dir.Path("out")) + ")\" = picture.png"), 0)
       << "a file left beside it";
   // Without the limit the same run replaces it.
-  ASSERT_EQ(Texdump(Dir, ShellQuote(jpeg) + " " + ShellQuote(out)).Status, 0);
-  EXPECT_EQ(ReadText(out).compare(0, 4, "\x89PNG"), 0);
+  ASSERT_EQ(Texdump(Dir, ShellQuote(Jpeg) + " " + ShellQuote(Out)).Status, 0);
+  EXPECT_EQ(ReadText(Out).compare(0, 4, "\x89PNG"), 0);
 }
 
 // texdump waiting on an --embed FIFO, past its GL set-up (it reads the FIFO only after that):
 // an interrupt or termination ends it at once, by that signal.
 TEST_F(TexdumpTest, InterruptAndTerminationEndItAtOnce) {
-  for (int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signal);
-    std::string fifo = Dir.Path("blob" + std::to_string(signal));
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string program = TEXDUMP_PROGRAM;
-    std::vector<char*> argv = {&program[0],
+  for (int Signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(Signal);
+    std::string Fifo = Dir.Path("blob" + std::to_string(Signal));
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    std::string Program = TEXDUMP_PROGRAM;
+    std::vector<char*> Argv = {&Program[0],
                                const_cast<char*>("--embed"),
                                const_cast<char*>("Pic"),
                                const_cast<char*>("JPEG"),
-                               &fifo[0],
+                               &Fifo[0],
                                const_cast<char*>("Pic.jpg"),
                                nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    pid_t Pid = 0;
+    ASSERT_EQ(posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv.data(), environ), 0);
     // Opening the writing end succeeds once texdump holds the reading end open.
-    int writer = -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-           std::chrono::steady_clock::now() < deadline)
+    int Writer = -1;
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((Writer = open(Fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < Deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(writer, 0) << "texdump never opened the FIFO";
-    SignalAndExpectItsEnd(pid, signal);
-    if (writer >= 0) close(writer);
+    EXPECT_GE(Writer, 0) << "texdump never opened the FIFO";
+    SignalAndExpectItsEnd(Pid, Signal);
+    if (Writer >= 0) close(Writer);
   }
 }
 
@@ -325,104 +325,104 @@ TEST_F(TexdumpTest, HelpAndVersionGoToStdoutWithExitZero) {
   struct Case {
     std::string Arguments;
     std::string Out;
-  } cases[] = {
+  } Cases[] = {
       {"-h", ""},
       {"--help", ""},
       {"--screen-depth 8 --help picture.jpg", ""},
       {"--version", std::string("texdump ") + ENVMAP_VERSION + "\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Arguments);
-    ToolRun run = Texdump(Dir, c.Arguments);
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Err, "");
-    if (c.Out.empty()) EXPECT_EQ(run.Out.find("usage: texdump [--from-resource]"), 0u) << run.Out;
-    else EXPECT_EQ(run.Out, c.Out);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Arguments);
+    ToolRun Run = Texdump(Dir, C.Arguments);
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_EQ(Run.Err, "");
+    if (C.Out.empty()) EXPECT_EQ(Run.Out.find("usage: texdump [--from-resource]"), 0u) << Run.Out;
+    else EXPECT_EQ(Run.Out, C.Out);
   }
   EXPECT_EQ(Texdump(Dir, "-- --version").Status, 1) << "taken as an image name";
 }
 
 // The system's reason after the name of an OUT that cannot be written.
 TEST_F(TexdumpTest, AnOutThatCannotBeWrittenIsSaidWithTheReason) {
-  std::string jpeg = ShellQuote(MakeJpeg("picture.jpg"));
+  std::string Jpeg = ShellQuote(MakeJpeg("picture.jpg"));
   WriteBytes(Dir.Path("plain"), {'x'});
   struct Case {
     std::string Out, Reason;
-  } cases[] = {
+  } Cases[] = {
       {Dir.Path("no/such/dir/a.png"), "No such file or directory"},
       {Dir.Path("plain/a.pam"), "Not a directory"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Out);
-    ToolRun run = Texdump(Dir, jpeg + " " + ShellQuote(c.Out));
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Err, "texdump: cannot write " + c.Out + ": " + c.Reason + "\n");
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Out);
+    ToolRun Run = Texdump(Dir, Jpeg + " " + ShellQuote(C.Out));
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_EQ(Run.Err, "texdump: cannot write " + C.Out + ": " + C.Reason + "\n");
   }
 }
 
 // An interrupt, termination or hang-up while OUT's temporary file exists (whole, its fsync held
 // back by slow_fsync): texdump ends by that signal, the temporary file gone, the old OUT whole.
 TEST_F(TexdumpTest, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
-  std::string jpeg = MakeJpeg("picture.jpg");
-  std::string folder = Dir.Path("out");
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  std::string out = folder + "/picture.png";
-  WriteBytes(out, {'o', 'l', 'd'});
-  std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-  std::string preloaded = getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "";
+  std::string Jpeg = MakeJpeg("picture.jpg");
+  std::string Folder = Dir.Path("out");
+  ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
+  std::string Out = Folder + "/picture.png";
+  WriteBytes(Out, {'o', 'l', 'd'});
+  std::string Asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+  std::string Preloaded = getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "";
   // The preloaded library comes before the sanitizer's run-time in a sanitized build.
-  std::string preload =
-      std::string("LD_PRELOAD=") + SLOW_FSYNC_LIBRARY + (preloaded.empty() ? "" : ":") + preloaded;
-  std::string asanOptions =
-      "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0";
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-      env.push_back(*e);
-  env.push_back(&preload[0]);
-  env.push_back(&asanOptions[0]);
-  env.push_back(nullptr);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    std::string program = TEXDUMP_PROGRAM;
-    std::vector<char*> argv = {&program[0], &jpeg[0], &out[0], nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto temporaries = [&] {
-      return RunCommand("ls -A " + ShellQuote(folder) + " | grep -q '^picture\\.png\\.'") == 0;
+  std::string Preload =
+      std::string("LD_PRELOAD=") + SLOW_FSYNC_LIBRARY + (Preloaded.empty() ? "" : ":") + Preloaded;
+  std::string AsanOptions =
+      "ASAN_OPTIONS=" + Asan + (Asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+  std::vector<char*> Env;
+  for (char** E = environ; *E; ++E)
+    if (std::strncmp(*E, "LD_PRELOAD=", 11) != 0 && std::strncmp(*E, "ASAN_OPTIONS=", 13) != 0)
+      Env.push_back(*E);
+  Env.push_back(&Preload[0]);
+  Env.push_back(&AsanOptions[0]);
+  Env.push_back(nullptr);
+  for (int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(Signal);
+    std::string Program = TEXDUMP_PROGRAM;
+    std::vector<char*> Argv = {&Program[0], &Jpeg[0], &Out[0], nullptr};
+    pid_t Pid = 0;
+    ASSERT_EQ(posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv.data(), Env.data()), 0);
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto Temporaries = [&] {
+      return RunCommand("ls -A " + ShellQuote(Folder) + " | grep -q '^picture\\.png\\.'") == 0;
     };
-    bool seen = false;
-    while (!(seen = temporaries()) && std::chrono::steady_clock::now() < deadline)
+    bool Seen = false;
+    while (!(Seen = Temporaries()) && std::chrono::steady_clock::now() < Deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(seen) << "no temporary file beside OUT within 30 s";
-    SignalAndExpectItsEnd(pid, signal);
-    EXPECT_EQ(ReadText(out), "old");
-    EXPECT_FALSE(temporaries()) << "the temporary file is left";
+    EXPECT_TRUE(Seen) << "no temporary file beside OUT within 30 s";
+    SignalAndExpectItsEnd(Pid, Signal);
+    EXPECT_EQ(ReadText(Out), "old");
+    EXPECT_FALSE(Temporaries()) << "the temporary file is left";
   }
 }
 
 // Started without stdout, stderr, or any standard stream (a launcher's >&- 2>&-): OUT holds level
 // 0 as in a normal run, a missing image writes no OUT, and the exit codes are 0, 1 and 2 as ever.
 TEST_F(TexdumpTest, ClosedStandardStreamsKeepOutAndTheExitCodes) {
-  std::string jpeg = MakeJpeg("picture.jpg");
-  PnmImage reference = Reference(jpeg, "");
-  std::vector<uint8_t> image = ReadBytes(jpeg);
-  std::string texdump = TEXDUMP_PROGRAM;
-  std::string out = Dir.Path("closed.pam"), missing = Dir.Path("missing.pam");
-  for (const char* closed : {">&-", "2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
-    SCOPED_TRACE(closed);
-    std::remove(out.c_str());
-    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(jpeg) + " " + ShellQuote(out) + " " + closed),
+  std::string Jpeg = MakeJpeg("picture.jpg");
+  PnmImage Expected = Reference(Jpeg, "");
+  std::vector<uint8_t> Image = ReadBytes(Jpeg);
+  std::string Texdump = TEXDUMP_PROGRAM;
+  std::string Out = Dir.Path("closed.pam"), Missing = Dir.Path("missing.pam");
+  for (const char* Closed : {">&-", "2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(Closed);
+    std::remove(Out.c_str());
+    EXPECT_EQ(RunCommand(Texdump + " " + ShellQuote(Jpeg) + " " + ShellQuote(Out) + " " + Closed),
               0);
-    ExpectPamIsReference(out, reference);
-    EXPECT_EQ(RunCommand(texdump + " " + ShellQuote(Dir.Path("none.jpg")) + " " +
-                         ShellQuote(missing) + " " + closed),
+    ExpectPamIsReference(Out, Expected);
+    EXPECT_EQ(RunCommand(Texdump + " " + ShellQuote(Dir.Path("none.jpg")) + " " +
+                         ShellQuote(Missing) + " " + Closed),
               1);
-    EXPECT_NE(access(missing.c_str(), F_OK), 0) << "an OUT without a texture";
-    EXPECT_EQ(RunCommand(texdump + " --bogus " + ShellQuote(jpeg) + " " + closed), 2);
+    EXPECT_NE(access(Missing.c_str(), F_OK), 0) << "an OUT without a texture";
+    EXPECT_EQ(RunCommand(Texdump + " --bogus " + ShellQuote(Jpeg) + " " + Closed), 2);
   }
-  EXPECT_TRUE(ReadBytes(jpeg) == image) << "the image was written to";
+  EXPECT_TRUE(ReadBytes(Jpeg) == Image) << "the image was written to";
 }
 
 }  // namespace

@@ -101,19 +101,51 @@ class JpegReaderTest : public GLTextureTest {};
 
 // --- Pictures: the same from every source -----------------------------------------------------
 
-std::vector<DecodeCase> DecodeCases() {
+// One picture of the table, with the screen depth the reader's default is chosen for (8 bits:
+// colour through the two-pass quantiser).
+struct JpegCase {
+  DecodeCase Case;
+  int ScreenDepth;
+};
+
+std::ostream& operator<<(std::ostream& Out, const JpegCase& C) { return Out << C.Case.Name; }
+
+std::vector<JpegCase> DecodeCases() {
   TempDir Dir;
-  std::vector<DecodeCase> Cases;
-  const auto Add = [&](const std::string& Name, const Bytes& File, const std::string& Options) {
-    Cases.push_back({Name, File, DjpegPicture(Dir, File, Options)});
+  std::vector<JpegCase> Cases;
+  const auto Add = [&](const std::string& Name, const Bytes& File, const std::string& Options,
+                       int ScreenDepth = 32) {
+    Cases.push_back({{Name, File, DjpegPicture(Dir, File, Options)}, ScreenDepth});
   };
+  const std::string Quantised = "-colors 236 -dither fs -onepass";
+  const std::string TwoPass = "-colors 236 -dither fs";
+  const struct {
+    const char* Name;
+    int Width, Height, Channels;
+    const char* CjpegOptions;
+    std::string DjpegOptions;
+    int ScreenDepth;
+  } Made[] = {
+      {"Baseline420", 32, 16, 3, "-quality 85", "", 32},
+      {"Baseline444", 16, 16, 3, "-sample 1x1 -quality 95", "", 32},
+      {"Baseline422WithRestarts", 16, 32, 3, "-sample 2x1 -restart 1", "", 32},
+      {"Progressive420", 32, 32, 3, "-progressive", "", 32},
+      {"Progressive444", 16, 8, 3, "-progressive -sample 1x1", "", 32},
+      {"OddSize420", 13, 7, 3, "", "", 32},
+      {"OddSizeProgressive", 21, 11, 3, "-progressive", "", 32},
+      {"OnePixel", 1, 1, 3, "", "", 32},
+      {"ThreeByTwo", 3, 2, 3, "-sample 1x1", "", 32},
+      {"Grey", 16, 16, 1, "-grayscale", Quantised, 32},
+      {"GreyOddProgressive", 9, 5, 1, "-grayscale -progressive", Quantised, 32},
+      {"EightBitScreenColour", 32, 16, 3, "", TwoPass, 8},
+      {"EightBitScreenOddProgressive", 11, 9, 3, "-progressive -sample 1x1", TwoPass, 8},
+      {"EightBitScreenGrey", 16, 8, 1, "-grayscale", Quantised, 8},
+  };
+  for (const auto& M : Made)
+    Add(M.Name, CjpegFile(Dir, MakeTestPicture(M.Width, M.Height, M.Channels), M.CjpegOptions),
+        M.DjpegOptions, M.ScreenDepth);
   const Bytes Baseline = CjpegFile(Dir, MakeTestPicture(32, 16, 3), "-quality 85");
   const Bytes Progressive = CjpegFile(Dir, MakeTestPicture(21, 11, 3), "-progressive");
-  const Bytes Grey = CjpegFile(Dir, MakeTestPicture(16, 16, 1), "-grayscale");
-  const std::string Quantised = "-colors 236 -dither fs -onepass";
-  Add("Baseline", Baseline, "");
-  Add("Progressive", Progressive, "");
-  Add("Grey", Grey, Quantised);
   // Cut after its header and part of its entropy-coded data: completed as libjpeg completes it.
   const size_t Sos = FindMarker(Baseline, 0xDA);
   Add("CutInTheScan", Slice(Baseline, 0, Sos + (Baseline.size() - Sos) * 6 / 10), "");
@@ -128,15 +160,22 @@ std::vector<DecodeCase> DecodeCases() {
 }
 
 class JpegDecodeTest : public JpegReaderTest,
-                       public ::testing::WithParamInterface<std::tuple<DecodeCase, Branch>> {};
+                       public ::testing::WithParamInterface<std::tuple<JpegCase, Branch>> {
+ protected:
+  void TearDown() override { InitJPEGDefaults(32); }
+};
 
 TEST_P(JpegDecodeTest, TheTextureIsDjpegsPicture) {
-  ExpectDecodes(ReadJpegTexture, std::get<1>(GetParam()), std::get<0>(GetParam()), ".jpg", "JPEG");
+  const JpegCase& C = std::get<0>(GetParam());
+  InitJPEGDefaults(C.ScreenDepth);
+  ExpectDecodes(ReadJpegTexture, std::get<1>(GetParam()), C.Case, ".jpg", "JPEG");
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegDecodeTest,
                          ::testing::Combine(::testing::ValuesIn(DecodeCases()), EverySource),
-                         DecodeCaseName);
+                         [](const ::testing::TestParamInfo<std::tuple<JpegCase, Branch>>& P) {
+                           return std::get<0>(P.param).Case.Name + BranchName(std::get<1>(P.param));
+                         });
 
 // The decoder under the reader, asked for libjpeg's exact decode (Classic false): grey as one
 // channel without the quantiser, colour as R, G, B, rows top first and packed, as djpeg gives

@@ -40,8 +40,8 @@ std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 using Bytes = std::vector<unsigned char>;
 
 Bytes ReadWholeFile(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream In(Name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 // --- Message boxes -------------------------------------------------------------------------
@@ -67,32 +67,32 @@ struct Level0 {
 };
 
 Level0 ReadBound(GLenum Format) {
-  Level0 level;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level.Width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level.Height);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &level.InternalFormat);
-  size_t channels = Format == GL_RGBA ? 4 : 3;
-  level.Texels.assign(
-      static_cast<size_t>(level.Width) * static_cast<size_t>(level.Height) * channels, 0);
+  Level0 Level;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Level.Width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &Level.Height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &Level.InternalFormat);
+  size_t Channels = Format == GL_RGBA ? 4 : 3;
+  Level.Texels.assign(
+      static_cast<size_t>(Level.Width) * static_cast<size_t>(Level.Height) * Channels, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (!level.Texels.empty())
-    glGetTexImage(GL_TEXTURE_2D, 0, Format, GL_UNSIGNED_BYTE, level.Texels.data());
+  if (!Level.Texels.empty())
+    glGetTexImage(GL_TEXTURE_2D, 0, Format, GL_UNSIGNED_BYTE, Level.Texels.data());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  return level;
+  return Level;
 }
 
 // A binary PPM's pixels, top row first as stored.
 bool ReadPpm(const std::string& Name, int& Width, int& Height, Bytes& Pixels) {
-  Bytes file = ReadWholeFile(Name);
-  int maxValue = 0, used = 0;
-  std::string text(file.begin(), file.end());
-  if (std::sscanf(text.c_str(), "P6 %d %d %d%n", &Width, &Height, &maxValue, &used) != 3 ||
-      maxValue != 255)
+  Bytes File = ReadWholeFile(Name);
+  int MaxValue = 0, Used = 0;
+  std::string Text(File.begin(), File.end());
+  if (std::sscanf(Text.c_str(), "P6 %d %d %d%n", &Width, &Height, &MaxValue, &Used) != 3 ||
+      MaxValue != 255)
     return false;
-  size_t start = static_cast<size_t>(used) + 1, size = static_cast<size_t>(Width) * Height * 3;
-  if (file.size() < start + size) return false;
-  Pixels.assign(file.begin() + static_cast<long>(start),
-                file.begin() + static_cast<long>(start + size));
+  size_t Start = static_cast<size_t>(Used) + 1, Size = static_cast<size_t>(Width) * Height * 3;
+  if (File.size() < Start + Size) return false;
+  Pixels.assign(File.begin() + static_cast<long>(Start),
+                File.begin() + static_cast<long>(Start + Size));
   return true;
 }
 
@@ -108,29 +108,29 @@ struct GoodCase {
 };
 
 void CheckGoodLoad(const GoodCase& Case) {
-  std::string what = std::string(Case.Name) + (Case.FromResource ? " (resource)" : " (file)");
+  std::string What = std::string(Case.Name) + (Case.FromResource ? " (resource)" : " (file)");
   Boxes.clear();
-  GLuint texture = 0;
+  GLuint Texture = 0;
   // The filters travel unchanged; these two are not the demo's, so a default would show.
-  bool loaded =
-      LoadTextureImage(Case.Name, texture, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST, Case.FromResource);
-  Expect(loaded, what + ": loads");
-  Expect(Boxes.empty(), what + ": no message box");
-  if (!loaded) return;
-  Expect(texture != 0 && glIsTexture(texture), what + ": a texture name");
-  GLint bound = 0, mag = 0, min = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
-  Expect(static_cast<GLuint>(bound) == texture, what + ": left bound");
-  Expect(mag == GL_NEAREST && min == GL_LINEAR_MIPMAP_NEAREST, what + ": filters as passed");
-  Level0 level = ReadBound(Case.Format);
+  bool Loaded =
+      LoadTextureImage(Case.Name, Texture, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST, Case.FromResource);
+  Expect(Loaded, What + ": loads");
+  Expect(Boxes.empty(), What + ": no message box");
+  if (!Loaded) return;
+  Expect(Texture != 0 && glIsTexture(Texture), What + ": a texture name");
+  GLint Bound = 0, Mag = 0, Min = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &Mag);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &Min);
+  Expect(static_cast<GLuint>(Bound) == Texture, What + ": left bound");
+  Expect(Mag == GL_NEAREST && Min == GL_LINEAR_MIPMAP_NEAREST, What + ": filters as passed");
+  Level0 Level = ReadBound(Case.Format);
   Expect(
-      level.Width == Case.Width && level.Height == Case.Height,
-      what + ": level 0 is " + std::to_string(level.Width) + " x " + std::to_string(level.Height));
-  Expect(level.InternalFormat == Case.InternalFormat,
-         what + ": internal format " + std::to_string(level.InternalFormat));
-  Expect(level.Texels == Case.Texels, what + ": texels as the image has them, bottom row first");
+      Level.Width == Case.Width && Level.Height == Case.Height,
+      What + ": level 0 is " + std::to_string(Level.Width) + " x " + std::to_string(Level.Height));
+  Expect(Level.InternalFormat == Case.InternalFormat,
+         What + ": internal format " + std::to_string(Level.InternalFormat));
+  Expect(Level.Texels == Case.Texels, What + ": texels as the image has them, bottom row first");
 }
 
 // --- Loads that fail -----------------------------------------------------------------------
@@ -143,22 +143,22 @@ struct FailCase {
 };
 
 void CheckFailedLoad(const FailCase& Case) {
-  std::string what = std::string(Case.Name) + (Case.FromResource ? " (resource)" : " (file)");
+  std::string What = std::string(Case.Name) + (Case.FromResource ? " (resource)" : " (file)");
   Boxes.clear();
-  GLuint texture = 4321;
-  bool loaded = LoadTextureImage(Case.Name, texture, GL_LINEAR, GL_LINEAR, Case.FromResource);
-  Expect(!loaded, what + ": fails");
-  Expect(texture == 4321, what + ": the caller's texture variable unchanged");
+  GLuint Texture = 4321;
+  bool Loaded = LoadTextureImage(Case.Name, Texture, GL_LINEAR, GL_LINEAR, Case.FromResource);
+  Expect(!Loaded, What + ": fails");
+  Expect(Texture == 4321, What + ": the caller's texture variable unchanged");
   if (!Case.Caption) {
-    Expect(Boxes.empty(), what + ": no message box (" + std::to_string(Boxes.size()) + " shown)");
+    Expect(Boxes.empty(), What + ": no message box (" + std::to_string(Boxes.size()) + " shown)");
     return;
   }
-  Expect(Boxes.size() == 1, what + ": one message box, not " + std::to_string(Boxes.size()));
+  Expect(Boxes.size() == 1, What + ": one message box, not " + std::to_string(Boxes.size()));
   if (Boxes.empty()) return;
-  Expect(Boxes[0].Caption == Case.Caption, what + ": caption " + Quoted(Boxes[0].Caption));
-  Expect(Boxes[0].Text == Case.Text, what + ": text " + Quoted(Boxes[0].Text));
+  Expect(Boxes[0].Caption == Case.Caption, What + ": caption " + Quoted(Boxes[0].Caption));
+  Expect(Boxes[0].Text == Case.Text, What + ": text " + Quoted(Boxes[0].Text));
   Expect(Boxes[0].Type == MB_OK,
-         what + ": an OK button and no icon (style " + std::to_string(Boxes[0].Type) + ")");
+         What + ": an OK button and no icon (style " + std::to_string(Boxes[0].Type) + ")");
 }
 
 // A file held open by another handle that shares nothing: every reader's open is refused.
@@ -181,8 +181,8 @@ const char* const MadeFiles[] = {"locked.bmp",  "locked.jpg",  "locked.tga", "wr
 const char* const MadeFolders[] = {"dir.bmp", "dir.tga"};
 
 void RemoveMadeFiles() {
-  for (const char* name : MadeFiles) DeleteFileA(name);
-  for (const char* name : MadeFolders) RemoveDirectoryA(name);
+  for (const char* Name : MadeFiles) DeleteFileA(Name);
+  for (const char* Name : MadeFolders) RemoveDirectoryA(Name);
 }
 
 // --- The suites ------------------------------------------------------------------------------
@@ -191,8 +191,8 @@ void RemoveMadeFiles() {
 void RunSuite(const char* Name, void (*Suite)()) {
   try {
     Suite();
-  } catch (const std::exception& e) {
-    Expect(false, std::string(Name) + ": unexpected exception: " + e.what());
+  } catch (const std::exception& E) {
+    Expect(false, std::string(Name) + ": unexpected exception: " + E.what());
   }
 }
 
@@ -202,68 +202,68 @@ void MessageBoxSuite() {
   struct Shown {
     UINT Style;
     int Answer;
-  } const shown[] = {{MB_OK, IDOK},
-                     {MB_OK | MB_ICONERROR, IDOK},
-                     {MB_OKCANCEL | MB_ICONWARNING, IDOK},
-                     {MB_YESNO | MB_ICONQUESTION, IDYES}};
-  for (const Shown& box : shown) {
-    std::string what = "message box of style " + std::to_string(box.Style);
+  } const Styles[] = {{MB_OK, IDOK},
+                      {MB_OK | MB_ICONERROR, IDOK},
+                      {MB_OKCANCEL | MB_ICONWARNING, IDOK},
+                      {MB_YESNO | MB_ICONQUESTION, IDYES}};
+  for (const Shown& Box : Styles) {
+    std::string What = "message box of style " + std::to_string(Box.Style);
     Boxes.clear();
-    int answer = MessageBoxA(nullptr, "Some text", "Caption", box.Style);
-    Expect(answer == box.Answer, what + ": answered " + std::to_string(answer));
-    Expect(Boxes.size() == 1, what + ": one box seen");
+    int Answer = MessageBoxA(nullptr, "Some text", "Caption", Box.Style);
+    Expect(Answer == Box.Answer, What + ": answered " + std::to_string(Answer));
+    Expect(Boxes.size() == 1, What + ": one box seen");
     if (Boxes.size() != 1) continue;
     Expect(Boxes[0].Caption == "Caption" && Boxes[0].Text == "Some text",
-           what + ": caption and text");
-    Expect(Boxes[0].Type == box.Style, what + ": seen as style " + std::to_string(Boxes[0].Type));
+           What + ": caption and text");
+    Expect(Boxes[0].Type == Box.Style, What + ": seen as style " + std::to_string(Boxes[0].Type));
   }
 }
 
 void ResourceStreamSuite() {
-  Bytes rgb = ReadWholeFile("rgb.tga");
+  Bytes Rgb = ReadWholeFile("rgb.tga");
   {
-    TResourceStream stream(HInstance, "rgb", "TGA");
-    Expect(stream.Size() == static_cast<int64_t>(rgb.size()),
+    TResourceStream Stream(HInstance, "rgb", "TGA");
+    Expect(Stream.Size() == static_cast<int64_t>(Rgb.size()),
            "stream rgb/TGA: the resource's size");
-    Bytes head(18), rest(rgb.size() - 18);
-    stream.ReadBuffer(head.data(), head.size());
-    Expect(stream.Position() == 18, "stream: position after reading 18 bytes");
-    stream.ReadBuffer(rest.data(), rest.size());
-    head.insert(head.end(), rest.begin(), rest.end());
-    Expect(head == rgb, "stream: the bytes compiled in are the file's");
-    stream.ReadBuffer(nullptr, 0);
-    unsigned char extra = 0;
-    Expect(stream.Read(&extra, 1) == 0, "stream: Read at the end gives 0 bytes");
-    bool readError = false;
+    Bytes Head(18), Rest(Rgb.size() - 18);
+    Stream.ReadBuffer(Head.data(), Head.size());
+    Expect(Stream.Position() == 18, "stream: position after reading 18 bytes");
+    Stream.ReadBuffer(Rest.data(), Rest.size());
+    Head.insert(Head.end(), Rest.begin(), Rest.end());
+    Expect(Head == Rgb, "stream: the bytes compiled in are the file's");
+    Stream.ReadBuffer(nullptr, 0);
+    unsigned char Extra = 0;
+    Expect(Stream.Read(&Extra, 1) == 0, "stream: Read at the end gives 0 bytes");
+    bool ReadError = false;
     try {
-      stream.ReadBuffer(&extra, 1);
-    } catch (const EReadError& e) {
-      readError = std::string(e.what()) == "Stream read error";
+      Stream.ReadBuffer(&Extra, 1);
+    } catch (const EReadError& E) {
+      ReadError = std::string(E.what()) == "Stream read error";
     }
-    Expect(readError, "stream: ReadBuffer past the end throws EReadError \"Stream read error\"");
+    Expect(ReadError, "stream: ReadBuffer past the end throws EReadError \"Stream read error\"");
   }
   {
-    TResourceStream stream(nullptr, "RGB", "tga");  // any module value is the executable here
-    Expect(stream.Size() == static_cast<int64_t>(rgb.size()),
+    TResourceStream Stream(nullptr, "RGB", "tga");  // any module value is the executable here
+    Expect(Stream.Size() == static_cast<int64_t>(Rgb.size()),
            "stream: names and types match whatever their case");
-    Bytes partial(rgb.size() + 5);
-    Expect(stream.Read(partial.data(), partial.size()) == rgb.size(),
+    Bytes Partial(Rgb.size() + 5);
+    Expect(Stream.Read(Partial.data(), Partial.size()) == Rgb.size(),
            "stream: Read copies what is left");
   }
   struct Missing {
     const char* Name;
     const char* Type;
-  } const missing[] = {{"rgb", "BMP"}, {"nosuch", "TGA"}, {"", "TGA"}, {"rgb.tga", "TGA"}};
-  for (const Missing& m : missing) {
-    std::string what = std::string("stream ") + Quoted(m.Name) + "/" + m.Type;
-    std::string text;
+  } const MissingStreams[] = {{"rgb", "BMP"}, {"nosuch", "TGA"}, {"", "TGA"}, {"rgb.tga", "TGA"}};
+  for (const Missing& M : MissingStreams) {
+    std::string What = std::string("stream ") + Quoted(M.Name) + "/" + M.Type;
+    std::string Text;
     try {
-      TResourceStream stream(HInstance, m.Name, m.Type);
-    } catch (const EResNotFound& e) {
-      text = e.what();
+      TResourceStream Stream(HInstance, M.Name, M.Type);
+    } catch (const EResNotFound& E) {
+      Text = E.what();
     }
-    Expect(text == std::string("Resource ") + m.Name + " not found",
-           what + ": EResNotFound, " + Quoted(text));
+    Expect(Text == std::string("Resource ") + M.Name + " not found",
+           What + ": EResNotFound, " + Quoted(Text));
   }
 }
 
@@ -272,126 +272,126 @@ void FileRoutinesSuite() {
   Expect(!FileExists("dir.bmp"), "FileExists: a directory is no file");
   Expect(!FileExists("missing.bmp"), "FileExists: a missing file");
   Expect(!FileExists(""), "FileExists: the empty name");
-  for (const char* name : {"missing.bmp", "dir.bmp"}) {
-    bool refused = false;
+  for (const char* Name : {"missing.bmp", "dir.bmp"}) {
+    bool Refused = false;
     try {
-      TBinaryFile file(name);
+      TBinaryFile File(Name);
     } catch (const EInOutError&) {
-      refused = true;
+      Refused = true;
     }
-    Expect(refused, std::string("TBinaryFile ") + name + ": EInOutError");
+    Expect(Refused, std::string("TBinaryFile ") + Name + ": EInOutError");
   }
   {
-    Bytes rgb = ReadWholeFile("rgb.tga");
-    TBinaryFile file("rgb.tga");
-    Expect(file.FileSize() == static_cast<int64_t>(rgb.size()), "TBinaryFile: FileSize");
-    Bytes got(rgb.size() + 10);
-    Expect(file.BlockRead(got.data(), got.size()) == rgb.size(),
+    Bytes Rgb = ReadWholeFile("rgb.tga");
+    TBinaryFile File("rgb.tga");
+    Expect(File.FileSize() == static_cast<int64_t>(Rgb.size()), "TBinaryFile: FileSize");
+    Bytes Got(Rgb.size() + 10);
+    Expect(File.BlockRead(Got.data(), Got.size()) == Rgb.size(),
            "TBinaryFile: BlockRead stops at the end");
-    got.resize(rgb.size());
-    Expect(got == rgb, "TBinaryFile: the file's bytes");
-    Expect(file.BlockRead(got.data(), 1) == 0, "TBinaryFile: nothing more at the end");
-    file.Close();
-    bool refused = false;
+    Got.resize(Rgb.size());
+    Expect(Got == Rgb, "TBinaryFile: the file's bytes");
+    Expect(File.BlockRead(Got.data(), 1) == 0, "TBinaryFile: nothing more at the end");
+    File.Close();
+    bool Refused = false;
     try {
-      file.BlockRead(got.data(), 1);
+      File.BlockRead(Got.data(), 1);
     } catch (const EInOutError&) {
-      refused = true;
+      Refused = true;
     }
-    Expect(refused, "TBinaryFile: reading after Close throws EInOutError");
+    Expect(Refused, "TBinaryFile: reading after Close throws EInOutError");
   }
   {
     // Others may read and write the file while it is open for reading.
-    HANDLE writer = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE Writer = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(writer, "abc", 3, &written, nullptr);
-    TBinaryFile file("shared.bin");
-    HANDLE second = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    DWORD Written = 0;
+    WriteFile(Writer, "abc", 3, &Written, nullptr);
+    TBinaryFile File("shared.bin");
+    HANDLE Second = CreateFileA("shared.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
-    Expect(second != INVALID_HANDLE_VALUE,
+    Expect(Second != INVALID_HANDLE_VALUE,
            "TBinaryFile: another writer can open the file meanwhile");
-    WriteFile(writer, "def", 3, &written, nullptr);
-    char got[8] = {0};
-    Expect(file.FileSize() == 6 && file.BlockRead(got, sizeof got) == 6 &&
-               std::string(got) == "abcdef",
+    WriteFile(Writer, "def", 3, &Written, nullptr);
+    char Got[8] = {0};
+    Expect(File.FileSize() == 6 && File.BlockRead(Got, sizeof Got) == 6 &&
+               std::string(Got) == "abcdef",
            "TBinaryFile: reads what the writer wrote meanwhile");
-    if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
-    CloseHandle(writer);
+    if (Second != INVALID_HANDLE_VALUE) CloseHandle(Second);
+    CloseHandle(Writer);
   }
   {
-    ExclusiveHold hold("locked.tga");
-    bool refused = false;
+    ExclusiveHold Hold("locked.tga");
+    bool Refused = false;
     try {
-      TBinaryFile file("locked.tga");
+      TBinaryFile File("locked.tga");
     } catch (const EInOutError&) {
-      refused = true;
+      Refused = true;
     }
-    Expect(hold.Handle != INVALID_HANDLE_VALUE && refused,
+    Expect(Hold.Handle != INVALID_HANDLE_VALUE && Refused,
            "TBinaryFile: a file another process holds without sharing: EInOutError");
   }
 }
 
 void LoaderSuite() {
-  int width = 0, height = 0;
-  Bytes picture;
-  Expect(ReadPpm("colour.ppm", width, height, picture), "colour.ppm: djpeg's reference decode");
-  Bytes jpegTexels;  // bottom row first, R, G, B, 255
-  for (int row = height - 1; row >= 0; --row)
-    for (int column = 0; column < width; ++column) {
-      const unsigned char* p = &picture[(static_cast<size_t>(row) * width + column) * 3];
-      jpegTexels.insert(jpegTexels.end(), {p[0], p[1], p[2], 255});
+  int Width = 0, Height = 0;
+  Bytes Picture;
+  Expect(ReadPpm("colour.ppm", Width, Height, Picture), "colour.ppm: djpeg's reference decode");
+  Bytes JpegTexels;  // bottom row first, R, G, B, 255
+  for (int Row = Height - 1; Row >= 0; --Row)
+    for (int Column = 0; Column < Width; ++Column) {
+      const unsigned char* P = &Picture[(static_cast<size_t>(Row) * Width + Column) * 3];
+      JpegTexels.insert(JpegTexels.end(), {P[0], P[1], P[2], 255});
     }
-  const Bytes wallTexels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0x30, 0x20, 0x10};
-  const Bytes rgbTexels = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
-  const Bytes grayTexels = {0x10, 0x10, 0x10, 0x20, 0x20, 0x20, 0x30, 0x30, 0x30, 0x40, 0x40, 0x40};
-  const Bytes rle8Texels = {0x30, 0x20, 0x10, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF};
-  Bytes rleTexels;
-  for (int i = 0; i < 3; ++i) rleTexels.insert(rleTexels.end(), {0x30, 0x20, 0x10, 0x40});
-  rleTexels.insert(rleTexels.end(), {0x31, 0x21, 0x11, 0x41, 0x32, 0x22, 0x12, 0x42});
-  for (int i = 0; i < 3; ++i) rleTexels.insert(rleTexels.end(), {0x33, 0x23, 0x13, 0x43});
-  const Bytes pngRgbTexels = {70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60};
-  Bytes pngAlphaTexels;  // the file's rows top first, samples 7, 14, .. 224
-  for (int row : {1, 0})
-    for (int k = 0; k < 16; ++k)
-      pngAlphaTexels.push_back(static_cast<unsigned char>((row * 16 + k + 1) * 7));
-  Bytes cmykTexels;  // R = C' x K' / 255 rounded, C' the stored (inverted) sample, and so on
-  for (int row = 0; row < 8; ++row)
-    for (int block = 0; block < 4; ++block) {
-      static const unsigned char colours[4][3] = {
+  const Bytes WallTexels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0x30, 0x20, 0x10};
+  const Bytes RgbTexels = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+  const Bytes GrayTexels = {0x10, 0x10, 0x10, 0x20, 0x20, 0x20, 0x30, 0x30, 0x30, 0x40, 0x40, 0x40};
+  const Bytes Rle8Texels = {0x30, 0x20, 0x10, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF};
+  Bytes RleTexels;
+  for (int I = 0; I < 3; ++I) RleTexels.insert(RleTexels.end(), {0x30, 0x20, 0x10, 0x40});
+  RleTexels.insert(RleTexels.end(), {0x31, 0x21, 0x11, 0x41, 0x32, 0x22, 0x12, 0x42});
+  for (int I = 0; I < 3; ++I) RleTexels.insert(RleTexels.end(), {0x33, 0x23, 0x13, 0x43});
+  const Bytes PngRgbTexels = {70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60};
+  Bytes PngAlphaTexels;  // the file's rows top first, samples 7, 14, .. 224
+  for (int Row : {1, 0})
+    for (int K = 0; K < 16; ++K)
+      PngAlphaTexels.push_back(static_cast<unsigned char>((Row * 16 + K + 1) * 7));
+  Bytes CmykTexels;  // R = C' x K' / 255 rounded, C' the stored (inverted) sample, and so on
+  for (int Row = 0; Row < 8; ++Row)
+    for (int Block = 0; Block < 4; ++Block) {
+      static const unsigned char Colours[4][3] = {
           {255, 0, 0}, {127, 127, 127}, {255, 255, 255}, {167, 111, 55}};
-      for (int k = 0; k < 8; ++k)
-        cmykTexels.insert(cmykTexels.end(),
-                          {colours[block][0], colours[block][1], colours[block][2], 255});
+      for (int K = 0; K < 8; ++K)
+        CmykTexels.insert(CmykTexels.end(),
+                          {Colours[Block][0], Colours[Block][1], Colours[Block][2], 255});
     }
 
-  const GoodCase good[] = {
-      {"wall.bmp", false, GL_RGB, 3, 2, 2, wallTexels},
-      {"wall.bmp", true, GL_RGB, 3, 2, 2, wallTexels},
+  const GoodCase Good[] = {
+      {"wall.bmp", false, GL_RGB, 3, 2, 2, WallTexels},
+      {"wall.bmp", true, GL_RGB, 3, 2, 2, WallTexels},
       {"WALL.Bmp", true, GL_RGB, 3, 2, 2,
-       wallTexels},  // the resource WALL: names match whatever the case
-      {"rgb.tga", false, GL_RGB, 3, 2, 2, rgbTexels},
-      {"rgb.tga", true, GL_RGB, 3, 2, 2, rgbTexels},
-      {"rle.tga", false, GL_RGBA, GL_RGBA, 4, 2, rleTexels},
-      {"rle.tga", true, GL_RGBA, GL_RGBA, 4, 2, rleTexels},
-      {"gray.tga", false, GL_RGB, 3, 2, 2, grayTexels},
-      {"gray.tga", true, GL_RGB, 3, 2, 2, grayTexels},
-      {"rle8.bmp", false, GL_RGB, 3, 2, 2, rle8Texels},
-      {"rle8.bmp", true, GL_RGB, 3, 2, 2, rle8Texels},
-      {"colour.jpg", false, GL_RGBA, GL_RGBA, width, height, jpegTexels},
-      {"colour.jpg", true, GL_RGBA, GL_RGBA, width, height, jpegTexels},
-      {"data\\colour.jpg", true, GL_RGBA, GL_RGBA, width, height,
-       jpegTexels},  // resource data\colour
-      {"rgb.png", false, GL_RGB, 3, 2, 2, pngRgbTexels},
-      {"rgb.png", true, GL_RGB, 3, 2, 2, pngRgbTexels},
-      {"alpha.png", false, GL_RGBA, GL_RGBA, 4, 2, pngAlphaTexels},
-      {"alpha.png", true, GL_RGBA, GL_RGBA, 4, 2, pngAlphaTexels},
-      {"cmyk.jpg", false, GL_RGBA, GL_RGBA, 32, 8, cmykTexels},
-      {"cmyk.jpg", true, GL_RGBA, GL_RGBA, 32, 8, cmykTexels},
+       WallTexels},  // the resource WALL: names match whatever the case
+      {"rgb.tga", false, GL_RGB, 3, 2, 2, RgbTexels},
+      {"rgb.tga", true, GL_RGB, 3, 2, 2, RgbTexels},
+      {"rle.tga", false, GL_RGBA, GL_RGBA, 4, 2, RleTexels},
+      {"rle.tga", true, GL_RGBA, GL_RGBA, 4, 2, RleTexels},
+      {"gray.tga", false, GL_RGB, 3, 2, 2, GrayTexels},
+      {"gray.tga", true, GL_RGB, 3, 2, 2, GrayTexels},
+      {"rle8.bmp", false, GL_RGB, 3, 2, 2, Rle8Texels},
+      {"rle8.bmp", true, GL_RGB, 3, 2, 2, Rle8Texels},
+      {"colour.jpg", false, GL_RGBA, GL_RGBA, Width, Height, JpegTexels},
+      {"colour.jpg", true, GL_RGBA, GL_RGBA, Width, Height, JpegTexels},
+      {"data\\colour.jpg", true, GL_RGBA, GL_RGBA, Width, Height,
+       JpegTexels},  // resource data\colour
+      {"rgb.png", false, GL_RGB, 3, 2, 2, PngRgbTexels},
+      {"rgb.png", true, GL_RGB, 3, 2, 2, PngRgbTexels},
+      {"alpha.png", false, GL_RGBA, GL_RGBA, 4, 2, PngAlphaTexels},
+      {"alpha.png", true, GL_RGBA, GL_RGBA, 4, 2, PngAlphaTexels},
+      {"cmyk.jpg", false, GL_RGBA, GL_RGBA, 32, 8, CmykTexels},
+      {"cmyk.jpg", true, GL_RGBA, GL_RGBA, 32, 8, CmykTexels},
   };
-  for (const GoodCase& c : good) CheckGoodLoad(c);
+  for (const GoodCase& C : Good) CheckGoodLoad(C);
 
-  const FailCase failed[] = {
+  const FailCase Failed[] = {
       {"missing.bmp", false, "BMP Unit", "Error opening missing.bmp"},
       {"dir.bmp", false, "BMP Unit", "Error opening dir.bmp"},
       {"cut.bmp", false, "BMP Unit", "Error reading bitmap data"},
@@ -425,21 +425,21 @@ void LoaderSuite() {
       {"fifo.jpg", false, "BMP Unit", "Couldn't load JPG - \"fifo.jpg\""},
       {"fifo.tga", false, "TGA Texture", "File not found  - fifo.tga"},
   };
-  for (const FailCase& c : failed) CheckFailedLoad(c);
+  for (const FailCase& C : Failed) CheckFailedLoad(C);
 
   // Held open elsewhere without sharing: CreateFileA refuses the BMP reader, the JPEG component's
   // file cannot be opened, and the TGA reader's file fails below its checks (no message).
   Expect(CopyOf("wall.bmp", "locked.bmp") && CopyOf("colour.jpg", "locked.jpg"), "copies to hold");
   {
-    ExclusiveHold bmp("locked.bmp"), jpg("locked.jpg"), tga("locked.tga");
-    Expect(bmp.Handle != INVALID_HANDLE_VALUE && jpg.Handle != INVALID_HANDLE_VALUE &&
-               tga.Handle != INVALID_HANDLE_VALUE,
+    ExclusiveHold Bmp("locked.bmp"), Jpg("locked.jpg"), Tga("locked.tga");
+    Expect(Bmp.Handle != INVALID_HANDLE_VALUE && Jpg.Handle != INVALID_HANDLE_VALUE &&
+               Tga.Handle != INVALID_HANDLE_VALUE,
            "files held without sharing");
     CheckFailedLoad({"locked.bmp", false, "BMP Unit", "Error opening locked.bmp"});
     CheckFailedLoad({"locked.jpg", false, "BMP Unit", "Couldn't load JPG - \"locked.jpg\""});
     CheckFailedLoad({"locked.tga", false, nullptr, ""});
   }
-  CheckGoodLoad({"locked.bmp", false, GL_RGB, 3, 2, 2, wallTexels});  // released again
+  CheckGoodLoad({"locked.bmp", false, GL_RGB, 3, 2, 2, WallTexels});  // released again
 
   // Open for writing elsewhere, everything shared: the BMP reader and the JPEG component let
   // others read but not write, so their opens are refused; the TGA reader lets others write.
@@ -447,15 +447,15 @@ void LoaderSuite() {
              CopyOf("rgb.tga", "written.tga"),
          "copies to write");
   {
-    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    ExclusiveHold bmp("written.bmp", GENERIC_WRITE, shareAll),
-        jpg("written.jpg", GENERIC_WRITE, shareAll), tga("written.tga", GENERIC_WRITE, shareAll);
-    Expect(bmp.Handle != INVALID_HANDLE_VALUE && jpg.Handle != INVALID_HANDLE_VALUE &&
-               tga.Handle != INVALID_HANDLE_VALUE,
+    const DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    ExclusiveHold Bmp("written.bmp", GENERIC_WRITE, ShareAll),
+        Jpg("written.jpg", GENERIC_WRITE, ShareAll), Tga("written.tga", GENERIC_WRITE, ShareAll);
+    Expect(Bmp.Handle != INVALID_HANDLE_VALUE && Jpg.Handle != INVALID_HANDLE_VALUE &&
+               Tga.Handle != INVALID_HANDLE_VALUE,
            "files open for writing");
     CheckFailedLoad({"written.bmp", false, "BMP Unit", "Error opening written.bmp"});
     CheckFailedLoad({"written.jpg", false, "BMP Unit", "Couldn't load JPG - \"written.jpg\""});
-    CheckGoodLoad({"written.tga", false, GL_RGB, 3, 2, 2, rgbTexels});
+    CheckGoodLoad({"written.tga", false, GL_RGB, 3, 2, 2, RgbTexels});
   }
 }
 
@@ -464,67 +464,67 @@ void LoaderSuite() {
 void ForHostPrograms(const char*, const char*, void* User) { ++*static_cast<int*>(User); }
 
 void HostProgramSuite() {
-  const Bytes wallTexels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0x30, 0x20, 0x10};
-  const Bytes rgbTexels = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
-  using GenBuffers = void(APIENTRY*)(GLsizei, GLuint*);
-  using BindBuffer = void(APIENTRY*)(GLenum, GLuint);
-  using BufferData = void(APIENTRY*)(GLenum, ptrdiff_t, const void*, GLenum);
-  auto entry = [](const char* Name) {
+  const Bytes WallTexels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0x30, 0x20, 0x10};
+  const Bytes RgbTexels = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+  using GenBuffersCall = void(APIENTRY*)(GLsizei, GLuint*);
+  using BindBufferCall = void(APIENTRY*)(GLenum, GLuint);
+  using BufferDataCall = void(APIENTRY*)(GLenum, ptrdiff_t, const void*, GLenum);
+  auto Entry = [](const char* Name) {
     return reinterpret_cast<void (*)()>(wglGetProcAddress(Name));
   };
-  const auto genBuffers = reinterpret_cast<GenBuffers>(entry("glGenBuffers"));
-  const auto bindBuffer = reinterpret_cast<BindBuffer>(entry("glBindBuffer"));
-  const auto bufferData = reinterpret_cast<BufferData>(entry("glBufferData"));
-  const GLenum unpackBuffer = 0x88EC, unpackBinding = 0x88EF;  // GL_PIXEL_UNPACK_BUFFER(_BINDING)
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const bool pixelBuffers =
-      version && (version[0] > '2' || (version[0] == '2' && version[2] >= '1'));
-  Expect(!pixelBuffers || (genBuffers && bindBuffer && bufferData),
+  const auto GenBuffers = reinterpret_cast<GenBuffersCall>(Entry("glGenBuffers"));
+  const auto BindBuffer = reinterpret_cast<BindBufferCall>(Entry("glBindBuffer"));
+  const auto BufferData = reinterpret_cast<BufferDataCall>(Entry("glBufferData"));
+  const GLenum UnpackBuffer = 0x88EC, UnpackBinding = 0x88EF;  // GL_PIXEL_UNPACK_BUFFER(_BINDING)
+  const char* Version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool PixelBuffers =
+      Version && (Version[0] > '2' || (Version[0] == '2' && Version[2] >= '1'));
+  Expect(!PixelBuffers || (GenBuffers && BindBuffer && BufferData),
          "host: WGL gives the buffer calls");
-  GLuint buffer = 0;
-  if (pixelBuffers && genBuffers && bindBuffer && bufferData) {
-    genBuffers(1, &buffer);
-    bindBuffer(unpackBuffer, buffer);
-    Bytes junk(4096, 0x77);
-    bufferData(unpackBuffer, static_cast<ptrdiff_t>(junk.size()), junk.data(),
+  GLuint Buffer = 0;
+  if (PixelBuffers && GenBuffers && BindBuffer && BufferData) {
+    GenBuffers(1, &Buffer);
+    BindBuffer(UnpackBuffer, Buffer);
+    Bytes Junk(4096, 0x77);
+    BufferData(UnpackBuffer, static_cast<ptrdiff_t>(Junk.size()), Junk.data(),
                0x88E0 /* STREAM_DRAW */);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 1);
-  CheckGoodLoad({"wall.bmp", false, GL_RGB, 3, 2, 2, wallTexels});
-  GLint alignment = 0, rowLength = 0, skip = 0, bound = 0;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-  glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skip);
-  Expect(alignment == 1 && rowLength == 7 && skip == 1, "host: its pixel-store state kept");
-  if (buffer) {
-    glGetIntegerv(unpackBinding, &bound);
-    Expect(static_cast<GLuint>(bound) == buffer, "host: its unpack buffer still bound");
-    bindBuffer(unpackBuffer, 0);
+  CheckGoodLoad({"wall.bmp", false, GL_RGB, 3, 2, 2, WallTexels});
+  GLint Alignment = 0, RowLength = 0, Skip = 0, Bound = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &Alignment);
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &RowLength);
+  glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &Skip);
+  Expect(Alignment == 1 && RowLength == 7 && Skip == 1, "host: its pixel-store state kept");
+  if (Buffer) {
+    glGetIntegerv(UnpackBinding, &Bound);
+    Expect(static_cast<GLuint>(Bound) == Buffer, "host: its unpack buffer still bound");
+    BindBuffer(UnpackBuffer, 0);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
 
-  Bytes rgb = ReadWholeFile("rgb.tga");
-  GLuint texture = 0;
+  Bytes Rgb = ReadWholeFile("rgb.tga");
+  GLuint Texture = 0;
   Boxes.clear();
-  Expect(LoadTextureImageFromMemory(rgb.data(), rgb.size(), "in memory.tga", texture, GL_NEAREST,
+  Expect(LoadTextureImageFromMemory(Rgb.data(), Rgb.size(), "in memory.tga", Texture, GL_NEAREST,
                                     GL_NEAREST),
          "memory: rgb.tga loads");
-  Expect(ReadBound(GL_RGB).Texels == rgbTexels, "memory: texels as from the file");
+  Expect(ReadBound(GL_RGB).Texels == RgbTexels, "memory: texels as from the file");
   CheckFailedLoad({"missing.tga", false, "TGA Texture", "File not found  - missing.tga"});
-  int routed = 0;
+  int Routed = 0;
   Boxes.clear();
-  SetTextureMessageHandler(ForHostPrograms, &routed);
-  Expect(!LoadTextureImageFromMemory(rgb.data(), 20, "cut.tga", texture, GL_NEAREST, GL_NEAREST),
+  SetTextureMessageHandler(ForHostPrograms, &Routed);
+  Expect(!LoadTextureImageFromMemory(Rgb.data(), 20, "cut.tga", Texture, GL_NEAREST, GL_NEAREST),
          "memory: a cut image fails");
-  Expect(!LoadTextureImage("missing.bmp", texture, GL_NEAREST, GL_NEAREST, false),
+  Expect(!LoadTextureImage("missing.bmp", Texture, GL_NEAREST, GL_NEAREST, false),
          "route: missing.bmp fails");
   SetTextureMessageHandler(nullptr, nullptr);
-  Expect(routed == 2 && Boxes.empty(), "route: two messages to the host's handler, no box (" +
-                                           std::to_string(routed) + " routed)");
+  Expect(Routed == 2 && Boxes.empty(), "route: two messages to the host's handler, no box (" +
+                                           std::to_string(Routed) + " routed)");
 }
 
 }  // namespace
@@ -532,19 +532,19 @@ void HostProgramSuite() {
 int main(int argc, char** argv) {
   PlatformStartup();
   // PlatformStartup chose the JPEG reader's default from the screen it found.
-  HDC screen = GetDC(nullptr);
-  int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-  ReleaseDC(nullptr, screen);
+  HDC Screen = GetDC(nullptr);
+  int Depth = GetDeviceCaps(Screen, BITSPIXEL) * GetDeviceCaps(Screen, PLANES);
+  ReleaseDC(nullptr, Screen);
   Expect(
-      DefaultJPEGPixelFormat() == (depth <= 8 ? jf8Bit : jf24Bit),
-      "the JPEG reader's default pixel format for a screen of " + std::to_string(depth) + " bits");
+      DefaultJPEGPixelFormat() == (Depth <= 8 ? jf8Bit : jf24Bit),
+      "the JPEG reader's default pixel format for a screen of " + std::to_string(Depth) + " bits");
   if (argc == 3 && std::string(argv[1]) == "depth") {
-    Expect(depth == std::atoi(argv[2]),
-           "the screen has " + std::to_string(depth) + " bits per pixel");
+    Expect(Depth == std::atoi(argv[2]),
+           "the screen has " + std::to_string(Depth) + " bits per pixel");
   } else {
     RemoveMadeFiles();
-    for (const char* name : MadeFolders)
-      Expect(CreateDirectoryA(name, nullptr), std::string("a directory named ") + name);
+    for (const char* Name : MadeFolders)
+      Expect(CreateDirectoryA(Name, nullptr), std::string("a directory named ") + Name);
     Expect(CopyOf("rgb.tga", "locked.tga"), "a copy to hold");
     RunSuite("resource stream", ResourceStreamSuite);
     RunSuite("file routines", FileRoutinesSuite);

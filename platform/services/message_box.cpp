@@ -9,12 +9,18 @@ void* BoxUser = nullptr;
 MessageBoxRoute* Route = nullptr;
 }  // namespace
 
+namespace OpenGLutils::Platform {
+
 void SetMessageBoxHandler(MessageBoxHandler Handler, void* User) {
   BoxHandler = Handler;
   BoxUser = User;
 }
 
 void SetMessageBoxRoute(MessageBoxRoute* NewRoute) { Route = NewRoute; }
+
+}  // namespace OpenGLutils::Platform
+
+namespace OpenGLutils::Win32 {
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (Route) Route->Observe({hWnd, lpText, lpCaption, uType});
@@ -24,3 +30,5 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   else ShowSystemMessageBox(Call.Text, Call.Caption, uType);
   return IDOK;
 }
+
+}  // namespace OpenGLutils::Win32

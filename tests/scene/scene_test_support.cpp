@@ -1,4 +1,4 @@
-// SceneTestSupport.cpp - the scene tests' fixture.
+// scene_test_support.cpp - the scene tests' fixture.
 #include "Platform.h"  // before GL: it defines APIENTRY its own way
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -17,8 +17,8 @@
 namespace {
 
 bool Near(const uint8_t* P, const int* Rgb) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(int(P[i]) - Rgb[i]) > 12) return false;
+  for (int I = 0; I < 3; ++I)
+    if (std::abs(int(P[I]) - Rgb[I]) > 12) return false;
   return true;
 }
 
@@ -27,11 +27,11 @@ void ResetSceneState() {
   SceneDepth = -10.0f;
   RotationX = 0.0f;
   RotationY = 0.0f;
-  const float ambient[4] = {0.75f, 0.75f, 0.75f, 1.0f}, diffuse[4] = {1, 1, 1, 1};
-  for (int i = 0; i < 4; ++i) {
-    LightAmbient[i] = ambient[i];
-    LightDiffuse[i] = diffuse[i];
-    LightPosition[i] = 0.0f;
+  const float Ambient[4] = {0.75f, 0.75f, 0.75f, 1.0f}, Diffuse[4] = {1, 1, 1, 1};
+  for (int I = 0; I < 4; ++I) {
+    LightAmbient[I] = Ambient[I];
+    LightDiffuse[I] = Diffuse[I];
+    LightPosition[I] = 0.0f;
   }
   LightingEnabled = false;
   LightingKeyLatch = false;
@@ -46,33 +46,33 @@ void ResetSceneState() {
   CubeMapTexture = 0;
   CubeMapReflection = false;
   CubeMapKeyLatch = false;
-  for (auto& k : KeyState) k = 0;
+  for (auto& K : KeyState) K = 0;
 }
 
 }  // namespace
 
 Shows Frame::At(int X, int Y) const {
-  const uint8_t* p = &Rgb[(size_t(Y) * Width + X) * 3];
-  if (Near(p, ObjectRgb)) return Shows::Object;
-  if (Near(p, BackgroundRgb)) return Shows::Background;
-  if (p[0] < 8 && p[1] < 8 && p[2] < 8) return Shows::Black;
+  const uint8_t* P = &Rgb[(size_t(Y) * Width + X) * 3];
+  if (Near(P, ObjectRgb)) return Shows::Object;
+  if (Near(P, BackgroundRgb)) return Shows::Background;
+  if (P[0] < 8 && P[1] < 8 && P[2] < 8) return Shows::Black;
   return Shows::Other;
 }
 
 int Frame::Count(Shows What) const {
-  int n = 0;
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x) n += At(x, y) == What;
-  return n;
+  int N = 0;
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) N += At(X, Y) == What;
+  return N;
 }
 
 void SceneTest::SetUp() {
   // Every test starts from a context in its default state: a test that follows another in the
   // same process gets a new one. The last is kept to the end of the process, as the program
   // keeps its own, so that the GL libraries stay loaded while leaks are looked for.
-  static bool used = false;
-  if (used) DestroyHiddenGLContext();
-  used = true;
+  static bool Used = false;
+  if (Used) DestroyHiddenGLContext();
+  Used = true;
   ASSERT_TRUE(CreateHiddenGLContext()) << "no OpenGL context";
   ResetSceneState();
 
@@ -89,12 +89,12 @@ void SceneTest::SetUp() {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthRb);
   ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
 
-  char* cwd = getcwd(nullptr, 0);
-  OldDir = cwd ? cwd : ".";
-  std::free(cwd);
-  std::string tmpl = (std::filesystem::temp_directory_path() / "envmap-scene-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  WorkDir = tmpl;
+  char* Cwd = getcwd(nullptr, 0);
+  OldDir = Cwd ? Cwd : ".";
+  std::free(Cwd);
+  std::string Tmpl = (std::filesystem::temp_directory_path() / "envmap-scene-XXXXXX").string();
+  ASSERT_NE(mkdtemp(Tmpl.data()), nullptr);
+  WorkDir = Tmpl;
   ASSERT_EQ(chdir(WorkDir.c_str()), 0);
 
   SetMessageBoxHandler(&SceneTest::RecordBox, this);
@@ -107,8 +107,8 @@ void SceneTest::TearDown() {
   SceneQuadric = nullptr;
   if (!OldDir.empty()) (void)chdir(OldDir.c_str());
   if (!WorkDir.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(WorkDir, ec);
+    std::error_code Ec;
+    std::filesystem::remove_all(WorkDir, Ec);
   }
 }
 
@@ -137,11 +137,11 @@ void SceneTest::SetUpScene() {
 }
 
 Frame SceneTest::ReadFrame() {
-  Frame f;
-  f.Rgb.resize(size_t(Frame::Width) * Frame::Height * 3);
+  Frame F;
+  F.Rgb.resize(size_t(Frame::Width) * Frame::Height * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, Frame::Width, Frame::Height, GL_RGB, GL_UNSIGNED_BYTE, f.Rgb.data());
-  return f;
+  glReadPixels(0, 0, Frame::Width, Frame::Height, GL_RGB, GL_UNSIGNED_BYTE, F.Rgb.data());
+  return F;
 }
 
 Frame SceneTest::DrawFrame() {
@@ -150,8 +150,8 @@ Frame SceneTest::DrawFrame() {
 }
 
 void SceneTest::Press(std::initializer_list<int> Keys) {
-  for (int k : Keys) KeyState[k] = 0xFFFFFFFFu;
+  for (int K : Keys) KeyState[K] = 0xFFFFFFFFu;
   HandleKeys();
-  for (int k : Keys) KeyState[k] = 0;
+  for (int K : Keys) KeyState[K] = 0;
   HandleKeys();
 }

@@ -1,4 +1,4 @@
-// ReaderTestSupport.cpp - image files byte for byte, one reader call, texture against picture.
+// reader_test_support.cpp - image files byte for byte, one reader call, texture against picture.
 // Platform.h before GL/gl.h: gl.h keeps an APIENTRY that is already defined.
 #include "Platform.h"
 #include "ReaderTestSupport.h"

@@ -8,6 +8,8 @@
 
 #include "Win32.h"
 
+namespace OpenGLutils::Platform {
+
 // Observe gets the arguments as passed; Show gets "" for a null text and "Error" for a null
 // caption.
 struct MessageBoxCall {
@@ -30,3 +32,10 @@ class MessageBoxRoute {
 void SetMessageBoxRoute(MessageBoxRoute* Route);
 
 void ShowSystemMessageBox(LPCSTR Text, LPCSTR Caption, UINT Type);
+
+}  // namespace OpenGLutils::Platform
+
+using OpenGLutils::Platform::MessageBoxCall;
+using OpenGLutils::Platform::MessageBoxRoute;
+using OpenGLutils::Platform::SetMessageBoxRoute;
+using OpenGLutils::Platform::ShowSystemMessageBox;

@@ -8,6 +8,8 @@
 
 #include "Win32.h"
 
+namespace OpenGLutils::Win32 {
+
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
   // Only the executable is a module here. Its path is the kernel's, symbolic links resolved:
   // the folder the file really lies in.
@@ -34,3 +36,5 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
   if (!lpFileName || stat(lpFileName, &Info) != 0) return INVALID_FILE_ATTRIBUTES;
   return S_ISDIR(Info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
+
+}  // namespace OpenGLutils::Win32

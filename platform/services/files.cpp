@@ -27,6 +27,8 @@ int DescriptorOf(HANDLE Handle) {
 }
 }  // namespace
 
+namespace OpenGLutils::Win32 {
+
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*,
                           DWORD dwCreationDisposition, DWORD, HANDLE) {
   if (!lpFileName || !*lpFileName) return INVALID_HANDLE_VALUE;
@@ -85,3 +87,5 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
   close(Descriptor);
   return TRUE;
 }
+
+}  // namespace OpenGLutils::Win32

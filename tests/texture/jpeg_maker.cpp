@@ -1,4 +1,4 @@
-// JpegMaker.cpp - the test files of JpegMaker.h, made through the shared test-image encoder
+// jpeg_maker.cpp - the test files of JpegMaker.h, made through the shared test-image encoder
 // (tests/support/TestImages.h).
 #include "JpegMaker.h"
 
