@@ -155,17 +155,22 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
     return Result;
   }
   const Core::FormatEntry* Entry = Sniff(Source, Result.Error);
+  const char* Detail = nullptr;
   if (Entry) {
     Result.Format = Entry->Format;
     Core::DecodeRequest Request;
     Request.Classic = false;
     const Decoded Picture = Entry->Decode(Source, Request);
     Result.Error = Picture.Error;
-    if (Picture) Result.Error = ToImage(Picture, Options, Result.Picture);
+    // A decoder's success with a side of 0 holds no picture: not an image.
+    if (Picture && (Picture.Width < 1 || Picture.Height < 1)) Result.Error = Status::Corrupt;
+    if (Result) Result.Error = ToImage(Picture, Options, Result.Picture);
+    if (!Result && Picture.Detail) Detail = Picture.Detail;
   }
   if (!Result) {
     Result.Picture = Image();
     Result.Message = Describe(Result.Error, Entry, Where);
+    if (Detail) Result.Message += std::string(" (") + Detail + ")";
   }
   return Result;
 }
@@ -173,20 +178,26 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
 InfoResult Info(ByteSource& Source, const std::string& Where) {
   InfoResult Result;
   const Core::FormatEntry* Entry = Sniff(Source, Result.Error);
+  const char* Detail = nullptr;
   if (Entry) {
     Core::DecodeRequest Request;
     Request.Classic = false;
     Request.HeaderOnly = true;
     const Decoded Header = Entry->Decode(Source, Request);
     Result.Error = Header.Error;
-    if (Header) {
+    Detail = Header.Detail;
+    if (Header && (Header.Width < 1 || Header.Height < 1)) Result.Error = Status::Corrupt;
+    if (Result) {
       Result.Info.Format = Entry->Format;
       Result.Info.Width = Header.Width;
       Result.Info.Height = Header.Height;
       Result.Info.Channels = Header.Channels();
     }
   }
-  if (!Result) Result.Message = Describe(Result.Error, Entry, Where);
+  if (!Result) {
+    Result.Message = Describe(Result.Error, Entry, Where);
+    if (Detail) Result.Message += std::string(" (") + Detail + ")";
+  }
   return Result;
 }
 

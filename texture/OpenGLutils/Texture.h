@@ -68,6 +68,9 @@ struct TextureOptions {
   bool PremultiplyAlpha = false;
   int Channels = 0;
   int MaxSize = 0;
+  // Float pictures (Radiance HDR, PFM, BC6H) as 32-bit float textures (GL_RGB32F ...) rather
+  // than half floats (GL_RGB16F ...).
+  bool Float32 = false;
 };
 
 struct TextureResult {
