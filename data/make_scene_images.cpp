@@ -216,15 +216,15 @@ Vec SphereMapDir(int Size, double px, double py) {
 // The cube map: the direction GL looks up at (s, t) of face Face (+X, -X, +Y, -Y, +Z, -Z), as
 // its cube map face selection table has it, the face's top row at t = 0. The demo's reflection
 // vector is in eye space, where the world above is painted: +y up, -z straight ahead.
-Vec CubeFaceDir(int Face, double s, double t) {
-  double sc = 2.0 * s - 1.0, tc = 2.0 * t - 1.0;
+Vec CubeFaceDir(int Face, double S, double T) {
+  const double Sc = 2.0 * S - 1.0, Tc = 2.0 * T - 1.0;
   switch (Face) {
-    case 0: return {1.0, -tc, -sc};
-    case 1: return {-1.0, -tc, sc};
-    case 2: return {sc, 1.0, tc};
-    case 3: return {sc, -1.0, -tc};
-    case 4: return {sc, -tc, 1.0};
-    default: return {-sc, -tc, -1.0};
+    case 0: return {1.0, -Tc, -Sc};
+    case 1: return {-1.0, -Tc, Sc};
+    case 2: return {Sc, 1.0, Tc};
+    case 3: return {Sc, -1.0, -Tc};
+    case 4: return {Sc, -Tc, 1.0};
+    default: return {-Sc, -Tc, -1.0};
   }
 }
 
@@ -232,13 +232,13 @@ Vec CubeFaceDir(int Face, double s, double t) {
 //           +Y
 //   -X  +Z  +X  -Z
 //           -Y
-Vec CubeCrossDir(int Side, double px, double py, bool& Inside) {
+Vec CubeCrossDir(int Side, double Px, double Py, bool& Inside) {
   static const int Cells[6][2] = {{2, 1}, {0, 1}, {1, 0}, {1, 2}, {1, 1}, {3, 1}};
-  int column = static_cast<int>(px) / Side, row = static_cast<int>(py) / Side;
-  for (int face = 0; face < 6; ++face)
-    if (Cells[face][0] == column && Cells[face][1] == row) {
+  const int Column = static_cast<int>(Px) / Side, Row = static_cast<int>(Py) / Side;
+  for (int Face = 0; Face < 6; ++Face)
+    if (Cells[Face][0] == Column && Cells[Face][1] == Row) {
       Inside = true;
-      return CubeFaceDir(face, (px - column * Side) / Side, (py - row * Side) / Side);
+      return CubeFaceDir(Face, (Px - Column * Side) / Side, (Py - Row * Side) / Side);
     }
   Inside = false;
   return {0.0, 0.0, -1.0};
@@ -464,13 +464,13 @@ bool WriteIcon(const std::string& Path) {
 
 // The cube map: a horizontal cross of six faces of 256 x 256.
 bool WriteCubeCross(const std::string& Path) {
-  const int faceSide = 256;
-  auto cross = Paint(4 * faceSide, 3 * faceSide, 3, [&](double x, double y) {
-    bool inside = false;
-    Vec d = CubeCrossDir(faceSide, x, y, inside);
-    return inside ? d : Vec{0.0, 0.0, 0.0};
+  const int FaceSide = 256;
+  auto Cross = Paint(4 * FaceSide, 3 * FaceSide, 3, [&](double X, double Y) {
+    bool Inside = false;
+    const Vec D = CubeCrossDir(FaceSide, X, Y, Inside);
+    return Inside ? D : Vec{0.0, 0.0, 0.0};
   });
-  return WriteJpeg(Path, 4 * faceSide, 3 * faceSide, cross);
+  return WriteJpeg(Path, 4 * FaceSide, 3 * FaceSide, Cross);
 }
 
 }  // namespace

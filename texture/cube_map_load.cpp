@@ -7,6 +7,7 @@
 #include "CubeMap.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
+#include "StoredUpload.h"
 
 namespace OpenGLutils {
 
@@ -48,6 +49,16 @@ TextureResult LoadCubeMap(const std::array<std::string, 6>& Faces, const Texture
 }
 
 TextureResult LoadCubeMap(const std::string& Path, const TextureOptions& Options) {
+  // A DDS or KTX file that stores six faces of its own: its faces and levels as stored, in
+  // GL's order and orientation, where the context takes the format as it is.
+  const StoredTextureResult Stored = ReadStoredTexture(Path);
+  if (Stored && Stored.Texture.Faces == 6) {
+    if (Gl::CanUploadStored(Stored.Texture, Options))
+      return Gl::UploadStored(Stored.Texture, Options);
+    return Failed(Status::Unsupported,
+                  "LoadCubeMap: the cube map of \"" + Path +
+                      "\" cannot go to OpenGL as stored in this context with these options");
+  }
   ImageResult Decoded = DecodeImage(Path, DecodeFor(Options));
   if (!Decoded) return Failed(Decoded.Error, Decoded.Message);
   TextureResult Result = LoadCubeMap(Decoded.Picture, Rest(Options));

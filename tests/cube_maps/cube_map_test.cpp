@@ -434,6 +434,56 @@ TEST_F(CubeMapTest, SidesThatAreNoPowerOfTwo) {
   }
 }
 
+// A DDS file that stores six faces: its faces and levels as stored where the context has S3TC,
+// refused with a message where it has not.
+TEST_F(CubeMapTest, ADdsCubeMapGoesAsStored) {
+  std::vector<uint8_t> File = {'D', 'D', 'S', ' '};
+  auto Le32 = [&](uint32_t V) {
+    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
+  };
+  // 8 x 8 DXT1 faces, 4 levels: flags, height, width, pitch, depth, levels.
+  for (uint32_t V : {124u, 0x21007u, 8u, 8u, 0u, 0u, 4u}) Le32(V);
+  File.resize(76, 0);
+  Le32(32);  // the pixel format: its size, FOURCC
+  Le32(4);
+  File.insert(File.end(), {'D', 'X', 'T', '1'});
+  File.resize(108, 0);
+  Le32(0x401008);  // complex, mipmaps, texture
+  Le32(0xFE00);    // every cube face
+  File.resize(128, 0);
+  const int BytesPerFace = 8 * (4 + 1 + 1 + 1);  // the blocks of levels 8, 4, 2 and 1
+  for (int I = 0; I < 6 * BytesPerFace; ++I) File.push_back(uint8_t(I * 37 + I / 56));
+  TempFolder Temp;
+  const std::string Path = Temp.Dir + "/sky.dds";
+  FILE* Out = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(Out, nullptr);
+  std::fwrite(File.data(), 1, File.size(), Out);
+  std::fclose(Out);
+
+  const TextureResult Result = OpenGLutils::LoadCubeMap(Path);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  const bool S3tc = HasExtension("GL_EXT_texture_compression_s3tc");
+  if (!S3tc) {
+    EXPECT_EQ(Result.Error, Status::Unsupported) << Result.Message;
+    EXPECT_NE(Result.Message.find("sky.dds"), std::string::npos) << Result.Message;
+    return;
+  }
+  ASSERT_TRUE(Result) << Result.Message;
+  EXPECT_EQ(Result.Target, GLenum(GL_TEXTURE_CUBE_MAP));
+  EXPECT_EQ(Result.Width, 8);
+  if (!IsEs()) {
+    glBindTexture(GL_TEXTURE_CUBE_MAP, Result.Texture);
+    for (int F = 0; F < 6; ++F) {
+      std::vector<uint8_t> Got(32);
+      glGetCompressedTexImage(Faces[F], 0, Got.data());
+      const auto First = File.begin() + 128 + F * BytesPerFace;
+      EXPECT_EQ(Got, std::vector<uint8_t>(First, First + 32)) << "face " << F;
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  }
+  glDeleteTextures(1, &Result.Texture);
+}
+
 // sRGB faces where the context has sRGB textures (on GLES 3 the module builds their levels, as
 // GL_SRGB8 is not colour-renderable there), refused where it has none.
 TEST_F(CubeMapTest, SrgbFacesWhereTheContextHasThem) {
