@@ -95,9 +95,10 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options = 
 // puts its bottom row there instead; an Image's BottomRowFirst is honoured). The faces must be
 // square and of one size. One picture is told by its shape: 4:3 a horizontal cross, 3:4 a
 // vertical cross, 6:1 and 1:6 a strip in GL's order; a DDS or KTX file that stores six faces
-// goes as stored (Unsupported where the context does not take its format as it is). Mipmaps, sizes, channels, sRGB and
-// premultiplication as for 2D textures; seamless filtering set on the texture itself where the
-// context has ARB_seamless_cubemap_per_texture (the global switch stays the host's).
+// goes as stored (Unsupported where the context does not take its format as it is). Mipmaps,
+// sizes, channels, sRGB and premultiplication as for 2D textures; seamless filtering set on the
+// texture itself where the context has ARB_seamless_cubemap_per_texture (the global switch
+// stays the host's).
 // Width and Height give the size of one face, SourceWidth and SourceHeight the source face's.
 TextureResult LoadCubeMap(const std::array<std::string, 6>& Faces,
                           const TextureOptions& Options = {});
