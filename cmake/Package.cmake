@@ -278,7 +278,8 @@ envmap_package_library(platform_vcl vcl ARCHIVE OpenGLutils_vcl PKGCONFIG libjpe
 if(NOT ENVMAP_WIN32)
   # The classic library's message box shows through SDL2's (no window or event code of SDL's).
   # Looked up without requiring it: only a program that links the classic library needs SDL2's
-  # development files (CMake names PkgConfig::SDL2 as missing for it alone); one that links
+  # development files (CMake's generate step names PkgConfig::SDL2 as missing for it alone,
+  # from OpenGLutils::services' link interface); one that links
   # OpenGLutils::Image or OpenGLutils::Texture does not.
   envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2
     FIND "find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)\nendif()")

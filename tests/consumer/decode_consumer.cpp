@@ -19,7 +19,8 @@ struct Case {
 int CheckDecode(const std::string& Folder, const Case& Swatch) {
   OpenGLutils::DecodeOptions Options;
   Options.Channels = 3;
-  const OpenGLutils::ImageResult Result = OpenGLutils::DecodeImage(Folder + "/" + Swatch.File, Options);
+  const OpenGLutils::ImageResult Result =
+      OpenGLutils::DecodeImage(Folder + "/" + Swatch.File, Options);
   if (!Result) {
     std::printf("%s: not decoded: %s\n", Swatch.File, Result.Message.c_str());
     return 1;
