@@ -33,10 +33,12 @@ string(CONCAT CPACK_COMPONENT_RUNTIME_DESCRIPTION ${CPACK_COMPONENT_RUNTIME_DESC
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libopenglutils-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-# What its archives link (GL, GLU, libjpeg, libpng, SDL2 for the message box) and what its
-# CMake package finds them with (pkg-config for SDL2).
+# What its archives link (GL, GLU, libjpeg, libpng, giflib, libwebp, zstd, zlib, SDL2 for the
+# message box) and what its CMake package finds them with (pkg-config for SDL2, libwebp, zstd).
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libgl-dev, libglu1-mesa-dev | libglu-dev, libjpeg-dev, libpng-dev, libsdl2-dev, pkgconf | pkg-config")
+    "libgl-dev, libglu1-mesa-dev | libglu-dev, libjpeg-dev, libpng-dev, libgif-dev, libwebp-dev, "
+    "libzstd-dev, zlib1g-dev, libsdl2-dev, pkgconf | pkg-config")
+string(CONCAT CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS cmake)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "BMP, JPEG, PNG and TGA images into mipmapped OpenGL textures (development)\n"

@@ -44,15 +44,18 @@ set(ENVMAP_STATIC_RUNTIME_OPTIONS
     "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:OpenGLutils_SHARED_RUNTIME>>>:-static;-static-libgcc;-static-libstdc++>")
 
 # envmap_package_library(TARGET EXPORT_NAME [ARCHIVE NAME] [PKGCONFIG MODULE...]
-#                        [SYSTEM_LIBS LIB...] [HEADERS FILE...] [HEADER_DIR DIR] [FIND CODE])
+#                        [PLAIN_LIBS LIB...] [SYSTEM_LIBS LIB...] [HEADERS FILE...]
+#                        [HEADER_DIR DIR] [FIND CODE])
 # TARGET becomes OpenGLutils::EXPORT_NAME of the package, its archive libARCHIVE.a (an
 # INTERFACE library has none). PKGCONFIG: the pkg-config modules of what it links (for the .pc
-# files' Requires where the package finds its dependencies, Linux); SYSTEM_LIBS: the system
+# files' Requires where the package finds its dependencies, Linux); PLAIN_LIBS: what it links
+# there that has no pkg-config module (giflib on Debian), as -l options of the .pc files' Libs
+# beside those Requires; SYSTEM_LIBS: the system
 # libraries it links where the bundles stand in (Windows: opengl32, gdi32...), for the .pc
 # files' Libs. HEADERS go into include/HEADER_DIR (include/ itself without HEADER_DIR). FIND: the
 # config file's lines that find what this library alone needs (so that they go with it).
 function(envmap_package_library target export_name)
-  cmake_parse_arguments(arg "" "ARCHIVE;HEADER_DIR;FIND" "PKGCONFIG;SYSTEM_LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(arg "" "ARCHIVE;HEADER_DIR;FIND" "PKGCONFIG;PLAIN_LIBS;SYSTEM_LIBS;HEADERS" ${ARGN})
   get_target_property(kind ${target} TYPE)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
   if(NOT kind STREQUAL "INTERFACE_LIBRARY")
@@ -63,6 +66,7 @@ function(envmap_package_library target export_name)
     set_property(TARGET ${target} PROPERTY ENVMAP_PACKAGE_ARCHIVE ${arg_ARCHIVE})
   endif()
   set_property(TARGET ${target} PROPERTY ENVMAP_PACKAGE_PKGCONFIG ${arg_PKGCONFIG})
+  set_property(TARGET ${target} PROPERTY ENVMAP_PACKAGE_PLAIN_LIBS ${arg_PLAIN_LIBS})
   set_property(TARGET ${target} PROPERTY ENVMAP_PACKAGE_SYSTEM_LIBS ${arg_SYSTEM_LIBS})
   # Include folders named by plain paths hold the build tree's headers; the installed target
   # has include/ instead (INCLUDES DESTINATION below).
@@ -110,14 +114,17 @@ function(envmap_package_dependency)
 endfunction()
 
 # envmap_package_bundle(IMPORTED_TARGET NAME FIND_PACKAGE_ARGS [LINKS TARGET...]
-#                       HEADERS FILE...)
+#                       [HEADERS FILE...])
 # A third-party library the module links through IMPORTED_TARGET (JPEG::JPEG, PNG::PNG...).
 # Linux (and a Windows build against shared or foreign libraries): the config file finds it again
-# with find_dependency(FIND_PACKAGE_ARGS). Windows with a static archive (.a, not .dll.a): the
+# with find_dependency(FIND_PACKAGE_ARGS) ("" for a library CMake has no module for, which
+# Windows builds ship only). Windows with a static archive (.a, not .dll.a): the
 # archive is installed as lib/libNAME.a and its HEADERS (looked up in the target's include
 # folders) into include/NAME/, and the config file defines IMPORTED_TARGET over them unless the
-# consumer has it already; LINKS: the bundles it needs (PNG::PNG needs ZLIB::ZLIB).
+# consumer has it already; LINKS: the bundles it needs (PNG::PNG needs ZLIB::ZLIB). Without
+# HEADERS (a library that only the module's own sources include) the archive alone is shipped.
 set(ENVMAP_PACKAGE_BUNDLES "")
+set(ENVMAP_PACKAGE_BUNDLE_HEADERS "")  # the bundles with an include/NAME/
 function(envmap_package_bundle target name find_args)
   cmake_parse_arguments(arg "" "" "LINKS;HEADERS" ${ARGN})
   set(location "")
@@ -128,6 +135,11 @@ function(envmap_package_bundle target name find_args)
     endif()
   endforeach()
   if(NOT ENVMAP_WIN32 OR NOT location MATCHES "\\.a$" OR location MATCHES "\\.dll\\.a$")
+    if(NOT find_args)
+      message(WARNING "envmap_package_bundle: ${location} is no static archive to ship, and the "
+              "package has no look-up for ${target}: a consumer must define it")
+      return()
+    endif()
     envmap_package_dependency("find_dependency(${find_args})")
     set(ENVMAP_PACKAGE_DEPENDENCIES "${ENVMAP_PACKAGE_DEPENDENCIES}" PARENT_SCOPE)
     return()
@@ -149,16 +161,19 @@ function(envmap_package_bundle target name find_args)
     install(FILES ${header_path} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${name}
             COMPONENT Development)
   endforeach()
-  set(links "")
+  set(properties "")
+  if(arg_HEADERS)
+    set(properties "\n    INTERFACE_INCLUDE_DIRECTORIES \"\${PACKAGE_PREFIX_DIR}/${CMAKE_INSTALL_INCLUDEDIR}/${name}\"")
+    set(ENVMAP_PACKAGE_BUNDLE_HEADERS ${ENVMAP_PACKAGE_BUNDLE_HEADERS} ${name} PARENT_SCOPE)
+  endif()
   if(arg_LINKS)
-    set(links " INTERFACE_LINK_LIBRARIES \"${arg_LINKS}\"")
+    string(APPEND properties " INTERFACE_LINK_LIBRARIES \"${arg_LINKS}\"")
   endif()
   envmap_package_dependency(
     "if(NOT TARGET ${target})\n"
     "  add_library(${target} STATIC IMPORTED)\n"
     "  set_target_properties(${target} PROPERTIES\n"
-    "    IMPORTED_LOCATION \"\${PACKAGE_PREFIX_DIR}/${CMAKE_INSTALL_LIBDIR}/lib${name}.a\"\n"
-    "    INTERFACE_INCLUDE_DIRECTORIES \"\${PACKAGE_PREFIX_DIR}/${CMAKE_INSTALL_INCLUDEDIR}/${name}\"${links})\n"
+    "    IMPORTED_LOCATION \"\${PACKAGE_PREFIX_DIR}/${CMAKE_INSTALL_LIBDIR}/lib${name}.a\"${properties})\n"
     "endif()")
   set(ENVMAP_PACKAGE_DEPENDENCIES "${ENVMAP_PACKAGE_DEPENDENCIES}" PARENT_SCOPE)
   set(ENVMAP_PACKAGE_BUNDLES ${ENVMAP_PACKAGE_BUNDLES} ${name} PARENT_SCOPE)
@@ -182,6 +197,10 @@ function(envmap_package_pkgconfig name description)
     if(modules AND NOT ENVMAP_PACKAGE_BUNDLES)
       list(APPEND requires ${modules})
     endif()
+    get_target_property(plain ${target} ENVMAP_PACKAGE_PLAIN_LIBS)
+    if(plain AND NOT ENVMAP_PACKAGE_BUNDLES)
+      list(APPEND system_libs ${plain})
+    endif()
     get_target_property(system ${target} ENVMAP_PACKAGE_SYSTEM_LIBS)
     if(system AND ENVMAP_WIN32)
       list(APPEND system_libs ${system})
@@ -196,6 +215,8 @@ function(envmap_package_pkgconfig name description)
   endforeach()
   foreach(bundle IN LISTS ENVMAP_PACKAGE_BUNDLES)
     string(APPEND libs " -l${bundle}")
+  endforeach()
+  foreach(bundle IN LISTS ENVMAP_PACKAGE_BUNDLE_HEADERS)
     string(APPEND cflags " -I\${includedir}/${bundle}")
   endforeach()
   list(REMOVE_DUPLICATES requires)
@@ -228,8 +249,23 @@ envmap_package_library(opengl_utils OpenGLutils ARCHIVE OpenGLutils PKGCONFIG gl
 envmap_package_library(opengl_utils_texture Texture ARCHIVE OpenGLutils_texture PKGCONFIG gl
                        SYSTEM_LIBS opengl32 HEADER_DIR OpenGLutils
                        HEADERS ${PROJECT_SOURCE_DIR}/texture/OpenGLutils/Texture.h)
-envmap_package_library(opengl_utils_image Image ARCHIVE OpenGLutils_image PKGCONFIG libjpeg libpng
-                       HEADER_DIR OpenGLutils HEADERS ${PROJECT_SOURCE_DIR}/texture/OpenGLutils/Image.h)
+# The decoders' libraries: Linux finds libwebp and zstd through pkg-config (as the build does),
+# giflib (no .pc on Debian) and zlib with CMake's modules (the bundles' lines below).
+set(image_find "")
+if(NOT ENVMAP_WIN32)
+  set(image_find "find_dependency(PkgConfig)")
+  foreach(module OpenGLutils_WEBP:libwebp OpenGLutils_WEBPDEMUX:libwebpdemux OpenGLutils_ZSTD:libzstd)
+    string(REPLACE ":" ";" module ${module})
+    list(GET module 0 prefix)
+    list(GET module 1 name)
+    string(APPEND image_find "\nif(NOT TARGET PkgConfig::${prefix})\n"
+           "  pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${name})\nendif()")
+  endforeach()
+endif()
+envmap_package_library(opengl_utils_image Image ARCHIVE OpenGLutils_image
+                       PKGCONFIG libjpeg libpng libwebp libwebpdemux libzstd zlib PLAIN_LIBS gif
+                       HEADER_DIR OpenGLutils HEADERS ${PROJECT_SOURCE_DIR}/texture/OpenGLutils/Image.h
+                       FIND "${image_find}")
 if(ENVMAP_WIN32)
   envmap_package_library(platform win32 ARCHIVE OpenGLutils_win32 SYSTEM_LIBS gdi32 user32)
 endif()
@@ -241,8 +277,12 @@ envmap_package_library(platform_vcl vcl ARCHIVE OpenGLutils_vcl PKGCONFIG libjpe
                                ${PROJECT_SOURCE_DIR}/platform/OpenGLutils/Resources.h)
 if(NOT ENVMAP_WIN32)
   # The classic library's message box shows through SDL2's (no window or event code of SDL's).
+  # Looked up without requiring it: only a program that links the classic library needs SDL2's
+  # development files (CMake's generate step names PkgConfig::SDL2 as missing for it alone,
+  # from OpenGLutils::services' link interface); one that links
+  # OpenGLutils::Image or OpenGLutils::Texture does not.
   envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2
-    FIND "find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
+    FIND "find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)\nendif()")
   envmap_package_library(platform_gl gl PKGCONFIG gl)
 else()
   # PrintableText for the tools' lines; the message boxes are Windows' own.
@@ -259,6 +299,13 @@ endif()
 envmap_package_bundle(PNG::PNG png PNG LINKS ZLIB::ZLIB HEADERS png.h pngconf.h pnglibconf.h)
 envmap_package_bundle(ZLIB::ZLIB z ZLIB HEADERS zlib.h zconf.h)
 envmap_package_bundle(JPEG::JPEG jpeg JPEG HEADERS jpeglib.h jconfig.h jmorecfg.h jerror.h)
+# The decoders' own: the archives alone, as no public header includes theirs.
+envmap_package_bundle(GIF::GIF gif GIF)
+if(ENVMAP_WIN32)
+  envmap_package_bundle(WebP::webpdemux webpdemux "" LINKS WebP::webp)
+  envmap_package_bundle(WebP::webp webp "")
+  envmap_package_bundle(zstd::libzstd_static zstd "")
+endif()
 if(ENVMAP_WIN32)
   envmap_package_dependency("find_dependency(OpenGL)")
 else()

@@ -16,6 +16,15 @@ const char* FormatName(OpenGLutils::ImageFormat Format) {
     case OpenGLutils::ImageFormat::Jpeg: return "JPEG";
     case OpenGLutils::ImageFormat::Png: return "PNG";
     case OpenGLutils::ImageFormat::Tga: return "TGA";
+    case OpenGLutils::ImageFormat::Hdr: return "Radiance HDR";
+    case OpenGLutils::ImageFormat::Pfm: return "PFM";
+    case OpenGLutils::ImageFormat::Pnm: return "PNM";
+    case OpenGLutils::ImageFormat::Qoi: return "QOI";
+    case OpenGLutils::ImageFormat::Gif: return "GIF";
+    case OpenGLutils::ImageFormat::Webp: return "WebP";
+    case OpenGLutils::ImageFormat::Dds: return "DDS";
+    case OpenGLutils::ImageFormat::Ktx: return "KTX";
+    case OpenGLutils::ImageFormat::Ktx2: return "KTX2";
     default: return "image";
   }
 }
@@ -57,7 +66,8 @@ int main(int ArgCount, char** Args) {
   }
   const OpenGLutils::Image& Picture = Result.Picture;
   if (Picture.Type != OpenGLutils::PixelType::UnsignedByte) {
-    std::fprintf(stderr, "%s: floating-point samples; PAM takes 8-bit ones here\n", Path.c_str());
+    std::fprintf(stderr, "%s: floating-point samples; this PAM writer takes 8-bit ones\n",
+                 Path.c_str());
     return 1;
   }
   std::printf("%s: %s, %d x %d, %d channels\n", Path.c_str(), FormatName(Result.Format),

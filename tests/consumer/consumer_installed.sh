@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The consumer against an installed OpenGLutils: installs BUILD into a fresh prefix, configures
 # and builds tests/consumer on its own with only that prefix to find the package in, runs it,
-# and checks the pkg-config file gives the same libraries.
+# and checks the pkg-config file gives the same libraries; then decode_consumer without SDL2
+# (image_consumer.sh).
 # Usage: consumer_installed.sh BUILD_DIR SOURCE_DIR [FLAGS]   (FLAGS: for compiling and linking)
 set -euo pipefail
 build=$1
@@ -35,4 +36,5 @@ cmake -DIN="$source/tests/consumer/swatch.bmp" -DOUT="$work/swatch.cpp" -DNAME=s
 g++ -std=c++17 $flags -o "$work/consumer-pc" "$source/tests/consumer/consumer.cpp" "$work/swatch.cpp" \
   $(pkg-config --cflags --libs OpenGLutils)
 "$work/consumer-pc" "$source/tests/consumer" || { echo "pkg-config build: a texture is wrong"; exit 1; }
+bash "$source/tests/consumer/image_consumer.sh" "$work/prefix" "$source" "$work/image" "$flags"
 echo "installed package: CMake and pkg-config consumers load right textures"

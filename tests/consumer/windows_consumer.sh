@@ -4,11 +4,14 @@
 # under Wine:
 #   sdk            BUILD's Development component installed into a folder, as the SDK zip holds
 #                  it: the consumer built with find_package(OpenGLutils) against it, and with
-#                  nothing but the compiler and its pkg-config file; once more with the target
+#                  nothing but the compiler and its pkg-config file (decode_consumer with
+#                  OpenGLutils-Image's, the archives of giflib and libwebp on its line alone);
+#                  once more with the target
 #                  property OpenGLutils_SHARED_RUNTIME, which must import the runtime DLLs
 #   subdirectory   the source tree taken in with add_subdirectory (the static runtime reaches
 #   fetchcontent   the consumer through the targets), or with FetchContent from a local path
-# Each executable imports system DLLs only (check_executables.sh).
+# decode_consumer is built beside the consumer each time. Each executable imports system DLLs
+# only (check_executables.sh).
 # Usage: windows_consumer.sh sdk|subdirectory|fetchcontent BUILD SOURCE_DIR WORK TOOLCHAIN
 #        OBJDUMP FORMAT [CMAKE_ARGS...]   (CMAKE_ARGS: the build's libjpeg, libpng and zlib)
 set -euo pipefail
@@ -30,14 +33,17 @@ programs=()
 if [[ "$from" == sdk ]]; then
   sdk=$work/sdk
   cmake --install "$build" --component Development --prefix "$sdk" >"$work/install.log"
-  for f in include/OpenGLutils.h lib/libOpenGLutils.a lib/libjpeg.a lib/libpng.a lib/libz.a \
-           lib/cmake/OpenGLutils/OpenGLutilsConfig.cmake lib/pkgconfig/OpenGLutils.pc; do
+  for f in include/OpenGLutils.h include/OpenGLutils/Image.h lib/libOpenGLutils.a lib/libjpeg.a \
+           lib/libpng.a lib/libz.a lib/libgif.a lib/libwebp.a lib/libwebpdemux.a lib/libzstd.a \
+           lib/cmake/OpenGLutils/OpenGLutilsConfig.cmake lib/pkgconfig/OpenGLutils.pc \
+           lib/pkgconfig/OpenGLutils-Image.pc; do
     [[ -f "$sdk/$f" ]] || { echo "not in the SDK: $f"; exit 1; }
   done
   [[ ! -e "$sdk/bin" ]] || { echo "the SDK holds programs: $(ls "$sdk/bin")"; exit 1; }
   # The cross build's own way to a package outside its sysroot: OpenGLutils_DIR.
   programs+=("$(bash "$here/consumer_build.sh" package "$source" "$work/cmake" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DOpenGLutils_DIR="$sdk/lib/cmake/OpenGLutils")")
+  programs+=("$(dirname "${programs[-1]}")/decode_consumer.exe")
   # pkg-config: one compile and link with the compiler alone; the resource through windres.
   mkdir -p "$work/pc"
   printf 'swatch BMP "%s"\n' "$source/tests/consumer/swatch.bmp" >"$work/pc/swatch.rc"
@@ -48,6 +54,11 @@ if [[ "$from" == sdk ]]; then
     "$work/pc/swatch.o" $(PKG_CONFIG_PATH="$sdk/lib/pkgconfig" PKG_CONFIG_LIBDIR=/nonexistent \
     pkg-config --cflags --libs OpenGLutils)
   programs+=("$work/pc/consumer-pc.exe")
+  # shellcheck disable=SC2046
+  "$compiler" -std=c++17 -O2 -o "$work/pc/decode_consumer-pc.exe" \
+    "$source/tests/consumer/decode_consumer.cpp" $(PKG_CONFIG_PATH="$sdk/lib/pkgconfig" \
+    PKG_CONFIG_LIBDIR=/nonexistent pkg-config --cflags --libs OpenGLutils-Image)
+  programs+=("$work/pc/decode_consumer-pc.exe")
   # A target that asks for the runtime DLLs (OpenGLutils_SHARED_RUNTIME) gets them: it imports
   # GCC's runtime DLLs, which the check refuses.
   shared=$(bash "$here/consumer_build.sh" package "$source" "$work/shared" \
@@ -60,6 +71,7 @@ if [[ "$from" == sdk ]]; then
 else
   programs+=("$(bash "$here/consumer_build.sh" "$from" "$source" "$work/cmake" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@")")
+  programs+=("$(dirname "${programs[-1]}")/decode_consumer.exe")
 fi
 
 checks=()

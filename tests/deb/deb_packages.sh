@@ -72,7 +72,8 @@ for library in libc6 libstdc++6 libsdl2-2.0-0 libjpeg62-turbo libpng16-16 libglu
   names "$depends" | grep -qxF "$library" || fail "envmap does not depend on $library: $depends"
 done
 dev_depends=$(dpkg-deb -f "$dev" Depends)
-for library in libgl-dev libglu1-mesa-dev libjpeg-dev libpng-dev libsdl2-dev; do
+for library in libgl-dev libglu1-mesa-dev libjpeg-dev libpng-dev libgif-dev libwebp-dev libzstd-dev \
+               zlib1g-dev libsdl2-dev; do
   names "$dev_depends" | grep -qxF "$library" || fail "libopenglutils-dev does not depend on $library"
 done
 # Every package named exists here (a misspelt name would leave apt nothing to install).
@@ -103,4 +104,6 @@ g++ -std=c++17 -o "$work/consumer-pc" "$source/tests/consumer/consumer.cpp" "$wo
   $(PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --cflags --libs OpenGLutils) ||
   fail "the consumer does not build with the -dev package's pkg-config file"
 "$work/consumer-pc" "$source/tests/consumer" || fail "the pkg-config consumer: a texture is wrong"
+bash "$source/tests/consumer/image_consumer.sh" "$root/usr" "$source" "$work/image" ||
+  fail "decode_consumer against the packages' root"
 echo "packages: envmap and libopenglutils-dev unpacked; the consumer loads right textures"

@@ -31,7 +31,8 @@
 #                          one "BMP Unit" box, answered, then the program runs on until Escape,
 #                          exit code 0
 #   consumer PROGRAM DIR   tests/consumer's program built for Windows, given DIR (its
-#                          swatch.bmp): every texture right, exit code 0
+#                          swatch.bmp): every texture right, exit code 0; its decode_consumer
+#                          (swatch.bmp, .gif, .webp): every picture right, exit code 0
 #   nopixelformat ENVMAP   an 8-bit screen has no OpenGL pixel format: one "Error" box, then
 #                          the program ends by itself with exit code 0
 set -u
@@ -413,7 +414,11 @@ case "$case_name" in
     app_pid=""
     cat "$work/stdout"
     [[ $EXIT_CODE -eq 0 ]] || fail "$(basename "$1"): exit code $EXIT_CODE"
-    [[ $(grep -c "all 16 texels right" "$work/stdout") -eq 3 ]] || fail "not three right textures"
+    if [[ "$(basename "$1")" == decode_consumer* ]]; then
+      [[ $(grep -c "all 16 pixels right" "$work/stdout") -eq 3 ]] || fail "not three right pictures"
+    else
+      [[ $(grep -c "all 16 texels right" "$work/stdout") -eq 3 ]] || fail "not three right textures"
+    fi
     ;;
   nopixelformat)
     start_xvfb 640x480x8 || fail "Xvfb"
