@@ -23,7 +23,10 @@ struct PictureRows {
 // What alpha PremultiplyAlpha multiplies by: the picture's own, as DecodeImage does it before
 // the channels change (LoadTexture), or the texels', where the uploaded texels keep an alpha
 // (UploadImage).
-enum class PremultiplyBy { Picture, Texels };
+enum class PremultiplyBy {
+  Picture,
+  Texels
+};
 
 // UploadImage for Rows (whose bytes the caller has checked): the rows go to GL as they are where
 // the context takes their stride, byte order and row order, else through one conversion.
