@@ -146,7 +146,9 @@ TEST(DecodeImageOptions, ConvertChannelsAndPremultiply) {
 // A grey JPEG is libjpeg's exact decode, one channel: every sample of a flat grey picture is the
 // grey itself (the classic reader's 236-level quantiser would move 101 to a neighbouring level).
 TEST(DecodeImageJpeg, GreyIsOneChannelOfLibjpegsOwnSamples) {
-  JpegRequest Request = {16, 8};
+  JpegRequest Request;
+  Request.Width = 16;
+  Request.Height = 8;
   Request.Components = 1;
   Request.Input = JpegColour::Gray;
   Request.Quality = 100;

@@ -349,7 +349,9 @@ TEST_P(PngDecodeTest, TheDecoderGivesTheFilesOwnChannels) {
       const int colours = channels >= 3 ? 3 : 1;
       for (int k = 0; k < colours; ++k)
         ASSERT_EQ(got[k], want[k]) << "pixel " << x << ", " << row << " sample " << k;
-      if (alpha) ASSERT_EQ(got[channels - 1], want[3]) << "alpha of " << x << ", " << row;
+      if (alpha) {
+        ASSERT_EQ(got[channels - 1], want[3]) << "alpha of " << x << ", " << row;
+      }
     }
   OpenGLutils::Core::FileSource source(path);
   const OpenGLutils::Core::Decoded fromFile = OpenGLutils::Core::DecodePng(source, request);
