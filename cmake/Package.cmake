@@ -244,6 +244,9 @@ if(NOT ENVMAP_WIN32)
   envmap_package_library(platform_services services ARCHIVE OpenGLutils_services PKGCONFIG sdl2
     FIND "find_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::SDL2)\n  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\nendif()")
   envmap_package_library(platform_gl gl PKGCONFIG gl)
+else()
+  # PrintableText for the tools' lines; the message boxes are Windows' own.
+  envmap_package_library(platform_services services ARCHIVE OpenGLutils_services)
 endif()
 
 # The rest is the install rules: left out where envmap is a part of another project
