@@ -553,4 +553,32 @@ TEST_F(ContextsTest, LoadTextureGivesTheLevelsOfDecodeImageThenUploadImage) {
   }
 }
 
+// Channels 1 of a colour image is grey even where the texels carry colour (sRGB, which has no
+// grey format): level 0's R, G and B are equal.
+TEST_F(ContextsTest, OneChannelOfAColourImageIsGreyInAnSrgbTexture) {
+  if (EsBefore3()) GTEST_SKIP() << "no sRGB textures";
+  Image Picture;
+  Picture.Width = 6;
+  Picture.Height = 4;
+  Picture.Channels = 3;
+  Picture.Pixels.resize(6 * 4 * 3);
+  for (size_t I = 0; I < Picture.Pixels.size(); ++I) Picture.Pixels[I] = Noise(I);
+  TextureOptions Options;
+  Options.Channels = 1;
+  Options.Srgb = true;
+  Options.Mipmaps = false;
+  Options.WrapS = Options.WrapT = 0x812F;
+  const TextureResult R = OpenGLutils::UploadImage(Picture, Options);
+  ASSERT_TRUE(R) << R.Message;
+  EXPECT_EQ(R.Channels, 1);
+  int W = 0, H = 0;
+  const std::vector<uint8_t> Level0 = ReadLevel(*Tested, R.Texture, 0, 4, R.Width, R.Height, W, H);
+  ASSERT_EQ(Level0.size(), size_t(W) * size_t(H) * 4);
+  for (size_t I = 0; I < Level0.size(); I += 4) {
+    EXPECT_EQ(Level0[I], Level0[I + 1]) << "texel " << I / 4;
+    EXPECT_EQ(Level0[I], Level0[I + 2]) << "texel " << I / 4;
+  }
+  glDeleteTextures(1, &R.Texture);
+}
+
 }  // namespace
