@@ -46,9 +46,9 @@ test-linux:
 	cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The Win32 program as Windows executables (real Win32 API, WGL and resources), cross-built with
-# mingw-w64 against libjpeg-turbo, zlib and libpng built for it (once, in the build folder): win32 makes PE32
-# programs for 32-bit Windows in $(WIN32_BUILD)/bin, win64 PE32+ ones in $(WIN64_BUILD)/bin. The
-# tests run them under Wine on private Xvfb servers.
+# mingw-w64 against libjpeg-turbo, zlib, libpng, giflib, libwebp and zstd built for it (once, in
+# the build folder): win32 makes PE32 programs for 32-bit Windows in $(WIN32_BUILD)/bin, win64
+# PE32+ ones in $(WIN64_BUILD)/bin. The tests run them under Wine on private Xvfb servers.
 win32_build = $(WIN32_BUILD)
 win32_triple = i686-w64-mingw32
 win64_build = $(WIN64_BUILD)
@@ -58,6 +58,7 @@ win32 win64:
 	scripts/install-deps test windows
 	JOBS=$(JOBS) scripts/build-libjpeg-turbo cmake/toolchains/$($@_triple).cmake $($@_build)/libjpeg-turbo
 	JOBS=$(JOBS) scripts/build-libpng cmake/toolchains/$($@_triple).cmake $($@_build)/libpng
+	JOBS=$(JOBS) scripts/build-format-libs cmake/toolchains/$($@_triple).cmake $($@_build)/format-libs
 	cmake -S . -B $($@_build) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$($@_triple).cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DENVMAP_TESTS=ON -DENVMAP_WERROR=$(WERROR) \
 	  -DJPEG_INCLUDE_DIR=$(abspath $($@_build))/libjpeg-turbo/install/include \
@@ -65,7 +66,14 @@ win32 win64:
 	  -DPNG_PNG_INCLUDE_DIR=$(abspath $($@_build))/libpng/install/include \
 	  -DPNG_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libpng.a \
 	  -DZLIB_INCLUDE_DIR=$(abspath $($@_build))/libpng/install/include \
-	  -DZLIB_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libz.a
+	  -DZLIB_LIBRARY=$(abspath $($@_build))/libpng/install/lib/libz.a \
+	  -DGIF_INCLUDE_DIR=$(abspath $($@_build))/format-libs/install/include \
+	  -DGIF_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libgif.a \
+	  -DWEBP_INCLUDE_DIRS=$(abspath $($@_build))/format-libs/install/include \
+	  -DWEBP_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libwebp.a \
+	  -DWEBPDEMUX_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libwebpdemux.a \
+	  -DZSTD_INCLUDE_DIRS=$(abspath $($@_build))/format-libs/install/include \
+	  -DZSTD_LIBRARY=$(abspath $($@_build))/format-libs/install/lib/libzstd.a
 	cmake --build $($@_build) -j $(JOBS) $(BUILD_FLAGS)
 
 test-win32 test-win64: test-%: %
@@ -133,6 +141,7 @@ fuzz:
 
 # The test build under valgrind memcheck, which sees what GL and GLU read of the module's buffers:
 # the regression corpus and seeds through the readers, the upload over a table of image shapes,
+# the new formats through the modern interface and the real upload,
 # and the running demo under Xvfb (scripts/memcheck); any error fails.
 memcheck:
 	scripts/install-deps test
@@ -140,6 +149,7 @@ memcheck:
 	cmake --build $(BUILD) -j $(JOBS) $(BUILD_FLAGS)
 	scripts/memcheck/run-corpus-memcheck $(BUILD)
 	scripts/memcheck/run-upload-memcheck $(BUILD)
+	scripts/memcheck/run-format-memcheck $(BUILD)
 	scripts/memcheck/run-demo-memcheck $(BUILD)
 
 # The layout of .clang-format over every C and C++ file.

@@ -297,7 +297,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OpenGLutilsConfig.cmake
 # --- The programs ----------------------------------------------------------------------------
 install(TARGETS texdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 install(TARGETS envmap RUNTIME DESTINATION ${ENVMAP_DEMO_DIR} COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/data/Reflect.jpg ${PROJECT_SOURCE_DIR}/data/BG.jpg
+install(FILES ${PROJECT_SOURCE_DIR}/data/Reflect.jpg ${PROJECT_SOURCE_DIR}/data/ReflectCube.jpg
+              ${PROJECT_SOURCE_DIR}/data/BG.jpg
         DESTINATION ${ENVMAP_DEMO_DIR} COMPONENT Runtime)
 if(NOT ENVMAP_DEMO_DIR STREQUAL CMAKE_INSTALL_BINDIR)
   # bin/envmap -> ../lib/envmap/envmap: the demo finds its images by its own file, links followed.

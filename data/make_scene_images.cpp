@@ -1,9 +1,11 @@
 // make_scene_images.cpp - paints the demo's pictures from one made-up world (sky, sun, clouds,
 // a mountain range, a tiled floor): Reflect.jpg, the world as a chrome ball mirrors it (a sphere
-// map), BG.jpg, the same world seen straight ahead, and envmap.ico, the Windows programs' icon:
+// map), ReflectCube.jpg, the same world as a cube map (a horizontal cross of six faces, for the
+// demo's C key), BG.jpg, the same world seen straight ahead, and envmap.ico, the Windows programs' icon:
 // the chrome ball before the background, at 16, 32, 48 and 256 pixels.
-// Usage: make_scene_images DIR          all three into DIR
+// Usage: make_scene_images DIR          all four into DIR
 //        make_scene_images --icon FILE  the icon alone
+//        make_scene_images --cube FILE  the cube map's cross alone
 // The same bytes on every run.
 #include <algorithm>
 #include <cmath>
@@ -170,7 +172,7 @@ Vec Environment(Vec d) {
   return Sky(d);
 }
 
-// Box-filtered over a Grid x Grid pattern inside the pixel.
+// Box-filtered over a Grid x Grid pattern inside the pixel; a zero direction paints black.
 template <typename DirAt>
 std::vector<uint8_t> Paint(int Width, int Height, int Grid, DirAt dirAt) {
   std::vector<uint8_t> rgb(static_cast<size_t>(Width) * Height * 3);
@@ -178,8 +180,10 @@ std::vector<uint8_t> Paint(int Width, int Height, int Grid, DirAt dirAt) {
     for (int i = 0; i < Width; ++i) {
       Vec sum = {0, 0, 0};
       for (int sj = 0; sj < Grid; ++sj)
-        for (int si = 0; si < Grid; ++si)
-          sum = sum + Environment(dirAt(i + (si + 0.5) / Grid, j + (sj + 0.5) / Grid));
+        for (int si = 0; si < Grid; ++si) {
+          Vec d = dirAt(i + (si + 0.5) / Grid, j + (sj + 0.5) / Grid);
+          if (Dot(d, d) > 0.0) sum = sum + Environment(d);
+        }
       sum = sum * (1.0 / (Grid * Grid));
       uint8_t* p = &rgb[(static_cast<size_t>(j) * Width + i) * 3];
       // A gentle gamma lift so the dark floor keeps some detail.
@@ -207,6 +211,37 @@ Vec SphereMapDir(int Size, double px, double py) {
   }
   double nz = std::sqrt(1.0 - rr);
   return {2.0 * nz * x, 2.0 * nz * y, 2.0 * nz * nz - 1.0};
+}
+
+// The cube map: the direction GL looks up at (s, t) of face Face (+X, -X, +Y, -Y, +Z, -Z), as
+// its cube map face selection table has it, the face's top row at t = 0. The demo's reflection
+// vector is in eye space, where the world above is painted: +y up, -z straight ahead.
+Vec CubeFaceDir(int Face, double S, double T) {
+  const double Sc = 2.0 * S - 1.0, Tc = 2.0 * T - 1.0;
+  switch (Face) {
+    case 0: return {1.0, -Tc, -Sc};
+    case 1: return {-1.0, -Tc, Sc};
+    case 2: return {Sc, 1.0, Tc};
+    case 3: return {Sc, -1.0, -Tc};
+    case 4: return {Sc, -Tc, 1.0};
+    default: return {-Sc, -Tc, -1.0};
+  }
+}
+
+// The six faces in a horizontal cross, 4 x 3 faces of Side pixels (the empty cells black):
+//           +Y
+//   -X  +Z  +X  -Z
+//           -Y
+Vec CubeCrossDir(int Side, double Px, double Py, bool& Inside) {
+  static const int Cells[6][2] = {{2, 1}, {0, 1}, {1, 0}, {1, 2}, {1, 1}, {3, 1}};
+  const int Column = static_cast<int>(Px) / Side, Row = static_cast<int>(Py) / Side;
+  for (int Face = 0; Face < 6; ++Face)
+    if (Cells[Face][0] == Column && Cells[Face][1] == Row) {
+      Inside = true;
+      return CubeFaceDir(Face, (Px - Column * Side) / Side, (Py - Row * Side) / Side);
+    }
+  Inside = false;
+  return {0.0, 0.0, -1.0};
 }
 
 // The background: straight ahead with the demo's own 45-degree vertical field of view and the
@@ -427,10 +462,22 @@ bool WriteIcon(const std::string& Path) {
   return ok;
 }
 
+// The cube map: a horizontal cross of six faces of 256 x 256.
+bool WriteCubeCross(const std::string& Path) {
+  const int FaceSide = 256;
+  auto Cross = Paint(4 * FaceSide, 3 * FaceSide, 3, [&](double X, double Y) {
+    bool Inside = false;
+    const Vec D = CubeCrossDir(FaceSide, X, Y, Inside);
+    return Inside ? D : Vec{0.0, 0.0, 0.0};
+  });
+  return WriteJpeg(Path, 4 * FaceSide, 3 * FaceSide, Cross);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--cube") return WriteCubeCross(argv[2]) ? 0 : 1;
   std::string dir = argc > 1 ? argv[1] : ".";
   const int mapSize = 512, bgWidth = 1024, bgHeight = 512;
   auto map =
@@ -438,6 +485,7 @@ int main(int argc, char** argv) {
   auto bg = Paint(bgWidth, bgHeight, 3,
                   [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
   bool ok = WriteJpeg(dir + "/Reflect.jpg", mapSize, mapSize, map);
+  ok = WriteCubeCross(dir + "/ReflectCube.jpg") && ok;
   ok = WriteJpeg(dir + "/BG.jpg", bgWidth, bgHeight, bg) && ok;
   ok = WriteIcon(dir + "/envmap.ico") && ok;
   return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 // make_seeds.cpp - writes the fuzzers' seed images: small TGA, BMP, JPEG and PNG files of every
 // kind and variant the readers meet, the ones they refuse included.
-// Usage: make_seeds OUTDIR   (creates OUTDIR/tga, OUTDIR/bmp, OUTDIR/jpeg, OUTDIR/png)
+// Usage: make_seeds OUTDIR   (creates OUTDIR/tga, OUTDIR/bmp, OUTDIR/jpeg, OUTDIR/png, and the
+// folders of the formats beyond those four: format_seeds.cpp)
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FormatSeeds.h"
 #include "TestImages.h"
 #include <png.h>
 #include <zlib.h>
@@ -581,6 +583,7 @@ int main(int argc, char** argv) {
   MakeBmp();
   MakeJpeg();
   MakePng();
+  MakeFormatSeeds(Save);
   std::printf("make_seeds: %d files in %s\n", Written, OutDir.c_str());
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <cstdint>
+#include <string>
 
 #include "SceneOps.h"
 
@@ -28,5 +29,19 @@ extern GLUquadricObj* SceneQuadric;
 extern GLuint ReflectTexture;
 extern GLuint BackgroundTexture;
 
+// The C key's cube map reflection, off until C is pressed: the texture made from
+// "ReflectCube.jpg" at the first press that finds it (0 until then), whether the object
+// reflects it instead of the sphere map, and C's latch.
+extern GLuint CubeMapTexture;
+extern bool CubeMapReflection;
+extern bool CubeMapKeyLatch;
+
 bool LoadSceneTextures();
 void DrawCube();
+// Where the demo's image Name is loaded from: the working directory, else beside the program.
+std::string SceneImageName(const char* Name);
+// Makes CubeMapTexture from "ReflectCube.jpg" unless it exists; false, with nothing shown, when
+// the image cannot be had or made into a cube map.
+bool LoadCubeMapTexture();
+// Switches the object's texture generation to the cube map (On) or back to the sphere map.
+void UseCubeMapReflection(bool On);

@@ -6,6 +6,10 @@
 // the cube needs no quadric and is drawn as usual.
 #include "Scene.h"
 
+#ifndef GL_TEXTURE_CUBE_MAP
+#define GL_TEXTURE_CUBE_MAP 0x8513
+#endif
+
 namespace {
 
 // The sweep advances only in frames that draw the partial disk. Unsigned arithmetic throughout:
@@ -116,6 +120,12 @@ void DrawScene() {
   glEnable(GL_TEXTURE_GEN_S);
   glEnable(GL_TEXTURE_GEN_T);
   glBindTexture(GL_TEXTURE_2D, ReflectTexture);
+  // The C key's cube map takes precedence over the 2D texture while it is enabled.
+  if (CubeMapReflection) {
+    glEnable(GL_TEXTURE_GEN_R);
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, CubeMapTexture);
+  }
   // Given before the rotations, the light stays fixed to the viewer and does not turn with the
   // object.
   glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
@@ -128,6 +138,10 @@ void DrawScene() {
 
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
+  if (CubeMapReflection) {
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+  }
   glBindTexture(GL_TEXTURE_2D, BackgroundTexture);
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, -24.0f);

@@ -1,5 +1,5 @@
 // scene_keys.cpp - the keyboard controls, polled once per frame from the key state table.
-// Held keys act in every call; L and Space act once per press through their latches.
+// Held keys act in every call; L, Space and C act once per press through their latches.
 #include "KeyState.h"
 #include "Scene.h"
 
@@ -18,6 +18,7 @@ constexpr int KeyD = 0x44;
 constexpr int KeyW = 0x57;
 constexpr int KeyS = 0x53;
 constexpr int KeySpace = 0x20;
+constexpr int KeyC = 0x43;
 
 constexpr uint32_t LatchSet = 0xFFFFFFFFu;
 
@@ -57,4 +58,11 @@ void HandleKeys() {
     if (ObjectIndex > 5u) ObjectIndex = 0;
   }
   if (!Held(KeySpace)) ObjectKeyLatch = 0;
+
+  // Opt-in: the cube map is read at the first press; a press that cannot have it does nothing.
+  if (Held(KeyC) && !CubeMapKeyLatch) {
+    CubeMapKeyLatch = true;
+    if (CubeMapReflection || LoadCubeMapTexture()) UseCubeMapReflection(!CubeMapReflection);
+  }
+  if (!Held(KeyC)) CubeMapKeyLatch = false;
 }

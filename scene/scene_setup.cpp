@@ -25,7 +25,6 @@ GLUquadricObj* SceneQuadric = nullptr;
 GLuint ReflectTexture = 0;
 GLuint BackgroundTexture = 0;
 
-namespace {
 // The name to load one of the demo's images by. The working directory comes first: an image
 // there, by its plain name, is the one loaded, whatever it holds. A program started from another
 // folder (a shortcut's "Start in", `build/bin/envmap` from the repository's root,
@@ -53,7 +52,6 @@ std::string SceneImageName(const char* Name) {
   bool IsFile = Attributes != INVALID_FILE_ATTRIBUTES && !(Attributes & FILE_ATTRIBUTE_DIRECTORY);
   return IsFile ? Beside : Name;
 }
-}  // namespace
 
 // Both images are files, never resources. Only the background decides: without a reflection map
 // the objects are drawn with texture 0 bound.

@@ -31,7 +31,8 @@ struct Context {
   Profile Kind = Profile::None;
   int Major = 0, Minor = 0;
   GLint MaxTextureSize = 0;
-  std::string Extensions;  // every extension's name, each followed by one space
+  GLint MaxCubeMapTextureSize = 0;  // 0 where the context has no cube maps
+  std::string Extensions;           // every extension's name, each followed by one space
 
   GenerateMipmapProc GenerateMipmap = nullptr;
   BindBufferProc BindBuffer = nullptr;
@@ -58,6 +59,15 @@ struct Context {
   bool Srgb() const;
   // GL_BGR and GL_BGRA as the order of uploaded bytes (GL 1.2, EXT_bgra); GLES has neither.
   bool BgrUploads() const { return Desktop() && (Version() >= 12 || Has("GL_EXT_bgra")); }
+  // Cube map textures (GL 1.3, ARB_texture_cube_map, EXT_texture_cube_map; GLES 2.0).
+  bool CubeMaps() const;
+  // GL_TEXTURE_CUBE_MAP_SEAMLESS as a parameter of each cube map texture
+  // (ARB_seamless_cubemap_per_texture, AMD_seamless_cubemap_per_texture).
+  bool SeamlessPerTexture() const {
+    return Has("GL_ARB_seamless_cubemap_per_texture") || Has("GL_AMD_seamless_cubemap_per_texture");
+  }
+  // GL_TEXTURE_WRAP_R (GL 1.2, EXT_texture3D; GLES 3.0).
+  bool WrapR() const { return AtLeast(12, 30) || (Desktop() && Has("GL_EXT_texture3D")); }
   // glGetTexLevelParameteriv (desktop GL, GLES 3.1).
   bool LevelQueries() const { return Desktop() || Version() >= 31; }
 };

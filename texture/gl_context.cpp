@@ -37,6 +37,9 @@
 #ifndef GL_TEXTURE_CUBE_MAP
 #define GL_TEXTURE_CUBE_MAP 0x8513
 #endif
+#ifndef GL_MAX_CUBE_MAP_TEXTURE_SIZE
+#define GL_MAX_CUBE_MAP_TEXTURE_SIZE 0x851C
+#endif
 
 namespace OpenGLutils::Gl {
 
@@ -85,6 +88,11 @@ bool Context::RedGreenWithSwizzle() const {
                               (Has("GL_ARB_texture_swizzle") || Has("GL_EXT_texture_swizzle"))));
 }
 
+bool Context::CubeMaps() const {
+  return AtLeast(13, 20) ||
+         (Desktop() && (Has("GL_ARB_texture_cube_map") || Has("GL_EXT_texture_cube_map")));
+}
+
 bool Context::Srgb() const {
   return AtLeast(21, 30) || (Desktop() && Has("GL_EXT_texture_sRGB")) ||
          (Kind == Profile::Es && Has("GL_EXT_sRGB"));
@@ -130,6 +138,8 @@ Context ProbeContext() {
       current.Kind = Profile::Core;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &current.MaxTextureSize);
+  if (current.CubeMaps())
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &current.MaxCubeMapTextureSize);
 
   if (current.AtLeast(30, 20) || current.Has("GL_ARB_framebuffer_object"))
     current.GenerateMipmap = OPENGLUTILS_ENTRY(GenerateMipmapProc, glGenerateMipmap);

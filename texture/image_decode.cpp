@@ -159,6 +159,7 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::str
   }
   Status Error = Status::Unsupported;
   const Core::FormatEntry* Entry = Sniff(Source, Error);
+  const char* Detail = nullptr;
   if (Entry) {
     Format = Entry->Format;
     Core::DecodeRequest Request;
@@ -166,9 +167,15 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::str
     Request.BottomRowFirst = BottomRowFirst;
     const Decoded Picture = Entry->Decode(Source, Request);
     Error = Picture.Error;
-    if (Picture) Error = Finish(Picture);
+    // A decoder's success with a side of 0 holds no picture: not an image.
+    if (Picture && (Picture.Width < 1 || Picture.Height < 1)) Error = Status::Corrupt;
+    if (Error == Status::Ok) Error = Finish(Picture);
+    if (Error != Status::Ok && Picture.Detail) Detail = Picture.Detail;
   }
-  if (Error != Status::Ok) Message = Describe(Error, Entry, Where);
+  if (Error != Status::Ok) {
+    Message = Describe(Error, Entry, Where);
+    if (Detail) Message += std::string(" (") + Detail + ")";
+  }
   return Error;
 }
 
@@ -185,20 +192,26 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
 InfoResult Info(ByteSource& Source, const std::string& Where) {
   InfoResult Result;
   const Core::FormatEntry* Entry = Sniff(Source, Result.Error);
+  const char* Detail = nullptr;
   if (Entry) {
     Core::DecodeRequest Request;
     Request.Classic = false;
     Request.HeaderOnly = true;
     const Decoded Header = Entry->Decode(Source, Request);
     Result.Error = Header.Error;
-    if (Header) {
+    Detail = Header.Detail;
+    if (Header && (Header.Width < 1 || Header.Height < 1)) Result.Error = Status::Corrupt;
+    if (Result) {
       Result.Info.Format = Entry->Format;
       Result.Info.Width = Header.Width;
       Result.Info.Height = Header.Height;
       Result.Info.Channels = Header.Channels();
     }
   }
-  if (!Result) Result.Message = Describe(Result.Error, Entry, Where);
+  if (!Result) {
+    Result.Message = Describe(Result.Error, Entry, Where);
+    if (Detail) Result.Message += std::string(" (") + Detail + ")";
+  }
   return Result;
 }
 

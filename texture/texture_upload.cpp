@@ -12,8 +12,9 @@
 
 #include "GLContext.h"
 #include "GluScale.h"
-#include "PictureUpload.h"
 #include "OpenGLutils/Texture.h"
+#include "PictureUpload.h"
+#include "TextureUpload.h"
 
 // Names above OpenGL 1.1 that Windows' gl.h lacks.
 #ifndef GL_CLAMP_TO_EDGE
@@ -47,37 +48,21 @@
 
 namespace OpenGLutils {
 
-namespace {
+namespace Gl {
 
-using Gl::Context;
-using Gl::Profile;
-
-unsigned NearestPower(unsigned N) {  // as GLU rounds a side: 5 -> 4, 6 -> 8, 480 -> 512
+unsigned NearestPower(unsigned N) {
   unsigned Power = 1;
   for (; N > 1; N >>= 1, Power *= 2)
     if (N == 3) return Power * 4;
   return Power;
 }
 
-// GL_NEAREST_MIPMAP_* -> GL_NEAREST, GL_LINEAR_MIPMAP_* -> GL_LINEAR.
 unsigned PlainFilter(unsigned Filter) {
   if (Filter == GL_NEAREST_MIPMAP_NEAREST || Filter == GL_NEAREST_MIPMAP_LINEAR) return GL_NEAREST;
   if (Filter == GL_LINEAR_MIPMAP_NEAREST || Filter == GL_LINEAR_MIPMAP_LINEAR) return GL_LINEAR;
   return Filter;
 }
 
-// How the texels go to GL.
-struct TexelFormat {
-  int Channels = 0;  // bytes a texel in the uploaded rows
-  GLint Internal = 0;
-  GLenum Format = 0;
-  bool Swizzle = false;  // GL_RED / GL_RG shown as grey (and alpha)
-};
-
-// The format for Channels (1 to 4) in this context: luminance where the context has it and no
-// red-green textures with swizzles, GL_R8 / GL_RG8 with a swizzle in core and GLES 3 contexts,
-// sized formats wherever the context takes them. sRGB grey has no format in most contexts: it
-// goes up as RGB (or RGBA).
 TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
   TexelFormat Chosen;
   const bool Sized = Current.SizedFormats();
@@ -106,6 +91,14 @@ TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
     Chosen.Internal = Sized ? (Channels == 3 ? GL_RGB8 : GL_RGBA8) : GLint(Chosen.Format);
   return Chosen;
 }
+
+}  // namespace Gl
+
+namespace {
+
+using Gl::Context;
+using Gl::Profile;
+using Gl::TexelFormat;
 
 // The offsets of R, G, B and A within a stored pixel of Order (grey repeats its one sample; A is
 // -1 without alpha).
@@ -255,13 +248,175 @@ TextureResult Failed(TextureResult Result, Status Error, const std::string& Mess
   return Result;
 }
 
+}  // namespace
+
+namespace Gl {
+
 std::string Hex(unsigned Value) {
   char Text[16];
   std::snprintf(Text, sizeof Text, "0x%04X", Value);
   return Text;
 }
 
-}  // namespace
+Status CheckPicture(const Image& Picture, const TextureOptions& Options, const char* Caller,
+                    std::string& Message) {
+  const std::string Prefix = std::string(Caller) + ": ";
+  if (Picture.Type != PixelType::UnsignedByte) {
+    Message = Prefix + "only 8-bit samples are uploaded";
+    return Status::Unsupported;
+  }
+  if (Picture.Width <= 0 || Picture.Height <= 0) {
+    Message = Prefix + "the image has no pixels";
+    return Status::Corrupt;
+  }
+  if (Picture.Channels < 1 || Picture.Channels > 4 || Options.Channels < 0 ||
+      Options.Channels > 4) {
+    Message = Prefix + "channels must be 1 to 4";
+    return Status::Unsupported;
+  }
+  if (Options.MaxSize < 0) {
+    Message = Prefix + "MaxSize must be 0 or more";
+    return Status::Unsupported;
+  }
+  const uint64_t Needed =
+      uint64_t(Picture.Width) * uint64_t(Picture.Height) * uint64_t(Picture.Channels);
+  if (Picture.Pixels.size() < Needed) {
+    Message = Prefix + "the image holds fewer bytes than its size needs";
+    return Status::Corrupt;
+  }
+  return Status::Ok;
+}
+
+void ChooseSize(bool PowerOfTwo, int Limit, int& Width, int& Height) {
+  if (PowerOfTwo) {
+    Width = int(NearestPower(unsigned(Width)));
+    Height = int(NearestPower(unsigned(Height)));
+    while (Width > Limit || Height > Limit) {
+      Width = std::max(1, Width / 2);
+      Height = std::max(1, Height / 2);
+    }
+  } else if (Width > Limit || Height > Limit) {
+    if (Width >= Height) {
+      Height = std::max(1, int(std::lround(double(Height) * Limit / Width)));
+      Width = Limit;
+    } else {
+      Width = std::max(1, int(std::lround(double(Width) * Limit / Height)));
+      Height = Limit;
+    }
+  }
+}
+
+Detail::PictureRows RowsOf(const Image& Picture) {
+  static const Core::Layout Orders[] = {Core::Layout::Grey, Core::Layout::GreyAlpha,
+                                        Core::Layout::Rgb, Core::Layout::Rgba};
+  Detail::PictureRows Rows;
+  Rows.Pixels = Picture.Pixels.data();
+  Rows.Width = Picture.Width;
+  Rows.Height = Picture.Height;
+  Rows.Order = Orders[std::min(4, std::max(1, Picture.Channels)) - 1];
+  Rows.Type = Picture.Type;
+  Rows.Stride = size_t(Picture.Width) * size_t(Picture.Channels);
+  Rows.BottomRowFirst = Picture.BottomRowFirst;
+  return Rows;
+}
+
+bool PrepareLevel(const Context& Current, const Detail::PictureRows& Rows, int Channels,
+                  const TexelFormat& Texels, bool Premultiply, bool ReverseRows, int Width,
+                  int Height, bool OwnLevels, std::unique_ptr<uint8_t[]>& Storage,
+                  LevelRows& Level) {
+  // The picture's own rows where GL can read them as they are (their stride through the unpack
+  // alignment or row length, blue first through GL_BGR / GL_BGRA), else one conversion into
+  // packed rows. The scaling and the module's own levels read packed rows.
+  const bool Scaled = Width != Rows.Width || Height != Rows.Height;
+  const int Stored = Core::ChannelsOf(Rows.Order);
+  const bool Blue = Rows.Order == Core::Layout::Bgr || Rows.Order == Core::Layout::Bgra;
+  const size_t RowBytes = size_t(Rows.Width) * size_t(Stored);
+  Level = LevelRows();
+  Level.Pixels = Rows.Pixels;
+  Level.Format = Texels.Format;
+  const bool AsStored =
+      !ReverseRows && !Premultiply && Texels.Channels == Stored &&
+      (Channels >= 3 || IsGrey(Rows.Order)) && (!Blue || (Current.BgrUploads() && !Scaled)) &&
+      (Rows.Stride == RowBytes || (!Scaled && !OwnLevels &&
+                                   RowsReadable(Current, RowBytes, Rows.Stride, Rows.Width, Stored,
+                                                Level.Alignment, Level.RowLength)));
+  if (AsStored && Blue) Level.Format = Stored == 3 ? GL_BGR : GL_BGRA;
+  std::unique_ptr<uint8_t[]> Converted, Resized;
+  if (!AsStored) {
+    Converted.reset(new (
+        std::nothrow) uint8_t[size_t(Rows.Width) * size_t(Rows.Height) * size_t(Texels.Channels)]);
+    if (!Converted) return false;
+    Convert(Rows, Channels, Texels.Channels, Premultiply, ReverseRows, Converted.get());
+    Level.Pixels = Converted.get();
+    Level.Alignment = 1;
+    Level.RowLength = 0;
+  }
+  if (Scaled) {
+    Resized.reset(new (std::nothrow)
+                      uint8_t[size_t(Width) * size_t(Height) * size_t(Texels.Channels)]);
+    if (!Resized) return false;
+    const size_t Row = size_t(Rows.Width) * size_t(Texels.Channels);
+    const Gl::GluSource Source{
+        Level.Pixels, Row * size_t(Rows.Height), Rows.Width, Rows.Height, Row, Texels.Channels};
+    // GLU's two filters as the classic upload chooses them: gluBuild2DMipmaps' own, but
+    // gluScaleImage's where the width alone changes (the other leaves the last row black).
+    if (Height == Rows.Height) {
+      if (!Gl::GluScaleImage(Source, Width, Height, Resized.get())) return false;
+    } else {
+      Gl::GluBuildScale(Source, Width, Height, Resized.get());
+    }
+    Level.Pixels = Resized.get();
+    Storage = std::move(Resized);
+    return true;
+  }
+  if (Converted) Storage = std::move(Converted);
+  return true;
+}
+
+bool UploadLevels(GLenum Target, const TexelFormat& Texels, int Width, int Height,
+                  const LevelRows& Level, bool OwnLevels, bool Srgb) {
+  {
+    UnpackRows Unpack(Level.Alignment, Level.RowLength);
+    glTexImage2D(Target, 0, Texels.Internal, Width, Height, 0, Level.Format, GL_UNSIGNED_BYTE,
+                 Level.Pixels);
+  }
+  if (!OwnLevels || (Width == 1 && Height == 1)) return true;
+  UnpackRows Packed(1, 0);
+  static const SrgbTables Tables;
+  const size_t First =
+      size_t(std::max(1, Width / 2)) * size_t(std::max(1, Height / 2)) * size_t(Texels.Channels);
+  std::unique_ptr<uint8_t[]> A(new (std::nothrow) uint8_t[First]);
+  std::unique_ptr<uint8_t[]> B(new (std::nothrow) uint8_t[First]);
+  if (!A || !B) return false;
+  const uint8_t* Source = Level.Pixels;
+  int W = Width, H = Height;
+  for (GLint LevelNumber = 1; W > 1 || H > 1; ++LevelNumber) {
+    HalveAny(Source, W, H, Texels.Channels, Srgb, &Tables, A.get());
+    W = std::max(1, W / 2);
+    H = std::max(1, H / 2);
+    glTexImage2D(Target, LevelNumber, Texels.Internal, W, H, 0, Level.Format, GL_UNSIGNED_BYTE,
+                 A.get());
+    Source = A.get();
+    std::swap(A, B);
+  }
+  return true;
+}
+
+bool BuildsOwnLevels(const Context& Current, const TexelFormat& Texels, bool Mipmaps) {
+  // GLES 3's GL_SRGB8 is not colour-renderable, so glGenerateMipmap cannot build its levels.
+  return Mipmaps &&
+         (!Current.GenerateMipmap || (Current.Kind == Profile::Es && Texels.Internal == GL_SRGB8));
+}
+
+void SetSwizzle(GLenum Target, const TexelFormat& Texels) {
+  if (!Texels.Swizzle) return;
+  glTexParameteri(Target, GL_TEXTURE_SWIZZLE_R, GL_RED);
+  glTexParameteri(Target, GL_TEXTURE_SWIZZLE_G, GL_RED);
+  glTexParameteri(Target, GL_TEXTURE_SWIZZLE_B, GL_RED);
+  glTexParameteri(Target, GL_TEXTURE_SWIZZLE_A, Texels.Channels == 2 ? GL_GREEN : GL_ONE);
+}
+
+}  // namespace Gl
 
 namespace Detail {
 
@@ -285,9 +440,8 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   if (Options.Srgb && !Current.Srgb())
     return Failed(Result, Status::Unsupported, "UploadImage: the context has no sRGB textures");
 
-  const int Stored = Core::ChannelsOf(Rows.Order);
-  const int Channels = Options.Channels ? Options.Channels : Stored;
-  const TexelFormat Texels = FormatFor(Current, Channels, Options.Srgb);
+  const int Channels = Options.Channels ? Options.Channels : Core::ChannelsOf(Rows.Order);
+  const TexelFormat Texels = Gl::FormatFor(Current, Channels, Options.Srgb);
 
   // The size: the picture's own where the context takes any size with mipmaps and every wrap
   // mode (GLES 2.0 takes other sizes only without mipmaps and with clamping, which a texture
@@ -297,32 +451,11 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   int Limit = std::max(1, int(Current.MaxTextureSize));
   if (Options.MaxSize > 0) Limit = std::min(Limit, Options.MaxSize);
   int Width = Rows.Width, Height = Rows.Height;
-  if (PowerOfTwo) {
-    Width = int(NearestPower(unsigned(Width)));
-    Height = int(NearestPower(unsigned(Height)));
-    while (Width > Limit || Height > Limit) {
-      Width = std::max(1, Width / 2);
-      Height = std::max(1, Height / 2);
-    }
-  } else if (Width > Limit || Height > Limit) {
-    if (Width >= Height) {
-      Height = std::max(1, int(std::lround(double(Height) * Limit / Width)));
-      Width = Limit;
-    } else {
-      Width = std::max(1, int(std::lround(double(Width) * Limit / Height)));
-      Height = Limit;
-    }
-  }
-  const bool Scaled = Width != Rows.Width || Height != Rows.Height;
+  Gl::ChooseSize(PowerOfTwo, Limit, Width, Height);
 
-  // GLES 3's GL_SRGB8 is not colour-renderable, so glGenerateMipmap cannot build its levels.
-  const bool OwnLevels =
-      Options.Mipmaps &&
-      (!Current.GenerateMipmap || (Current.Kind == Profile::Es && Texels.Internal == GL_SRGB8));
+  const bool OwnLevels = Gl::BuildsOwnLevels(Current, Texels, Options.Mipmaps);
 
-  // Level 0's texels: the picture's own rows where GL can read them as they are (their stride
-  // through the unpack alignment or row length, blue first through GL_BGR / GL_BGRA), else one
-  // conversion into packed rows. The scaling and the module's own levels read packed rows.
+  // Level 0's texels: the picture's own rows when nothing changes them.
   const bool ReverseRows = Rows.BottomRowFirst == Options.FlipVertically;
   const bool HasAlpha = Alpha == PremultiplyBy::Picture
                             ? Rows.Order == Core::Layout::GreyAlpha ||
@@ -330,46 +463,11 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
                                   Rows.Order == Core::Layout::Bgra
                             : Texels.Channels == 2 || Texels.Channels == 4;
   const bool Premultiply = Options.PremultiplyAlpha && HasAlpha;
-  const bool Blue = Rows.Order == Core::Layout::Bgr || Rows.Order == Core::Layout::Bgra;
-  const size_t RowBytes = size_t(Rows.Width) * size_t(Stored);
-  GLint Alignment = 1, RowLength = 0;
-  const bool AsStored =
-      !ReverseRows && !Premultiply && Texels.Channels == Stored &&
-      (Channels >= 3 || IsGrey(Rows.Order)) && (!Blue || (Current.BgrUploads() && !Scaled)) &&
-      (Rows.Stride == RowBytes ||
-       (!Scaled && !OwnLevels &&
-        RowsReadable(Current, RowBytes, Rows.Stride, Rows.Width, Stored, Alignment, RowLength)));
-  GLenum Format = Texels.Format;
-  if (AsStored && Blue) Format = Stored == 3 ? GL_BGR : GL_BGRA;
-  const uint8_t* Level = Rows.Pixels;
-  std::unique_ptr<uint8_t[]> Converted, Resized;
-  if (!AsStored) {
-    Converted.reset(new (
-        std::nothrow) uint8_t[size_t(Rows.Width) * size_t(Rows.Height) * size_t(Texels.Channels)]);
-    if (!Converted) return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
-    Convert(Rows, Channels, Texels.Channels, Premultiply, ReverseRows, Converted.get());
-    Level = Converted.get();
-    Alignment = 1;
-    RowLength = 0;
-  }
-  if (Scaled) {
-    Resized.reset(new (std::nothrow)
-                      uint8_t[size_t(Width) * size_t(Height) * size_t(Texels.Channels)]);
-    if (!Resized) return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
-    const size_t Row = size_t(Rows.Width) * size_t(Texels.Channels);
-    const Gl::GluSource Source{
-        Level, Row * size_t(Rows.Height), Rows.Width, Rows.Height, Row, Texels.Channels};
-    // GLU's two filters as the classic upload chooses them: gluBuild2DMipmaps' own, but
-    // gluScaleImage's where the width alone changes (the other leaves the last row black).
-    if (Height == Rows.Height) {
-      if (!Gl::GluScaleImage(Source, Width, Height, Resized.get()))
-        return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
-    } else {
-      Gl::GluBuildScale(Source, Width, Height, Resized.get());
-    }
-    Level = Resized.get();
-    Converted.reset();
-  }
+  Gl::LevelRows Level;
+  std::unique_ptr<uint8_t[]> Storage;
+  if (!Gl::PrepareLevel(Current, Rows, Channels, Texels, Premultiply, ReverseRows, Width, Height,
+                        OwnLevels, Storage, Level))
+    return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
 
   Gl::PixelStoreGuard PixelStore(Current);
   Gl::ErrorScope Errors(Current);
@@ -378,49 +476,20 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   GLuint Name = 0;
   glGenTextures(1, &Name);
   glBindTexture(GL_TEXTURE_2D, Name);
-  const unsigned MinFilter = Options.Mipmaps ? Options.MinFilter : PlainFilter(Options.MinFilter);
+  const unsigned MinFilter =
+      Options.Mipmaps ? Options.MinFilter : Gl::PlainFilter(Options.MinFilter);
   // A mipmap filter while the levels arrive: the GL then allocates the chain once.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Options.WrapS));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Options.WrapT));
-  if (Texels.Swizzle) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, Texels.Channels == 2 ? GL_GREEN : GL_ONE);
-  }
+  Gl::SetSwizzle(GL_TEXTURE_2D, Texels);
   // Without mipmaps the texture has level 0 alone, whatever filter the host sets later.
   if (!Options.Mipmaps && Current.AtLeast(12, 30))
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  bool Built = true;
-  {
-    UnpackRows Unpack(Alignment, RowLength);
-    glTexImage2D(GL_TEXTURE_2D, 0, Texels.Internal, Width, Height, 0, Format, GL_UNSIGNED_BYTE,
-                 Level);
-  }
-  if (Options.Mipmaps && !OwnLevels) {
-    Current.GenerateMipmap(GL_TEXTURE_2D);
-  } else if (OwnLevels && (Width > 1 || Height > 1)) {
-    UnpackRows Packed(1, 0);
-    static const SrgbTables Tables;
-    const size_t First =
-        size_t(std::max(1, Width / 2)) * size_t(std::max(1, Height / 2)) * size_t(Texels.Channels);
-    std::unique_ptr<uint8_t[]> A(new (std::nothrow) uint8_t[First]);
-    std::unique_ptr<uint8_t[]> B(new (std::nothrow) uint8_t[First]);
-    Built = A && B;
-    const uint8_t* Source = Level;
-    int W = Width, H = Height;
-    for (GLint LevelNumber = 1; Built && (W > 1 || H > 1); ++LevelNumber) {
-      HalveAny(Source, W, H, Texels.Channels, Options.Srgb, &Tables, A.get());
-      W = std::max(1, W / 2);
-      H = std::max(1, H / 2);
-      glTexImage2D(GL_TEXTURE_2D, LevelNumber, Texels.Internal, W, H, 0, Format, GL_UNSIGNED_BYTE,
-                   A.get());
-      Source = A.get();
-      std::swap(A, B);
-    }
-  }
+  const bool Built =
+      Gl::UploadLevels(GL_TEXTURE_2D, Texels, Width, Height, Level, OwnLevels, Options.Srgb);
+  if (Built && Options.Mipmaps && !OwnLevels) Current.GenerateMipmap(GL_TEXTURE_2D);
   const GLenum Error = Errors.TakeOwnErrors();
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR || !Built) {
@@ -428,7 +497,7 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
     return Error == GL_NO_ERROR
                ? Failed(Result, Status::OutOfMemory, "UploadImage: out of memory for the levels")
                : Failed(Result, Status::GLFailed,
-                        "UploadImage: OpenGL refused the texture (error " + Hex(Error) + ")");
+                        "UploadImage: OpenGL refused the texture (error " + Gl::Hex(Error) + ")");
   }
   Result.Texture = Name;
   Result.Target = GL_TEXTURE_2D;
@@ -443,33 +512,15 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
 }  // namespace Detail
 
 TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
-  TextureResult Result;
-  Result.SourceWidth = Picture.Width;
-  Result.SourceHeight = Picture.Height;
-  if (Picture.Type != PixelType::UnsignedByte)
-    return Failed(Result, Status::Unsupported, "UploadImage: only 8-bit samples are uploaded");
-  if (Picture.Width <= 0 || Picture.Height <= 0)
-    return Failed(Result, Status::Corrupt, "UploadImage: the image has no pixels");
-  if (Picture.Channels < 1 || Picture.Channels > 4 || Options.Channels < 0 || Options.Channels > 4)
-    return Failed(Result, Status::Unsupported, "UploadImage: channels must be 1 to 4");
-  if (Options.MaxSize < 0)
-    return Failed(Result, Status::Unsupported, "UploadImage: MaxSize must be 0 or more");
-  const uint64_t Needed =
-      uint64_t(Picture.Width) * uint64_t(Picture.Height) * uint64_t(Picture.Channels);
-  if (Picture.Pixels.size() < Needed)
-    return Failed(Result, Status::Corrupt,
-                  "UploadImage: the image holds fewer bytes than its size needs");
-  static const Core::Layout Orders[] = {Core::Layout::Grey, Core::Layout::GreyAlpha,
-                                        Core::Layout::Rgb, Core::Layout::Rgba};
-  Detail::PictureRows Rows;
-  Rows.Pixels = Picture.Pixels.data();
-  Rows.Width = Picture.Width;
-  Rows.Height = Picture.Height;
-  Rows.Order = Orders[Picture.Channels - 1];
-  Rows.Type = Picture.Type;
-  Rows.Stride = size_t(Picture.Width) * size_t(Picture.Channels);
-  Rows.BottomRowFirst = Picture.BottomRowFirst;
-  return Detail::UploadRows(Rows, Options, Detail::PremultiplyBy::Texels);
+  std::string Message;
+  const Status Checked = Gl::CheckPicture(Picture, Options, "UploadImage", Message);
+  if (Checked != Status::Ok) {
+    TextureResult Result;
+    Result.SourceWidth = Picture.Width;
+    Result.SourceHeight = Picture.Height;
+    return Failed(Result, Checked, Message);
+  }
+  return Detail::UploadRows(Gl::RowsOf(Picture), Options, Detail::PremultiplyBy::Texels);
 }
 
 }  // namespace OpenGLutils

@@ -1,5 +1,10 @@
 // texdump - loads one image through the texture module (LoadTextureImage) into a hidden GL
-// context, prints what GL made of it and writes level 0 as read back from GL.
+// context, prints what GL made of it and writes level 0 as read back from GL. The formats the
+// classic readers do not take (Radiance HDR, PFM, PNM, QOI, GIF, WebP, DDS, KTX, KTX2, found by
+// their bytes) go through the modern interface (LoadTexture) instead, and the line says the
+// target too: "texture N WxH target=GL_TEXTURE_2D internal=0xXXXX levels=L" (or
+// GL_TEXTURE_CUBE_MAP, whose +X face OUT then shows); a failure there is one stderr line
+// "texdump: MESSAGE".
 //
 //   texdump [--from-resource] [--embed NAME TYPE PATH]... [--screen-depth BITS]
 //           [--mag F] [--min F] [--] IMAGE [OUT.png|OUT.pam]
@@ -25,6 +30,8 @@
 #include <string>
 
 #include "OpenGLutils.h"
+#include "OpenGLutils/Image.h"
+#include "OpenGLutils/Texture.h"
 #include "Options.h"
 #include "PrintableText.h"
 #include "Resources.h"
@@ -62,19 +69,24 @@ struct TextureInfo {
   int Levels = 0;  // levels with an image, counted from 0
 };
 
-TextureInfo DescribeTexture(GLuint Texture) {
+constexpr GLenum CubeMap = 0x8513, CubeMapPositiveX = 0x8515;
+
+// Bind is the texture's target; Image the one its levels are queried and read through (a cube
+// map's +X face).
+TextureInfo DescribeTexture(GLuint Texture, GLenum Bind = GL_TEXTURE_2D,
+                            GLenum Image = GL_TEXTURE_2D) {
   TextureInfo T;
-  glBindTexture(GL_TEXTURE_2D, Texture);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &T.Width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &T.Height);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &T.Internal);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &T.AlphaBits);
+  glBindTexture(Bind, Texture);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_WIDTH, &T.Width);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_HEIGHT, &T.Height);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_INTERNAL_FORMAT, &T.Internal);
+  glGetTexLevelParameteriv(Image, 0, GL_TEXTURE_ALPHA_SIZE, &T.AlphaBits);
   // Past the implementation's last level the query fails and leaves the value alone, so each
   // one starts from 0.
   for (GLint W = T.Width, H = T.Height; T.Levels < 32 && W > 0 && H > 0; ++T.Levels) {
     W = H = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, T.Levels + 1, GL_TEXTURE_WIDTH, &W);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, T.Levels + 1, GL_TEXTURE_HEIGHT, &H);
+    glGetTexLevelParameteriv(Image, T.Levels + 1, GL_TEXTURE_WIDTH, &W);
+    glGetTexLevelParameteriv(Image, T.Levels + 1, GL_TEXTURE_HEIGHT, &H);
   }
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -82,26 +94,25 @@ TextureInfo DescribeTexture(GLuint Texture) {
 }
 
 // Level 0 of the bound texture as GL gives it back.
-Picture ReadLevelZero(const TextureInfo& Info) {
+Picture ReadLevelZero(const TextureInfo& Info, GLenum Image = GL_TEXTURE_2D) {
   Picture P;
   P.Width = Info.Width;
   P.Height = Info.Height;
   P.Channels = Info.AlphaBits > 0 ? 4 : 3;
   P.Texels.resize(P.RowBytes() * P.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, P.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                P.Texels.data());
+  glGetTexImage(Image, 0, P.Channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, P.Texels.data());
   return P;
 }
 
 // 0, or 2 having said why OUT was not written.
-int WriteOut(const Options& Run, const TextureInfo& Info) {
+int WriteOut(const Options& Run, const TextureInfo& Info, GLenum Image = GL_TEXTURE_2D) {
   std::string Out = PrintableText(Run.Out);
   if (Info.Width == 0 || Info.Height == 0) {
     std::fprintf(stderr, "texdump: level 0 holds no image; %s not written\n", Out.c_str());
     return 0;
   }
-  Picture Picture = ReadLevelZero(Info);
+  Picture Picture = ReadLevelZero(Info, Image);
   std::string Why;
   bool Saved = SaveFile(
       Run.Out,
@@ -112,6 +123,48 @@ int WriteOut(const Options& Run, const TextureInfo& Info) {
   if (Saved) return 0;
   std::fprintf(stderr, "texdump: cannot write %s: %s\n", Out.c_str(), Why.c_str());
   return 2;
+}
+
+// The formats only the modern interface reads, found by their bytes.
+bool ModernOnly(const std::string& Image) {
+  using OpenGLutils::ImageFormat;
+  const OpenGLutils::InfoResult Info = OpenGLutils::ReadImageInfo(Image);
+  switch (Info.Info.Format) {
+    case ImageFormat::Hdr:
+    case ImageFormat::Pfm:
+    case ImageFormat::Pnm:
+    case ImageFormat::Qoi:
+    case ImageFormat::Gif:
+    case ImageFormat::Webp:
+    case ImageFormat::Dds:
+    case ImageFormat::Ktx:
+    case ImageFormat::Ktx2: return true;
+    default: break;
+  }
+  // A DDS or KTX file that DecodeImage refuses may still be one: its header says.
+  const OpenGLutils::StoredTextureResult Stored = OpenGLutils::ReadStoredTexture(Image);
+  return Stored.Error != OpenGLutils::Status::UnknownFormat &&
+         Stored.Error != OpenGLutils::Status::NotFound &&
+         Stored.Error != OpenGLutils::Status::ReadFailed;
+}
+
+int LoadModern(const Options& Run) {
+  OpenGLutils::TextureOptions Load;
+  Load.MagFilter = Run.MagFilter;
+  Load.MinFilter = Run.MinFilter;
+  const OpenGLutils::TextureResult R = OpenGLutils::LoadTexture(Run.Image, Load);
+  if (!R) {
+    std::fprintf(stderr, "texdump: %s\n", PrintableText(R.Message).c_str());
+    return 1;
+  }
+  const bool Cube = R.Target == CubeMap;
+  const GLenum Image = Cube ? CubeMapPositiveX : GL_TEXTURE_2D;
+  TextureInfo Info = DescribeTexture(R.Texture, R.Target, Image);
+  std::printf("texture %u %dx%d target=%s internal=0x%04X levels=%d\n", R.Texture, Info.Width,
+              Info.Height, Cube ? "GL_TEXTURE_CUBE_MAP" : "GL_TEXTURE_2D",
+              static_cast<unsigned>(Info.Internal), Info.Levels);
+  std::fflush(stdout);
+  return Run.Out.empty() ? 0 : WriteOut(Run, Info, Image);
 }
 
 }  // namespace
@@ -138,6 +191,11 @@ int main(int argc, char** argv) {
   if (!AddResources(Run.Embeds)) return 2;
   InitJPEGDefaults(Run.ScreenDepth);
   SetMessageBoxHandler(PrintBox, nullptr);
+
+  if (!Run.FromResource && !HasReader(Run.Image) && ModernOnly(Run.Image)) {
+    SetMessageBoxHandler(nullptr, nullptr);
+    return LoadModern(Run);
+  }
 
   GLuint Texture = 0;
   bool Loaded =

@@ -336,10 +336,10 @@ struct ProbeTimes {
 // --- Frame log --------------------------------------------------------------------------------
 void LogFrame(int Fd) {
   int Count = 0;
-  const Uint8* Pressed = SDL_GetKeyboardState(&Count);
+  const Uint8* Held = SDL_GetKeyboardState(&Count);
   char Mark = '-';
   for (int I = 0; I < Count && Mark == '-'; ++I)
-    if (Pressed[I]) Mark = '+';
+    if (Held[I]) Mark = '+';
   if (write(Fd, &Mark, 1) != 1) std::perror("frame_shim: FRAME_SHIM_LOG");
 }
 

@@ -15,7 +15,7 @@ cmake -S "$source/tests/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/pr
 cmake --build "$work/build" -j 2 >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1; }
 "$work/build/consumer" "$source/tests/consumer"
 
-for f in bin/envmap bin/texdump lib/envmap/envmap lib/envmap/Reflect.jpg lib/envmap/BG.jpg include/OpenGLutils.h include/OpenGLutils/GLHeaders.h \
+for f in bin/envmap bin/texdump lib/envmap/envmap lib/envmap/Reflect.jpg lib/envmap/ReflectCube.jpg lib/envmap/BG.jpg include/OpenGLutils.h include/OpenGLutils/GLHeaders.h \
          lib/cmake/OpenGLutils/OpenGLutilsConfig.cmake lib/cmake/OpenGLutils/EmbedResources.cmake; do
   [[ -e $work/prefix/$f ]] || { echo "not installed: $f"; exit 1; }
 done

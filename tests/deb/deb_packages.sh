@@ -88,7 +88,8 @@ dpkg-deb -x "$program" "$root"
 dpkg-deb -x "$dev" "$root"
 [[ "$("$root/usr/bin/texdump" --version)" == "texdump $(dpkg-deb -f "$program" Version | sed 's/-[0-9]*$//')" ]] ||
   fail "texdump --version: $("$root/usr/bin/texdump" --version)"
-[[ -f "$root/usr/lib/envmap/Reflect.jpg" && -f "$root/usr/lib/envmap/BG.jpg" && -x "$root/usr/lib/envmap/envmap" ]] ||
+[[ -f "$root/usr/lib/envmap/Reflect.jpg" && -f "$root/usr/lib/envmap/ReflectCube.jpg" &&
+   -f "$root/usr/lib/envmap/BG.jpg" && -x "$root/usr/lib/envmap/envmap" ]] ||
   fail "the demo is not beside its images in /usr/lib/envmap"
 [[ "$(readlink "$root/usr/bin/envmap")" == ../lib/envmap/envmap ]] || fail "/usr/bin/envmap is not a link to the demo"
 

@@ -5,6 +5,9 @@
 #   lighting   L darkens the whole scene (lit, nothing is brighter than 0.19 of its texture with
 #              the light's direction still zero); L again brings the unlit frame back exactly
 #   arrow      holding Right turns the object while the background stays; on release it stops
+#   cubemap    C switches the object's reflection to the cube map (ReflectCube.jpg): the middle
+#              changes, the background stays; C again brings the sphere-map frame back exactly.
+#              With SCENE_E2E_SAVE set to a folder, both frames are kept there
 #   escape     Escape ends the program with exit code 0
 #   elsewhere  started from a folder without the images (by its path, then through a symbolic
 #              link in another folder): the images beside the executable are loaded, no message
@@ -175,6 +178,29 @@ case "$case_name" in
     moved=$(differing_pixels "$work/m1.png" "$work/m2.png")
     ((moved > 1000)) || fail "the object ended where it started, turned by $turned degrees ($moved pixels of the middle differ)"
     echo "released: the object stands still, turned by $turned degrees ($moved pixels of the middle differ from the start)"
+    expect_exit_on_escape "$id"
+    ;;
+  cubemap)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    start_envmap "$bin"
+    id=$(envmap_window)
+    press "$id" space; press "$id" space; press "$id" space  # the sphere
+    settled "$work/sphere.png"
+    press "$id" c
+    settled "$work/cube.png"
+    middle "$work/sphere.png" "$work/m1.png"; middle "$work/cube.png" "$work/m2.png"
+    outside "$work/sphere.png" "$work/o1.png"; outside "$work/cube.png" "$work/o2.png"
+    changed=$(differing_pixels "$work/m1.png" "$work/m2.png")
+    kept=$(differing_pixels "$work/o1.png" "$work/o2.png")
+    ((changed > 2000)) || fail "only $changed pixels of the middle changed after C"
+    ((kept == 0)) || fail "$kept pixels of the background changed after C"
+    echo "C: $changed pixels of the middle changed, the background the same"
+    if [[ -n "${SCENE_E2E_SAVE:-}" ]]; then cp "$work/sphere.png" "$work/cube.png" "$SCENE_E2E_SAVE/"; fi
+    press "$id" c
+    settled "$work/back.png"
+    back=$(differing_pixels "$work/sphere.png" "$work/back.png")
+    ((back == 0)) || fail "C twice did not bring the sphere-map frame back ($back pixels differ)"
+    echo "C again: the sphere-map frame back"
     expect_exit_on_escape "$id"
     ;;
   escape)

@@ -43,6 +43,9 @@ void ResetSceneState() {
   SceneQuadric = nullptr;
   ReflectTexture = 0;
   BackgroundTexture = 0;
+  CubeMapTexture = 0;
+  CubeMapReflection = false;
+  CubeMapKeyLatch = false;
   for (auto& K : KeyState) K = 0;
 }
 

@@ -17,9 +17,12 @@
 #                          given (the manifest's UTF-8 code page, kept in the copy); envmap.exe
 #                          started there draws its textured frames and ends with Escape
 #   depth8 TEST IMAGES     the same program on an 8-bit screen: the JPEG component's default
+#   answers PROGRAM DIR    format_answers.exe over the new formats' fixtures in DIR: the lines
+#                          of DIR/ANSWERS, as the Linux build gives them
 #   window ENVMAP          one window with the exact title, 640x480 at the top-left corner of a
-#                          larger screen, frames presented; Space and L each change the
-#                          picture; Escape ends it with exit code 0
+#                          larger screen, frames presented; Space, L and C (the cube map, read
+#                          at that press) each change the picture, without a box; Escape ends
+#                          it with exit code 0
 #   altf4 ENVMAP           Alt+F4 ends it with exit code 0
 #   elsewhere ENVMAP       started in a folder without the images (cd /tmp && wine .../envmap.exe),
 #                          from where it was built and from a folder of a non-ASCII name: the
@@ -356,6 +359,7 @@ case "$case_name" in
     ((still < 100)) || fail "$still pixels changed with no key pressed"
     press_and_compare "$id" space "$work/idle.png" "$work/space.png"
     press_and_compare "$id" l "$work/space.png" "$work/lit.png"
+    press_and_compare "$id" c "$work/lit.png" "$work/cube.png"
     [[ -z $(box_texts) ]] || fail "message boxes: $(box_texts)"
     send_and_expect_exit "$id" Escape
     ;;
@@ -417,8 +421,22 @@ case "$case_name" in
     expect_one_box "Error" "Cant't Find A Suitable PixelFormat."
     expect_exit_code_0 "the box was answered"
     ;;
+  answers)
+    # format_answers.exe over the new formats' fixtures: the lines the Linux build pins.
+    program=$1
+    cp "$2"/* "$work/" || fail "no fixtures in $2"
+    files=$(cd "$work" && ls | grep -vxE 'ANSWERS|stdout|stderr')
+    start_xvfb 640x480x24 || fail "Xvfb"
+    # shellcheck disable=SC2086
+    start_program "$work" "$program" $files
+    wait_exit "$app_pid" 100 || fail "format_answers still runs after 100 s"
+    app_pid=""
+    [[ $EXIT_CODE -eq 0 ]] || fail "exit code $EXIT_CODE"
+    tr -d '\r' <"$work/stdout" | diff "$work/ANSWERS" - || fail "answers other than ANSWERS'"
+    echo "$(wc -l <"$work/ANSWERS") files answered as on Linux"
+    ;;
   *)
-    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|window|altf4|elsewhere|nobg|consumer|nopixelformat ARGS" >&2
+    echo "usage: wine_tests.sh prefix|texture|texdump|nonascii|depth8|answers|window|altf4|elsewhere|nobg|consumer|nopixelformat ARGS" >&2
     exit 2
     ;;
 esac

@@ -6,8 +6,9 @@
 //   const OpenGLutils::Image& P = R.Picture;      // P.Width x P.Height, P.Channels per pixel
 //   Use(P.Pixels.data());                          // packed rows, top row first
 //
-// The format comes from the bytes (their signature), never from the name: BMP, JPEG, PNG, and
-// TGA (which has no signature: taken when nothing else matches and its header fits the data).
+// The format comes from the bytes (their signature), never from the name: BMP, JPEG, PNG,
+// Radiance HDR, PFM, PNM (PBM, PGM, PPM, PAM), QOI, GIF, WebP, DDS, KTX 1 and KTX2, and TGA
+// (which has no signature: taken when nothing else matches and its header fits the data).
 // Paths are UTF-8 on every system. Nothing is ever shown or printed: every failure is a Status
 // and a Message in the result. Safe on any thread.
 #pragma once
@@ -35,7 +36,16 @@ enum class ImageFormat {
   Bmp,
   Jpeg,
   Png,
-  Tga
+  Tga,
+  Hdr,  // Radiance RGBE (.hdr, .pic): linear RGB as PixelType::Float
+  Pfm,  // portable float map (Pf grey, PF RGB): PixelType::Float
+  Pnm,  // PBM, PGM, PPM (P1 to P6) and PAM (P7)
+  Qoi,
+  Gif,   // the first frame, on the logical screen
+  Webp,  // lossy, lossless, with alpha; an animation's first frame
+  Dds,   // level 0 of the first face, decoded (ReadStoredTexture: every level and face as stored)
+  Ktx,   // KTX 1
+  Ktx2
 };
 
 enum class PixelType {
@@ -87,6 +97,94 @@ ImageResult DecodeImage(const std::string& Path, const DecodeOptions& Options = 
 ImageResult DecodeImageFromMemory(const void* Data, size_t Size, const DecodeOptions& Options = {});
 InfoResult ReadImageInfo(const std::string& Path);  // without decoding the pixels
 InfoResult ReadImageInfoFromMemory(const void* Data, size_t Size);
+
+// The texture as a DDS or KTX file stores it, for a renderer that uploads blocks itself (Vulkan,
+// Direct3D, a software rasteriser) or for glCompressedTexImage2D without this module's upload:
+//
+//   OpenGLutils::StoredTextureResult R = OpenGLutils::ReadStoredTexture("sky.dds");
+//   if (!R) { std::fprintf(stderr, "%s\n", R.Message.c_str()); return; }
+//   const OpenGLutils::StoredTexture& T = R.Texture;
+//   for (int Level = 0; Level < T.Levels; ++Level)
+//     for (int Face = 0; Face < T.Faces; ++Face) {
+//       const OpenGLutils::StoredSurface& S = T.Surface(Level, Face);
+//       glCompressedTexImage2D(T.Faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face
+//                                           : GL_TEXTURE_2D, Level, T.GLInternalFormat,
+//                              S.Width, S.Height, 0, GLsizei(S.Bytes.size()), S.Bytes.data());
+//     }
+//
+// Nothing is decoded or converted: blocks and rows are the file's own bytes, in the file's row
+// order (BottomRowFirst says which). DecodeImage of the same file gives level 0 of face 0 as
+// pixels (RGBA8; Float RGB for BC6H).
+enum class StoredFormat {
+  Unknown,
+  // Uncompressed, 8 bits a channel, in this order in memory.
+  R8,
+  Rg8,
+  Rgb8,
+  Bgr8,
+  Rgba8,
+  Bgra8,
+  Bgrx8,            // blue, green, red and a byte that is not alpha
+  Luminance8,       // GL_LUMINANCE: grey
+  LuminanceAlpha8,  // GL_LUMINANCE_ALPHA
+  // Block-compressed, 4 x 4 texels a block.
+  Bc1,       // DXT1 without alpha (GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
+  Bc1Alpha,  // DXT1 with 1-bit alpha
+  Bc2,       // DXT3
+  Bc3,       // DXT5
+  Bc4,       // RGTC1, ATI1: red
+  Bc4Signed,
+  Bc5,  // RGTC2, ATI2: red and green
+  Bc5Signed,
+  Bc6hUnsigned,  // BPTC float, half-float RGB
+  Bc6hSigned,
+  Bc7,  // BPTC unorm
+};
+
+// One level of one face: Height rows of texels (uncompressed) or (Height + 3) / 4 rows of
+// blocks, RowBytes apart (KTX 1 pads uncompressed rows to 4 bytes).
+struct StoredSurface {
+  int Width = 0, Height = 0;
+  size_t RowBytes = 0;
+  std::vector<unsigned char> Bytes;
+};
+
+struct StoredTexture {
+  ImageFormat Container = ImageFormat::Unknown;  // Dds, Ktx or Ktx2
+  StoredFormat Format = StoredFormat::Unknown;
+  bool Srgb = false;        // the colour channels are sRGB-encoded
+  bool Compressed = false;  // blocks of BlockWidth x BlockHeight texels, BlockBytes each
+  int BlockWidth = 1, BlockHeight = 1;
+  int BlockBytes = 0;  // bytes of one block, or of one texel when not compressed
+  int Width = 0, Height = 0;
+  int Levels = 0;               // mipmap levels, the full-size one first
+  int Faces = 0;                // 1, or 6 for a cube map: +X, -X, +Y, -Y, +Z, -Z
+  bool BottomRowFirst = false;  // DDS and KTX2 store the top row first; KTX 1 says which
+  // The format's names in each API (0 where it has none): glCompressedTexImage2D's or
+  // glTexImage2D's internal format, and for uncompressed texels glTexImage2D's format and type;
+  // VkFormat; DXGI_FORMAT.
+  unsigned GLInternalFormat = 0, GLFormat = 0, GLType = 0;
+  unsigned VulkanFormat = 0;
+  unsigned DxgiFormat = 0;
+  std::vector<StoredSurface> Surfaces;  // level by level, each level's faces in order
+
+  const StoredSurface& Surface(int Level, int Face = 0) const {
+    return Surfaces[size_t(Level) * size_t(Faces) + size_t(Face)];
+  }
+};
+
+struct StoredTextureResult {
+  StoredTexture Texture;
+  Status Error = Status::Unsupported;
+  std::string Message;
+  explicit operator bool() const { return Error == Status::Ok; }
+};
+
+// A DDS, KTX 1 or KTX2 file's levels and faces as stored; any other format is UnknownFormat
+// (DecodeImage reads those). KTX2 with zstd or zlib supercompression comes inflated; Basis
+// Universal payloads are Unsupported. Volume textures and texture arrays are Unsupported.
+StoredTextureResult ReadStoredTexture(const std::string& Path);
+StoredTextureResult ReadStoredTextureFromMemory(const void* Data, size_t Size);
 
 // "Ok", "NotFound", ... : the enumerator's name.
 const char* StatusName(Status Error);

@@ -7,6 +7,9 @@
 //   if (!T) { std::fprintf(stderr, "%s\n", T.Message.c_str()); return; }
 //   glBindTexture(T.Target, T.Texture);           // T.Width x T.Height, every mipmap level
 //
+//   OpenGLutils::TextureResult Sky = OpenGLutils::LoadCubeMap("sky_cross.png");
+//   glBindTexture(Sky.Target, Sky.Texture);       // GL_TEXTURE_CUBE_MAP
+//
 // Needs a current context on the calling thread (without one: GLFailed). The host's state is as
 // it was on return: the texture binding of the active unit, the pixel-store state (every unpack
 // and pack parameter the context has, and a buffer bound to GL_PIXEL_UNPACK_BUFFER), no GL error
@@ -44,6 +47,7 @@
 // Message names its error) or no context is current; on failure no texture is left.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -54,13 +58,19 @@ namespace OpenGLutils {
 struct TextureOptions {
   bool Mipmaps = true;
   bool PowerOfTwo = false;
+  // A cube map takes the default wrap, GL_REPEAT, as GL_CLAMP_TO_EDGE in all three directions
+  // (a face repeated onto itself puts its opposite edge at every seam); any other mode is set as
+  // given. WrapR matters to cube maps alone (and is set only where the context has it).
   unsigned MinFilter = 0x2703 /* GL_LINEAR_MIPMAP_LINEAR */, MagFilter = 0x2601 /* GL_LINEAR */,
-           WrapS = 0x2901 /* GL_REPEAT */, WrapT = 0x2901;
+           WrapS = 0x2901 /* GL_REPEAT */, WrapT = 0x2901, WrapR = 0x2901;
   bool Srgb = false;
   bool FlipVertically = false;
   bool PremultiplyAlpha = false;
   int Channels = 0;
   int MaxSize = 0;
+  // Float pictures (Radiance HDR, PFM, BC6H) as 32-bit float textures (GL_RGB32F ...) rather
+  // than half floats (GL_RGB16F ...).
+  bool Float32 = false;
 };
 
 struct TextureResult {
@@ -77,5 +87,24 @@ TextureResult LoadTexture(const std::string& Path, const TextureOptions& Options
 TextureResult LoadTextureFromMemory(const void* Data, size_t Size,
                                     const TextureOptions& Options = {});
 TextureResult UploadImage(const Image& Picture, const TextureOptions& Options = {});
+
+// Cube maps (GL_TEXTURE_CUBE_MAP: GL 1.3, GLES 2.0), from six files, six pictures or one
+// picture holding all six (docs/API.md draws each layout). Faces in GL's order: +X, -X, +Y, -Y,
+// +Z, -Z, each as GL's cube map face selection lays it out: the picture's top row at t = 0,
+// which is how a face looks from the cube's centre with the picture upright (FlipVertically
+// puts its bottom row there instead; an Image's BottomRowFirst is honoured). The faces must be
+// square and of one size. One picture is told by its shape: 4:3 a horizontal cross, 3:4 a
+// vertical cross, 6:1 and 1:6 a strip in GL's order; a DDS or KTX file that stores six faces
+// goes as stored (Unsupported where the context does not take its format as it is). Mipmaps,
+// sizes, channels, sRGB and premultiplication as for 2D textures; seamless filtering set on the
+// texture itself where the context has ARB_seamless_cubemap_per_texture (the global switch
+// stays the host's).
+// Width and Height give the size of one face, SourceWidth and SourceHeight the source face's.
+TextureResult LoadCubeMap(const std::array<std::string, 6>& Faces,
+                          const TextureOptions& Options = {});
+TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOptions& Options = {});
+TextureResult LoadCubeMap(const std::string& Path, const TextureOptions& Options = {});
+// One decoded picture holding all six faces, as the file above (its shape tells the layout).
+TextureResult LoadCubeMap(const Image& Picture, const TextureOptions& Options = {});
 
 }  // namespace OpenGLutils

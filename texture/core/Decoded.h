@@ -38,6 +38,9 @@ struct Decoded {
   // The decoder's own kind of failure (an enumeration of each decoder's, 0 when Ok): what the
   // classic readers' message tables are keyed on.
   int Reason = 0;
+  // A static text that names the failure more closely than Error ("Basis Universal payloads are
+  // not supported"), for the modern interface's Message; nullptr when there is none.
+  const char* Detail = nullptr;
   ImageFormat Format = ImageFormat::Unknown;
   int Width = 0, Height = 0;
   Layout Order = Layout::Rgb;

@@ -3,6 +3,8 @@
 // plausible and fits the data.
 #include "Formats.h"
 
+#include "formats/Decoders.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -52,6 +54,15 @@ const FormatEntry Table[] = {
     {ImageFormat::Png, "PNG", IsPng, DecodePng},
     {ImageFormat::Jpeg, "JPEG", IsJpeg, DecodeJpeg},
     {ImageFormat::Bmp, "BMP", IsBmp, DecodeBmp},
+    {ImageFormat::Gif, "GIF", Formats::IsGif, Formats::DecodeGif},
+    {ImageFormat::Webp, "WebP", Formats::IsWebp, Formats::DecodeWebp},
+    {ImageFormat::Qoi, "QOI", Formats::IsQoi, Formats::DecodeQoi},
+    {ImageFormat::Hdr, "Radiance HDR", Formats::IsHdr, Formats::DecodeHdr},
+    {ImageFormat::Pfm, "PFM", Formats::IsPfm, Formats::DecodePfm},
+    {ImageFormat::Pnm, "PNM", Formats::IsPnm, Formats::DecodePnm},
+    {ImageFormat::Dds, "DDS", Formats::IsDds, Formats::DecodeDds},
+    {ImageFormat::Ktx, "KTX", Formats::IsKtx, Formats::DecodeKtx},
+    {ImageFormat::Ktx2, "KTX2", Formats::IsKtx2, Formats::DecodeKtx2},
     // Formats without a signature, last.
     {ImageFormat::Tga, "TGA", IsTga, DecodeTga},
 };

@@ -1,0 +1,25 @@
+// DecodeCheck.h - one input through the modern decoding interface (DecodeImageFromMemory,
+// ReadImageInfoFromMemory and, for DDS and KTX, ReadStoredTextureFromMemory) with its result
+// contract checked: the fuzz targets of the formats beyond the classic four and their
+// regression replay (tests/formats) share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "OpenGLutils/Image.h"
+
+// The kinds of input, each a folder of seeds and regression inputs: hdr (Radiance and PFM),
+// pnm, qoi, gif, webp, dds, ktx (KTX 1 and KTX2).
+extern const char* const DecodeKinds[];
+extern const size_t DecodeKindCount;
+
+struct DecodeOutcome {
+  OpenGLutils::Status Decode = OpenGLutils::Status::Unsupported;
+  OpenGLutils::Status Info = OpenGLutils::Status::Unsupported;
+  OpenGLutils::Status Stored = OpenGLutils::Status::UnknownFormat;
+  std::string Violation;  // empty when the contract held
+};
+
+DecodeOutcome CheckDecode(const uint8_t* Data, size_t Size);

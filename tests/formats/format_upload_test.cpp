@@ -1,0 +1,246 @@
+// format_upload_test.cpp - LoadTexture of the new formats in a real Mesa context: DDS and KTX
+// blocks go to GL as stored (their levels and cube faces read back with
+// glGetCompressedTexImage equal to the file's bytes, or, turned over for the bottom row at
+// t = 0, decoded by Mesa to what the CPU decode gives), options that need the texels and
+// formats that cannot be turned exactly take the CPU decode, and Radiance HDR becomes a half
+// or single float texture.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EncodePng.h"
+#include "FormatFiles.h"
+#include "OpenGLutils/Image.h"
+#include "OpenGLutils/Texture.h"
+#include "Platform.h"
+
+namespace {
+
+using OpenGLutils::LoadTextureFromMemory;
+using OpenGLutils::TextureOptions;
+using OpenGLutils::TextureResult;
+
+class FormatUpload : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { HaveContext = CreateHiddenGLContext(); }
+  static void TearDownTestSuite() { DestroyHiddenGLContext(); }
+  static bool HaveContext;
+};
+bool FormatUpload::HaveContext = false;
+
+Bytes CompressedLevel(GLenum Target, int Level) {
+  GLint Size = 0;
+  glGetTexLevelParameteriv(Target, Level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &Size);
+  Bytes Out(size_t(Size > 0 ? Size : 0));
+  glGetCompressedTexImage(Target, Level, Out.data());
+  return Out;
+}
+
+std::vector<unsigned char> ReadRgba(int Width, int Height) {
+  std::vector<unsigned char> Out(size_t(Width) * Height * 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, Out.data());
+  return Out;
+}
+
+// ImageMagick's DXT5 DDS of a 32 x 16 picture with its 6 levels.
+Bytes ImageMagickDds(ScratchFolder& Folder) {
+  const Pixels8 P = TestPicture(32, 16, 4);
+  WriteFile(Folder.Path("src.png"), EncodePng(32, 16, 4, P.Samples));
+  RunCommand("convert " + Folder.Path("src.png") +
+             " -define dds:compression=dxt5 -define dds:mipmaps=5 dds:" + Folder.Path("t.dds"));
+  return ReadFile(Folder.Path("t.dds"));
+}
+
+TEST_F(FormatUpload, DdsBlocksAsStoredWithTheirLevels) {
+  ASSERT_TRUE(HaveContext);
+  ScratchFolder Folder;
+  const Bytes File = ImageMagickDds(Folder);
+  const OpenGLutils::StoredTextureResult Stored =
+      OpenGLutils::ReadStoredTextureFromMemory(File.data(), File.size());
+  ASSERT_TRUE(Stored) << Stored.Message;
+  TextureOptions TopFirst;
+  TopFirst.FlipVertically = true;  // the file's own row order: nothing to turn
+  const TextureResult R = LoadTextureFromMemory(File.data(), File.size(), TopFirst);
+  ASSERT_TRUE(R) << R.Message;
+  EXPECT_EQ(R.Target, unsigned(GL_TEXTURE_2D));
+  EXPECT_EQ(R.InternalFormat, 0x83F3u);
+  glBindTexture(GL_TEXTURE_2D, R.Texture);
+  GLint MaxLevel = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &MaxLevel);
+  EXPECT_EQ(MaxLevel, 5);
+  for (int Level = 0; Level < 6; ++Level)
+    EXPECT_EQ(CompressedLevel(GL_TEXTURE_2D, Level), Stored.Texture.Surface(Level).Bytes) << Level;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  GLuint Name = R.Texture;
+  glDeleteTextures(1, &Name);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(FormatUpload, TurnedBlocksShowThePictureBottomRowFirst) {
+  ASSERT_TRUE(HaveContext);
+  ScratchFolder Folder;
+  const Bytes File = ImageMagickDds(Folder);
+  const TextureResult R = LoadTextureFromMemory(File.data(), File.size());
+  ASSERT_TRUE(R) << R.Message;
+  EXPECT_EQ(R.InternalFormat, 0x83F3u);  // compressed, turned over
+  // Levels of heights 16, 8 and 4 turn over exactly; the chain ends before the 2-high one.
+  glBindTexture(GL_TEXTURE_2D, R.Texture);
+  GLint MaxLevel = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &MaxLevel);
+  EXPECT_EQ(MaxLevel, 2);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  OpenGLutils::DecodeOptions BottomFirst;
+  BottomFirst.FlipVertically = true;
+  BottomFirst.Channels = 4;
+  const OpenGLutils::ImageResult Cpu =
+      OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
+  ASSERT_TRUE(Cpu);
+  glBindTexture(GL_TEXTURE_2D, R.Texture);
+  const std::vector<unsigned char> Gpu = ReadRgba(32, 16);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  int Worst = 0;
+  for (size_t I = 0; I < Gpu.size(); ++I)
+    Worst = std::max(Worst, std::abs(int(Gpu[I]) - int(Cpu.Picture.Pixels[I])));
+  EXPECT_LE(Worst, 2);  // Mesa's S3TC rounding against the CPU decode's
+  GLuint Name = R.Texture;
+  glDeleteTextures(1, &Name);
+}
+
+// Cases where the blocks cannot go as they are: the CPU decode's RGBA8 (or what was asked).
+struct DecodeCase {
+  std::string Name;
+  bool Bc7;  // a KTX2 of BC7 blocks (cannot be turned) rather than ImageMagick's DDS
+  TextureOptions Options;
+  unsigned Internal;
+};
+
+TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
+  ASSERT_TRUE(HaveContext);
+  ScratchFolder Folder;
+  const Bytes Dds = ImageMagickDds(Folder);
+  Ktx2Request Bc7;
+  Bc7.VkFormat = 145;
+  std::mt19937 Random(7);
+  for (int Side = 8; Side >= 1; Side /= 2) {
+    Bytes Blocks(size_t((Side + 3) / 4) * ((Side + 3) / 4) * 16);
+    for (unsigned char& B : Blocks) B = static_cast<unsigned char>(Random());
+    Bc7.Levels.push_back(TextureLevel{Side, Side, {Blocks}});
+  }
+  const Bytes Ktx2 = EncodeKtx2(Bc7);
+  TextureOptions Channels3, Premultiplied, Small, NoMipmaps, TopFirst;
+  Channels3.Channels = 3;
+  Premultiplied.PremultiplyAlpha = true;
+  Small.MaxSize = 8;
+  TopFirst.FlipVertically = true;
+  NoMipmaps.Mipmaps = false;
+  const DecodeCase Cases[] = {
+      {"dds_channels", false, Channels3, 0x8051},           // GL_RGB8
+      {"dds_premultiplied", false, Premultiplied, 0x8058},  // GL_RGBA8
+      {"dds_max_size", false, Small, 0x8058},
+      {"bc7_turned", true, TextureOptions(), 0x8058},
+      {"bc7_as_stored", true, TopFirst, 0x8E8C},  // no turn needed: the blocks themselves
+      {"bc7_one_level", true, NoMipmaps, 0x8058},
+  };
+  for (const DecodeCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const Bytes& File = C.Bc7 ? Ktx2 : Dds;
+    const TextureResult R = LoadTextureFromMemory(File.data(), File.size(), C.Options);
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.InternalFormat, C.Internal);
+    if (C.Bc7 && R.InternalFormat == 0x8058u) {
+      // The CPU decode of BPTC is exact: the texels equal the decode's, bottom row first.
+      OpenGLutils::DecodeOptions BottomFirst;
+      BottomFirst.FlipVertically = true;
+      const OpenGLutils::ImageResult Cpu =
+          OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
+      ASSERT_TRUE(Cpu);
+      glBindTexture(GL_TEXTURE_2D, R.Texture);
+      EXPECT_EQ(ReadRgba(8, 8),
+                std::vector<unsigned char>(Cpu.Picture.Pixels.begin(), Cpu.Picture.Pixels.end()));
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    GLuint Name = R.Texture;
+    glDeleteTextures(1, &Name);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(FormatUpload, CubeMapFacesAsStored) {
+  ASSERT_TRUE(HaveContext);
+  // A DXT1 cube map of 8 x 8 faces with 4 levels, each face's blocks its own.
+  Bytes File = {'D', 'D', 'S', ' '};
+  auto Le32 = [&](uint32_t V) {
+    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
+  };
+  for (uint32_t V : {124u, 0x21007u, 8u, 8u, 0u, 0u, 4u}) Le32(V);
+  File.resize(76, 0);
+  Le32(32);
+  Le32(4);
+  File.insert(File.end(), {'D', 'X', 'T', '1'});
+  File.resize(108, 0);
+  Le32(0x401008);
+  Le32(0xFE00);
+  File.resize(128, 0);
+  std::mt19937 Random(3);
+  for (int I = 0; I < 6 * 7 * 8; ++I) File.push_back(static_cast<unsigned char>(Random()));
+  const OpenGLutils::StoredTextureResult Stored =
+      OpenGLutils::ReadStoredTextureFromMemory(File.data(), File.size());
+  ASSERT_TRUE(Stored) << Stored.Message;
+  const TextureResult R = LoadTextureFromMemory(File.data(), File.size());
+  ASSERT_TRUE(R) << R.Message;
+  EXPECT_EQ(R.Target, 0x8513u);  // GL_TEXTURE_CUBE_MAP
+  glBindTexture(0x8513, R.Texture);
+  for (int Face = 0; Face < 6; ++Face)
+    for (int Level = 0; Level < 4; ++Level)
+      EXPECT_EQ(CompressedLevel(0x8515 + Face, Level), Stored.Texture.Surface(Level, Face).Bytes)
+          << "face " << Face << " level " << Level;
+  GLint Wrap = 0;
+  glGetTexParameteriv(0x8513, GL_TEXTURE_WRAP_S, &Wrap);
+  EXPECT_EQ(Wrap, 0x812F);  // GL_CLAMP_TO_EDGE
+  glBindTexture(0x8513, 0);
+  GLuint Name = R.Texture;
+  glDeleteTextures(1, &Name);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
+  ASSERT_TRUE(HaveContext);
+  const int Width = 23, Height = 5;
+  Bytes Rgbe;
+  for (int I = 0; I < Width * Height; ++I)
+    Rgbe.insert(Rgbe.end(),
+                {uint8_t(I * 3), uint8_t(200 - I), uint8_t(I % 7 * 30), uint8_t(125 + I % 9)});
+  const Bytes File = EncodeRgbe(Width, Height, Rgbe, true, true);
+  OpenGLutils::DecodeOptions BottomFirst;
+  BottomFirst.FlipVertically = true;
+  const OpenGLutils::ImageResult Cpu =
+      OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), BottomFirst);
+  ASSERT_TRUE(Cpu);
+  const float* Want = reinterpret_cast<const float*>(Cpu.Picture.Pixels.data());
+  for (bool Single : {false, true}) {
+    TextureOptions Options;
+    Options.Float32 = Single;
+    const TextureResult R = LoadTextureFromMemory(File.data(), File.size(), Options);
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.InternalFormat, Single ? 0x8815u : 0x881Bu);  // GL_RGB32F, GL_RGB16F
+    glBindTexture(GL_TEXTURE_2D, R.Texture);
+    std::vector<float> Got(size_t(Width) * Height * 3);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, Got.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (size_t I = 0; I < Got.size(); ++I) {
+      const float Tolerance = Single ? 0.0f : std::fabs(Want[I]) / 1024;  // a half's precision
+      ASSERT_NEAR(Got[I], Want[I], Tolerance) << I;
+    }
+    GLuint Name = R.Texture;
+    glDeleteTextures(1, &Name);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace

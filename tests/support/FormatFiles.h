@@ -1,0 +1,77 @@
+// FormatFiles.h - what the format tests share: a test picture, files written from the formats'
+// specifications (QOI, KTX 1, KTX2, Radiance RGBE, PAM), the reference tools run in a private
+// folder, and the decoded picture compared sample by sample.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "OpenGLutils/Image.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// Rows top first, packed, Channels bytes a pixel.
+struct Pixels8 {
+  int Width = 0, Height = 0, Channels = 0;
+  Bytes Samples;
+};
+
+// Gradients, a flat patch (runs), a few repeated colours and, with 4 channels, alpha from 0 to
+// 255. With Levels > 0 every sample is one of Levels evenly spread values (few enough colours
+// for a GIF's palette).
+Pixels8 TestPicture(int Width, int Height, int Channels, int Levels = 0);
+
+// The picture as a PAM (P7) file, as netpbm and ImageMagick read it.
+Bytes EncodePam(const Pixels8& Picture);
+// A QOI file, written from the QOI specification 1.0 (every kind of chunk).
+Bytes EncodeQoi(const Pixels8& Picture);
+
+// A Radiance file of RGBE pixels (Width x Height x 4 bytes, top row first): flat or with the
+// adaptive run-length scanlines, the rows stored top first ("-Y") or bottom first ("+Y").
+Bytes EncodeRgbe(int Width, int Height, const Bytes& Rgbe, bool RunLength, bool TopFirst);
+
+// One level of one face, as a KTX file holds it (KTX 1 rows padded to 4 by the writer).
+struct TextureLevel {
+  int Width = 0, Height = 0;
+  std::vector<Bytes> Faces;  // tightly packed rows or blocks, top row first
+};
+struct KtxRequest {
+  unsigned GLType = 0x1401, GLTypeSize = 1, GLFormat = 0x1908, GLInternalFormat = 0x8058,
+           GLBaseInternalFormat = 0x1908;
+  int BytesPerTexel = 4;  // 0 for block-compressed data (no row padding)
+  bool BigEndian = false;
+  std::string Orientation;  // KTXorientation's value; empty: no such key
+  std::vector<TextureLevel> Levels;
+};
+Bytes EncodeKtx(const KtxRequest& Request);
+
+struct Ktx2Request {
+  unsigned VkFormat = 37;         // VK_FORMAT_R8G8B8A8_UNORM
+  unsigned Supercompression = 0;  // 0 none, 2 zstd, 3 zlib
+  unsigned DfdColourModel = 1;    // KHR_DF_MODEL_RGBSDA; 166 UASTC
+  std::vector<TextureLevel> Levels;
+};
+Bytes EncodeKtx2(const Ktx2Request& Request);
+
+// A private folder for one test's files, removed with its contents at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  std::string Path(const std::string& Name) const { return Folder + "/" + Name; }
+
+ private:
+  std::string Folder;
+};
+
+// Runs a shell command line; true when it exits with 0 (its output goes to the test's log).
+bool RunCommand(const std::string& Command);
+bool WriteFile(const std::string& Path, const Bytes& Data);
+Bytes ReadFile(const std::string& Path);
+
+// A PAM or PNM file's samples (8-bit maxval 255 only, as the tools write them for the tests).
+Pixels8 ReadPam(const Bytes& File);
+
+// The largest difference of two equal-shaped pictures' samples; -1 when the shapes differ.
+int MaxDifference(const OpenGLutils::Image& Decoded, const Pixels8& Expected);

@@ -1,0 +1,70 @@
+// Decoders.h - the decoders of the formats beyond the classic four (HDR, PFM, PNM, QOI, GIF,
+// WebP, DDS, KTX 1, KTX2): each reads one ByteSource and gives a Core::Decoded, with its
+// signature test for the format table (core/formats.cpp). No GL here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "OpenGLutils/Image.h"
+#include "core/ByteSource.h"
+#include "core/Decoded.h"
+
+// The largest buffer a decoder here allocates for a picture or a texture's stored levels: the
+// module's image bound (platform/Vcl.h's MaxImageBufferBytes: 256 MiB, less in the fuzz build).
+#ifndef ENVMAP_MAX_IMAGE_BUFFER_BYTES
+#define ENVMAP_MAX_IMAGE_BUFFER_BYTES (uint64_t(1) << 28)
+#endif
+
+namespace OpenGLutils::Formats {
+
+constexpr uint64_t MaxBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
+// The longest side any of these formats is taken with (GL implementations stop at 16384 or
+// 32768; the buffer bound holds the area).
+constexpr int MaxSide = 65535;
+
+using Core::ByteSource;
+using Core::Decoded;
+using Core::DecodeRequest;
+
+Decoded DecodeHdr(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodePfm(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeQoi(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeGif(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeWebp(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeDds(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeKtx(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeKtx2(ByteSource& Source, const DecodeRequest& Request);
+
+bool IsHdr(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsPfm(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsPnm(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsQoi(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsGif(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsWebp(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsDds(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsKtx(const unsigned char* Head, size_t Length, uint64_t Size);
+bool IsKtx2(const unsigned char* Head, size_t Length, uint64_t Size);
+
+// A DDS, KTX or KTX2 texture's levels as stored (ReadStoredTexture); HeaderOnly checks the
+// header and sizes only, leaving Surfaces empty. Detail says why on failure.
+Status ReadStored(ByteSource& Source, ImageFormat Container, bool HeaderOnly, StoredTexture& To,
+                  const char*& Detail);
+
+// The whole of Source from its position on, read in place where it is in memory: Data and
+// Size, or a failure (TooLarge beyond MaxLimit, ReadFailed, OutOfMemory).
+struct WholeSource {
+  const unsigned char* Data = nullptr;
+  uint64_t Size = 0;
+  NoFillBytes Copy;
+};
+Status ReadWhole(ByteSource& Source, WholeSource& To, uint64_t MaxLimit);
+
+// Width x Height x BytesPerPixel within MaxBufferBytes, in 64-bit arithmetic; 0 when not.
+uint64_t BufferBytes(int Width, int Height, uint64_t BytesPerPixel);
+
+// Decoded failures with the decoders' words.
+Decoded Fail(Status Error, const char* Detail);
+
+}  // namespace OpenGLutils::Formats

@@ -1,0 +1,331 @@
+// stored_upload.cpp - compressed blocks as stored and float pictures to GL (StoredUpload.h),
+// with the host's state kept as UploadImage keeps it: the binding of the active unit, the
+// pixel-store state, no error of the module's own left pending.
+#include "StoredUpload.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GLContext.h"
+
+#ifndef GL_TEXTURE_CUBE_MAP
+#define GL_TEXTURE_CUBE_MAP 0x8513
+#endif
+#ifndef GL_TEXTURE_CUBE_MAP_POSITIVE_X
+#define GL_TEXTURE_CUBE_MAP_POSITIVE_X 0x8515
+#endif
+#ifndef GL_TEXTURE_BINDING_CUBE_MAP
+#define GL_TEXTURE_BINDING_CUBE_MAP 0x8514
+#endif
+#ifndef GL_TEXTURE_MAX_LEVEL
+#define GL_TEXTURE_MAX_LEVEL 0x813D
+#endif
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+#ifndef GL_TEXTURE_WRAP_R
+#define GL_TEXTURE_WRAP_R 0x8072
+#endif
+
+namespace OpenGLutils::Gl {
+
+namespace {
+
+using CompressedTexImage2DProc = void(OPENGLUTILS_GL_API*)(GLenum, GLint, GLenum, GLsizei, GLsizei,
+                                                           GLint, GLsizei, const void*);
+
+CompressedTexImage2DProc CompressedEntry() {
+#ifdef _WIN32
+  PROC Proc = wglGetProcAddress("glCompressedTexImage2D");
+  const intptr_t Value = reinterpret_cast<intptr_t>(Proc);
+  if (!Proc || Value == 1 || Value == 2 || Value == 3 || Value == -1) return nullptr;
+  return reinterpret_cast<CompressedTexImage2DProc>(reinterpret_cast<void (*)()>(Proc));
+#else
+  return reinterpret_cast<CompressedTexImage2DProc>(&glCompressedTexImage2D);
+#endif
+}
+
+bool HasFormat(const Context& C, StoredFormat Format, bool Srgb) {
+  switch (Format) {
+    case StoredFormat::Bc1:
+    case StoredFormat::Bc1Alpha:
+    case StoredFormat::Bc2:
+    case StoredFormat::Bc3:
+      if (!C.Has("GL_EXT_texture_compression_s3tc")) return false;
+      return !Srgb || C.Has("GL_EXT_texture_sRGB") || C.Has("GL_EXT_texture_compression_s3tc_srgb");
+    case StoredFormat::Bc4:
+    case StoredFormat::Bc4Signed:
+    case StoredFormat::Bc5:
+    case StoredFormat::Bc5Signed:
+      return (C.Desktop() && C.Version() >= 30) || C.Has("GL_ARB_texture_compression_rgtc") ||
+             C.Has("GL_EXT_texture_compression_rgtc");
+    case StoredFormat::Bc6hUnsigned:
+    case StoredFormat::Bc6hSigned:
+    case StoredFormat::Bc7:
+      return (C.Desktop() && C.Version() >= 42) || C.Has("GL_ARB_texture_compression_bptc") ||
+             C.Has("GL_EXT_texture_compression_bptc");
+    default: return false;
+  }
+}
+
+bool Turnable(StoredFormat Format) {
+  switch (Format) {
+    case StoredFormat::Bc1:
+    case StoredFormat::Bc1Alpha:
+    case StoredFormat::Bc2:
+    case StoredFormat::Bc3:
+    case StoredFormat::Bc4:
+    case StoredFormat::Bc4Signed:
+    case StoredFormat::Bc5:
+    case StoredFormat::Bc5Signed: return true;
+    default: return false;
+  }
+}
+
+bool NeedsTurn(const StoredTexture& T, const TextureOptions& Options) {
+  // Cube faces go as stored: GL's cube map faces take their first row at the top, as DDS and
+  // KTX store them.
+  if (T.Faces == 6) return false;
+  return T.BottomRowFirst == Options.FlipVertically;
+}
+
+// The four rows of one 3-bit-index channel (BC3 alpha, BC4, BC5) in the other order.
+void TurnChannel(unsigned char* Block) {
+  uint64_t Bits = 0;
+  for (int I = 0; I < 6; ++I) Bits |= uint64_t(Block[2 + I]) << (8 * I);
+  uint64_t Out = 0;
+  for (int Row = 0; Row < 4; ++Row) Out |= ((Bits >> (12 * Row)) & 0xFFF) << (12 * (3 - Row));
+  for (int I = 0; I < 6; ++I) Block[2 + I] = static_cast<unsigned char>(Out >> (8 * I));
+}
+
+void TurnColours(unsigned char* Block) {
+  std::swap(Block[4], Block[7]);
+  std::swap(Block[5], Block[6]);
+}
+
+// One block's rows in the other order.
+void TurnBlock(StoredFormat Format, unsigned char* Block) {
+  switch (Format) {
+    case StoredFormat::Bc1:
+    case StoredFormat::Bc1Alpha: TurnColours(Block); break;
+    case StoredFormat::Bc2:
+      std::swap(Block[0], Block[6]);
+      std::swap(Block[1], Block[7]);
+      std::swap(Block[2], Block[4]);
+      std::swap(Block[3], Block[5]);
+      TurnColours(Block + 8);
+      break;
+    case StoredFormat::Bc3:
+      TurnChannel(Block);
+      TurnColours(Block + 8);
+      break;
+    case StoredFormat::Bc4:
+    case StoredFormat::Bc4Signed: TurnChannel(Block); break;
+    default:  // BC5
+      TurnChannel(Block);
+      TurnChannel(Block + 8);
+      break;
+  }
+}
+
+// The surface with its block rows and each block's rows turned over.
+std::vector<unsigned char> Turned(const StoredTexture& T, const StoredSurface& S) {
+  const size_t Rows = size_t(S.Height + 3) / 4;
+  std::vector<unsigned char> Out(S.Bytes.size());
+  for (size_t Row = 0; Row < Rows; ++Row) {
+    unsigned char* To = Out.data() + (Rows - 1 - Row) * S.RowBytes;
+    std::memcpy(To, S.Bytes.data() + Row * S.RowBytes, S.RowBytes);
+    for (size_t At = 0; At + size_t(T.BlockBytes) <= S.RowBytes; At += size_t(T.BlockBytes))
+      TurnBlock(T.Format, To + At);
+  }
+  return Out;
+}
+
+bool NeedsTurn(const StoredTexture& T, const TextureOptions& Options);
+
+// The file's levels, or level 0 alone without mipmaps; turned over, only the leading levels
+// whose heights are multiples of 4 (a block of a shorter level holds rows beyond the picture,
+// which a turn would bring into it): the chain then ends there, complete through
+// GL_TEXTURE_MAX_LEVEL.
+int LevelsToUpload(const StoredTexture& T, const TextureOptions& Options) {
+  const int Levels = Options.Mipmaps ? T.Levels : 1;
+  if (!NeedsTurn(T, Options)) return Levels;
+  int Exact = 0;
+  while (Exact < Levels && T.Surface(Exact).Height % 4 == 0) ++Exact;
+  return Exact;
+}
+
+bool IsPowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
+
+TextureResult Failed(TextureResult Result, Status Error, const std::string& Message) {
+  Result.Error = Error;
+  Result.Message = Message;
+  return Result;
+}
+
+unsigned PlainFilter(unsigned Filter) {
+  switch (Filter) {
+    case 0x2700:  // GL_NEAREST_MIPMAP_NEAREST
+    case 0x2702: return GL_NEAREST;
+    case 0x2701:
+    case 0x2703: return GL_LINEAR;
+    default: return Filter;
+  }
+}
+
+}  // namespace
+
+bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
+  if (!T.Compressed || T.Levels < 1) return false;
+  const Context Current = ProbeContext();
+  if (Current.Kind == Profile::None || !CompressedEntry()) return false;
+  if (!HasFormat(Current, T.Format, T.Srgb)) return false;
+  if (Options.Channels != 0 || Options.PremultiplyAlpha || Options.Srgb != T.Srgb) return false;
+  if (Options.MaxSize > 0 && (T.Width > Options.MaxSize || T.Height > Options.MaxSize))
+    return false;
+  if (T.Width > Current.MaxTextureSize || T.Height > Current.MaxTextureSize) return false;
+  const bool PowerOfTwo = Options.PowerOfTwo || !Current.NonPowerOfTwo();
+  if (PowerOfTwo && (!IsPowerOfTwo(T.Width) || !IsPowerOfTwo(T.Height))) return false;
+  // Mipmaps from the file: the GL cannot build compressed levels of its own. A 2D texture of
+  // one level is decoded so that they can be built; a cube map keeps its faces and its one level.
+  if (Options.Mipmaps && T.Levels == 1 && T.Faces == 1 && (T.Width > 1 || T.Height > 1))
+    return false;
+  // Without GL_TEXTURE_MAX_LEVEL (OpenGL 1.1) only a whole chain makes the texture complete.
+  int Whole = 1;
+  for (int Side = T.Width > T.Height ? T.Width : T.Height; Side > 1; Side >>= 1) ++Whole;
+  if (Options.Mipmaps && !Current.AtLeast(12, 30) && T.Levels < Whole) return false;
+  if (NeedsTurn(T, Options)) {
+    if (!Turnable(T.Format) || LevelsToUpload(T, Options) < 1) return false;
+    if (!Current.AtLeast(12, 30) && LevelsToUpload(T, Options) < (Options.Mipmaps ? Whole : 1))
+      return false;
+  }
+  return true;
+}
+
+TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options) {
+  TextureResult Result;
+  Result.SourceWidth = T.Width;
+  Result.SourceHeight = T.Height;
+  const Context Current = ProbeContext();
+  const CompressedTexImage2DProc Compressed = CompressedEntry();
+  const bool Cube = T.Faces == 6;
+  const GLenum Target = Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  const int Levels = LevelsToUpload(T, Options);
+  const bool Turn = NeedsTurn(T, Options);
+
+  PixelStoreGuard PixelStore(Current);
+  ErrorScope Errors(Current);
+  GLint Previous = 0;
+  glGetIntegerv(Cube ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &Previous);
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(Target, Name);
+  const unsigned MinFilter = Options.Mipmaps ? Options.MinFilter : PlainFilter(Options.MinFilter);
+  glTexParameteri(Target, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
+  glTexParameteri(Target, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
+  // Cube maps clamp to their edges: their faces meet there.
+  glTexParameteri(Target, GL_TEXTURE_WRAP_S, GLint(Cube ? GL_CLAMP_TO_EDGE : Options.WrapS));
+  glTexParameteri(Target, GL_TEXTURE_WRAP_T, GLint(Cube ? GL_CLAMP_TO_EDGE : Options.WrapT));
+  if (Cube) glTexParameteri(Target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  // The levels the file holds, the last of them the chain's end.
+  if (Current.AtLeast(12, 30)) glTexParameteri(Target, GL_TEXTURE_MAX_LEVEL, Levels - 1);
+  for (int Level = 0; Level < Levels; ++Level)
+    for (int Face = 0; Face < T.Faces; ++Face) {
+      const StoredSurface& S = T.Surface(Level, Face);
+      const std::vector<unsigned char> Flipped = Turn ? Turned(T, S) : std::vector<unsigned char>();
+      const unsigned char* Data = Turn ? Flipped.data() : S.Bytes.data();
+      Compressed(Cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face) : GLenum(GL_TEXTURE_2D),
+                 Level, T.GLInternalFormat, S.Width, S.Height, 0, GLsizei(S.Bytes.size()), Data);
+    }
+  const GLenum Error = Errors.TakeOwnErrors();
+  glBindTexture(Target, static_cast<GLuint>(Previous));
+  if (Error != GL_NO_ERROR) {
+    glDeleteTextures(1, &Name);
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "0x%04X", Error);
+    return Failed(
+        Result, Status::GLFailed,
+        std::string("LoadTexture: OpenGL refused the compressed levels (error ") + Text + ")");
+  }
+  Result.Texture = Name;
+  Result.Target = Target;
+  Result.Width = T.Width;
+  Result.Height = T.Height;
+  Result.Channels = T.Format == StoredFormat::Bc4 || T.Format == StoredFormat::Bc4Signed   ? 1
+                    : T.Format == StoredFormat::Bc5 || T.Format == StoredFormat::Bc5Signed ? 2
+                    : T.Format == StoredFormat::Bc1 || T.Format == StoredFormat::Bc6hUnsigned ||
+                            T.Format == StoredFormat::Bc6hSigned
+                        ? 3
+                        : 4;
+  Result.InternalFormat = T.GLInternalFormat;
+  Result.Error = Status::Ok;
+  return Result;
+}
+
+TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Options) {
+  TextureResult Result;
+  Result.SourceWidth = Picture.Width;
+  Result.SourceHeight = Picture.Height;
+  const Context Current = ProbeContext();
+  if (Current.Kind == Profile::None)
+    return Failed(Result, Status::GLFailed, "LoadTexture: no OpenGL context is current");
+  const bool Floats = Current.AtLeast(30, 30) || Current.Has("GL_ARB_texture_float");
+  const bool Linear32 = Current.Desktop() || Current.Has("GL_OES_texture_float_linear");
+  if (!Floats || (Options.Float32 && !Linear32))
+    return Failed(Result, Status::Unsupported, "LoadTexture: the context has no float textures");
+  if (Options.Srgb || Options.MaxSize > 0 || Options.PowerOfTwo)
+    return Failed(Result, Status::Unsupported,
+                  "LoadTexture: sRGB, MaxSize and PowerOfTwo are not taken for float pictures");
+  const int C = Picture.Channels;
+  static const GLint Half[] = {0, 0x822D, 0x822F, 0x881B, 0x881A};
+  static const GLint Single[] = {0, 0x822E, 0x8230, 0x8815, 0x8814};
+  static const GLenum Formats[] = {0, 0x1903, 0x8227, GL_RGB, GL_RGBA};
+  const GLint Internal = Options.Float32 ? Single[C] : Half[C];
+  // The rows as the texture wants them: bottom row at t = 0 unless FlipVertically.
+  const bool Reverse = Picture.BottomRowFirst == Options.FlipVertically;
+  const size_t Row = size_t(Picture.Width) * size_t(C) * 4;
+  std::vector<unsigned char> Rows;
+  const unsigned char* Data = Picture.Pixels.data();
+  if (Reverse) {
+    Rows.resize(Picture.Pixels.size());
+    for (int Y = 0; Y < Picture.Height; ++Y)
+      std::memcpy(Rows.data() + size_t(Picture.Height - 1 - Y) * Row,
+                  Picture.Pixels.data() + size_t(Y) * Row, Row);
+    Data = Rows.data();
+  }
+  PixelStoreGuard PixelStore(Current);
+  ErrorScope Errors(Current);
+  GLint Previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Previous);
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(GL_TEXTURE_2D, Name);
+  const bool Mipmaps = Options.Mipmaps && Current.GenerateMipmap;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  GLint(Mipmaps ? Options.MinFilter : PlainFilter(Options.MinFilter)));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Options.WrapS));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Options.WrapT));
+  if (!Mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, Internal, Picture.Width, Picture.Height, 0, Formats[C], GL_FLOAT,
+               Data);
+  if (Mipmaps) Current.GenerateMipmap(GL_TEXTURE_2D);
+  const GLenum Error = Errors.TakeOwnErrors();
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
+  if (Error != GL_NO_ERROR) {
+    glDeleteTextures(1, &Name);
+    return Failed(Result, Status::GLFailed, "LoadTexture: OpenGL refused the float texture");
+  }
+  Result.Texture = Name;
+  Result.Target = GL_TEXTURE_2D;
+  Result.Width = Picture.Width;
+  Result.Height = Picture.Height;
+  Result.Channels = C;
+  Result.InternalFormat = unsigned(Internal);
+  Result.Error = Status::Ok;
+  return Result;
+}
+
+}  // namespace OpenGLutils::Gl
