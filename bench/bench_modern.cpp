@@ -4,7 +4,8 @@
 // round by round (their order alternating), so a load on the machine falls on both alike; the
 // texels of every level are compared before any timing. Prints each image's median times and
 // the ratio ours / by hand.
-// Usage: bench_modern [ROUNDS]   (9 by default)
+// Usage: bench_modern [ROUNDS [NAME]]   (9 rounds by default; NAME: only the images whose name
+// holds it, as "JPEG 512")
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -22,6 +23,8 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
 #include <stb_image.h>
 
 #include "EncodePng.h"
@@ -132,6 +135,46 @@ double Median(std::vector<double> Values) {
   return Values[Values.size() / 2];
 }
 
+// Rows top first (Channels 3 or 4, R, G, B order) as a 24- or 32-bit BMP (BI_RGB, rows padded
+// to 4 bytes, bottom first, blue first) or an uncompressed TGA (bottom first, blue first).
+std::vector<uint8_t> EncodeBmpOrTga(bool Bmp, int Width, int Height, int Channels,
+                                    const std::vector<uint8_t>& Rgb) {
+  const size_t Row = size_t(Width) * Channels, Stride = Bmp ? (Row + 3) & ~size_t(3) : Row;
+  const size_t Header = Bmp ? 54 : 18;
+  std::vector<uint8_t> File(Header + Stride * Height, 0);
+  auto Put = [&](size_t At, uint32_t Value, int Bytes) {
+    for (int K = 0; K < Bytes; ++K) File[At + K] = uint8_t(Value >> (8 * K));
+  };
+  if (Bmp) {
+    File[0] = 'B';
+    File[1] = 'M';
+    Put(2, uint32_t(File.size()), 4);
+    Put(10, 54, 4);
+    Put(14, 40, 4);
+    Put(18, uint32_t(Width), 4);
+    Put(22, uint32_t(Height), 4);
+    Put(26, 1, 2);
+    Put(28, uint32_t(Channels * 8), 2);
+  } else {
+    File[2] = 2;
+    Put(12, uint32_t(Width), 2);
+    Put(14, uint32_t(Height), 2);
+    File[16] = uint8_t(Channels * 8);
+    File[17] = Channels == 4 ? 8 : 0;
+  }
+  for (int Y = 0; Y < Height; ++Y) {
+    const uint8_t* In = Rgb.data() + size_t(Height - 1 - Y) * Row;
+    uint8_t* Out = File.data() + Header + size_t(Y) * Stride;
+    for (int X = 0; X < Width; ++X, In += Channels, Out += Channels) {
+      Out[0] = In[2];
+      Out[1] = In[1];
+      Out[2] = In[0];
+      if (Channels == 4) Out[3] = In[3];
+    }
+  }
+  return File;
+}
+
 // A smooth picture with some detail, Channels bytes a texel, rows top first.
 std::vector<uint8_t> Picture(int Width, int Height, int Channels) {
   std::vector<uint8_t> P(size_t(Width) * Height * Channels);
@@ -181,11 +224,19 @@ int main(int argc, char** argv) {
       Entries.push_back({Kind + Tag, Png, ByHandPng, "libpng"});
       Entries.push_back({Kind + Tag, Png, ByHandStb, "stb_image"});
     }
+    const std::string Bmp = Dir + "/bench_modern_" + Tag + ".bmp";
+    WriteImageFile(Bmp, EncodeBmpOrTga(true, Side, Side, 3, Picture(Side, Side, 3)));
+    Entries.push_back({"24-bit BMP " + Tag, Bmp, ByHandStb, "stb_image"});
+    const std::string Tga = Dir + "/bench_modern_" + Tag + ".tga";
+    WriteImageFile(Tga, EncodeBmpOrTga(false, Side, Side, 4, Picture(Side, Side, 4)));
+    Entries.push_back({"32-bit TGA " + Tag, Tga, ByHandStb, "stb_image"});
   }
 
   int Status = 0;
   std::printf("%-14s %-14s %10s %10s %7s\n", "image", "by hand", "ours ms", "hand ms", "ratio");
+  const std::string Only = argc > 2 ? argv[2] : "";
   for (const Entry& E : Entries) {
+    if (E.Name.find(Only) == std::string::npos) continue;
     GLuint A = Ours(E.Path), B = E.ByHand(E.Path);
     const bool Same = A && B && Levels(A) == Levels(B);
     glDeleteTextures(1, &A);

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -569,6 +570,38 @@ int main(int argc, char** argv) {
   }
   md << "\n![Loading time per megapixel](perf-jpeg.png)\n\n![Loading time per "
         "megapixel](perf-tga-bmp.png)\n\n";
+
+  // --- the modern interface ---
+  if (std::ifstream modern(res + "/modern.txt"); modern) {
+    md << "### LoadTexture against code written by hand\n\n"
+          "`bench_modern`: `OpenGLutils::LoadTexture` with its defaults against what an adopter "
+          "writes (libjpeg-turbo, libpng's simplified interface or stb_image decoding rows bottom "
+          "first, then `glTexImage2D` and `glGenerateMipmap` with the same filters and wraps), in "
+          "a 3.3 core context. The two take turns round by round, their order alternating; every "
+          "level's texels are compared before any timing. Median times, ratio ours / by hand "
+          "(under 1: ours is faster).\n\n";
+    std::string line;
+    if (std::getline(modern, line)) md << "GL_VERSION: " << line << "\n\n";
+    md << "| image | by hand | ours ms | by hand ms | ratio |\n|---|---|---|---|---|\n";
+    while (std::getline(modern, line)) {
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      if (line.find("the texels differ") != std::string::npos && w.size() >= 5) {
+        std::string name;
+        for (size_t i = 0; i + 4 < w.size(); ++i) name += (i ? " " : "") + w[i];
+        md << "| " << name << " | " << w[w.size() - 4] << " | the texels differ | | |\n";
+        continue;
+      }
+      if (w.size() < 5 || w[0] == "image" || !std::isdigit(static_cast<unsigned char>(w.back()[0])))
+        continue;
+      std::string name;
+      for (size_t i = 0; i + 4 < w.size(); ++i) name += (i ? " " : "") + w[i];
+      md << "| " << name << " | " << w[w.size() - 4] << " | " << w[w.size() - 3] << " | "
+         << w[w.size() - 2] << " | " << w.back() << " |\n";
+    }
+    md << "\n";
+  }
 
   // --- demo ---
   const char* objectNames[6] = {"cube", "cylinder", "disk", "sphere", "cone", "partial disk"};

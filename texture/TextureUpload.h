@@ -5,6 +5,7 @@
 
 #include "GLContext.h"
 #include "OpenGLutils/Texture.h"
+#include "PictureUpload.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,21 +43,38 @@ Status CheckPicture(const Image& Picture, const TextureOptions& Options, const c
 // a square.
 void ChooseSize(bool PowerOfTwo, int Limit, int& Width, int& Height);
 
-// Level 0's texels: Picture as Channels-channel texels, premultiplied and its rows reversed on
-// request, scaled to Width x Height as GLU scales. Level points at the picture's own bytes when
-// nothing changes them, otherwise into Storage. False when the heap would not give a buffer.
-bool PrepareLevel(const Image& Picture, int Channels, bool Premultiply, bool ReverseRows, int Width,
-                  int Height, std::unique_ptr<uint8_t[]>& Storage, const uint8_t*& Level);
+// Picture's packed rows as PictureRows.
+Detail::PictureRows RowsOf(const Image& Picture);
+
+// Level 0 as GL is to read it: Pixels' rows in Format, with the unpack alignment and row length
+// they need.
+struct LevelRows {
+  const uint8_t* Pixels = nullptr;
+  GLenum Format = 0;
+  GLint Alignment = 1;
+  GLint RowLength = 0;
+};
+
+// Level 0's texels: Rows as Texels (Channels the channels asked for, so that colour asked for as
+// grey is grey where grey goes up as RGB), premultiplied and its rows reversed on request,
+// scaled to Width x Height as GLU scales. Level reads Rows' own bytes where GL takes their
+// stride, byte order and row order as they are (a stride other than packed rows' only where
+// nothing scales them and GL builds the levels), otherwise packed rows in Storage. False when
+// the heap would not give a buffer.
+bool PrepareLevel(const Context& Current, const Detail::PictureRows& Rows, int Channels,
+                  const TexelFormat& Texels, bool Premultiply, bool ReverseRows, int Width,
+                  int Height, bool OwnLevels, std::unique_ptr<uint8_t[]>& Storage,
+                  LevelRows& Level);
 
 // Whether the module builds the levels itself rather than glGenerateMipmap.
 bool BuildsOwnLevels(const Context& Current, const TexelFormat& Texels, bool Mipmaps);
 
-// Uploads Level (packed rows) as level 0 of Target (GL_TEXTURE_2D or one cube map face) and,
-// with OwnLevels, every level below it down to 1 x 1, each the rounded mean of 2 x 2 texels of
-// the one above (sRGB colour averaged as linear light). The unpack alignment is as it was on
-// return. False when a scratch buffer the heap would not give left levels unmade.
+// Uploads Level as level 0 of Target (GL_TEXTURE_2D or one cube map face) and, with OwnLevels,
+// every level below it down to 1 x 1, each the rounded mean of 2 x 2 texels of the one above
+// (sRGB colour averaged as linear light). The unpack alignment and row length are as they were
+// on return. False when a scratch buffer the heap would not give left levels unmade.
 bool UploadLevels(GLenum Target, const TexelFormat& Texels, int Width, int Height,
-                  const uint8_t* Level, bool OwnLevels, bool Srgb);
+                  const LevelRows& Level, bool OwnLevels, bool Srgb);
 
 // GL_RED / GL_RG texels shown as grey (and alpha) on the texture bound to Target.
 void SetSwizzle(GLenum Target, const TexelFormat& Texels);

@@ -190,10 +190,10 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
     const Image& Face = Faces[size_t(F)];
     // GL's faces have their top row at t = 0: a picture given top row first goes up as it is.
     const bool ReverseRows = Face.BottomRowFirst != Options.FlipVertically;
-    const uint8_t* Level = nullptr;
+    Gl::LevelRows Level;
     std::unique_ptr<uint8_t[]> Storage;
-    Prepared = Gl::PrepareLevel(Face, Texels.Channels, Premultiply, ReverseRows, Side, Side,
-                                Storage, Level);
+    Prepared = Gl::PrepareLevel(Current, Gl::RowsOf(Face), Channels, Texels, Premultiply,
+                                ReverseRows, Side, Side, OwnLevels, Storage, Level);
     if (Prepared)
       Built = Gl::UploadLevels(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + F), Texels, Side, Side,
                                Level, OwnLevels, Options.Srgb);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "OpenGLutils/Image.h"
+#include "DecodeInPlace.h"
 #include "core/ByteSource.h"
 #include "core/Decoded.h"
 #include "core/Formats.h"
@@ -147,31 +148,44 @@ Status ToImage(const Decoded& From, const DecodeOptions& Options, Image& To) {
   return Status::Ok;
 }
 
-ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::string& Where) {
-  ImageResult Result;
-  if (Options.Channels < 0 || Options.Channels > 4) {
-    Result.Error = Status::Unsupported;
-    Result.Message = Where + ": Channels must be 0 to 4";
-    return Result;
+// The sniff and the decoder over Source, the picture handed to Use; the Status (with its
+// Message) of whichever step failed.
+template <class Use>
+Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::string& Where,
+           ImageFormat& Format, std::string& Message, Use Finish) {
+  if (Channels < 0 || Channels > 4) {
+    Message = Where + ": Channels must be 0 to 4";
+    return Status::Unsupported;
   }
-  const Core::FormatEntry* Entry = Sniff(Source, Result.Error);
+  Status Error = Status::Unsupported;
+  const Core::FormatEntry* Entry = Sniff(Source, Error);
   const char* Detail = nullptr;
   if (Entry) {
-    Result.Format = Entry->Format;
+    Format = Entry->Format;
     Core::DecodeRequest Request;
     Request.Classic = false;
+    Request.BottomRowFirst = BottomRowFirst;
     const Decoded Picture = Entry->Decode(Source, Request);
-    Result.Error = Picture.Error;
+    Error = Picture.Error;
     // A decoder's success with a side of 0 holds no picture: not an image.
-    if (Picture && (Picture.Width < 1 || Picture.Height < 1)) Result.Error = Status::Corrupt;
-    if (Result) Result.Error = ToImage(Picture, Options, Result.Picture);
-    if (!Result && Picture.Detail) Detail = Picture.Detail;
+    if (Picture && (Picture.Width < 1 || Picture.Height < 1)) Error = Status::Corrupt;
+    if (Error == Status::Ok) Error = Finish(Picture);
+    if (Error != Status::Ok && Picture.Detail) Detail = Picture.Detail;
   }
-  if (!Result) {
-    Result.Picture = Image();
-    Result.Message = Describe(Result.Error, Entry, Where);
-    if (Detail) Result.Message += std::string(" (") + Detail + ")";
+  if (Error != Status::Ok) {
+    Message = Describe(Error, Entry, Where);
+    if (Detail) Message += std::string(" (") + Detail + ")";
   }
+  return Error;
+}
+
+ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::string& Where) {
+  ImageResult Result;
+  // The decoder asked for the caller's row order, so that ToImage's copy keeps it.
+  Result.Error =
+      Run(Source, Options.Channels, Options.FlipVertically, Where, Result.Format, Result.Message,
+          [&](const Decoded& Picture) { return ToImage(Picture, Options, Result.Picture); });
+  if (!Result) Result.Picture = Image();
   return Result;
 }
 
@@ -217,6 +231,35 @@ auto FromFile(const std::string& Path, Action Do) -> decltype(Do(std::declval<By
 const std::string InMemory = "image in memory";
 
 }  // namespace
+
+namespace Detail {
+
+Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
+                     const PictureUse& Use, std::string& Message) {
+  Core::FileSource File(Path);
+  if (!File.IsOpen()) {
+    const Status Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound
+                             ? Status::NotFound
+                             : Status::ReadFailed;
+    Message = Describe(Error, nullptr, Path);
+    return Error;
+  }
+  ImageFormat Format = ImageFormat::Unknown;
+  return Run(File, Channels, BottomRowFirst, Path, Format, Message, Use);
+}
+
+Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool BottomRowFirst,
+                               const PictureUse& Use, std::string& Message) {
+  if (!Data && Size != 0) {
+    Message = InMemory + ": no data";
+    return Status::Unsupported;
+  }
+  Core::MemorySource Source(Data, Size);
+  ImageFormat Format = ImageFormat::Unknown;
+  return Run(Source, Channels, BottomRowFirst, InMemory, Format, Message, Use);
+}
+
+}  // namespace Detail
 
 ImageResult DecodeImage(const std::string& Path, const DecodeOptions& Options) {
   return FromFile(Path, [&](ByteSource& Source) { return Decode(Source, Options, Path); });

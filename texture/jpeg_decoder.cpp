@@ -134,6 +134,7 @@ struct JpegDecode {
   SourceReader Reader;
   bool Created;
   bool Classic;
+  bool BottomRowFirst;  // rows placed bottom first (Classic, or asked for)
   bool QuantiseColour;  // Classic with an 8-bit screen: colour through the two-pass quantiser
   bool Cmyk;
   bool Inverted;  // CMYK samples stored inverted (Adobe's APP14 marker)
@@ -163,7 +164,7 @@ void ReadHeaderStep(JpegDecode* D) {
 }
 
 unsigned char* OutputRow(const JpegDecode* D, JDIMENSION Row) {
-  const size_t At = D->Classic ? D->Info.output_height - 1 - Row : Row;
+  const size_t At = D->BottomRowFirst ? D->Info.output_height - 1 - Row : Row;
   return D->Pixels + At * D->Stride;
 }
 
@@ -510,6 +511,7 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
             (Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK);
   D->Inverted = Info.saw_Adobe_marker;
   D->Classic = Request.Classic;
+  D->BottomRowFirst = Request.Classic || Request.BottomRowFirst;
   D->QuantiseColour = DefaultJPEGPixelFormat() == jf8Bit;
   D->Channels = Request.Classic ? 4 : Grey ? 1 : 3;
   const int Width = static_cast<int>(Info.image_width);
@@ -521,7 +523,7 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   Result.Width = Width;
   Result.Height = Height;
   Result.Order = D->Channels == 4 ? Layout::Rgba : D->Channels == 1 ? Layout::Grey : Layout::Rgb;
-  Result.BottomRowFirst = Request.Classic;
+  Result.BottomRowFirst = D->BottomRowFirst;
   Result.Stride = static_cast<size_t>(Stride);
   if (!Grey && !Colour && !D->Cmyk) return Refused(JpegReason::UnsupportedColour);
   if (Request.HeaderOnly) {

@@ -42,6 +42,7 @@ struct PngDecode {
   ByteSource* Source;
   bool HeaderOnly;
   bool Classic;
+  bool BottomRowFirst;     // rows placed bottom first (Classic, or asked for)
   bool RowsStarted;        // png_read_image has begun: the last row ends the reading
   png_byte LastHeader[8];  // the latest 8-byte read: after png_read_info, the first IDAT's header
   png_uint_32 Width;
@@ -214,7 +215,8 @@ bool DecodeWithLibpng(PngDecode* D) {
     return false;
   }
   for (png_uint_32 Row = 0; Row < D->Height; ++Row) {
-    png_byte* Line = D->Pixels->data() + size_t(D->Classic ? D->Height - 1 - Row : Row) * D->Stride;
+    png_byte* Line =
+        D->Pixels->data() + size_t(D->BottomRowFirst ? D->Height - 1 - Row : Row) * D->Stride;
     // The padding after each row is never written by libpng; clear it so the buffer is defined.
     if (Stride > RowBytes) std::memset(Line + RowBytes, 0, static_cast<size_t>(Stride - RowBytes));
     D->Rows[Row] = Line;
@@ -258,6 +260,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   D.Source = &Source;
   D.HeaderOnly = Request.HeaderOnly;
   D.Classic = Request.Classic;
+  D.BottomRowFirst = Request.Classic || Request.BottomRowFirst;
   D.Pixels = &Result.Storage;
   D.Reason = PngReason::None;
   if (!DecodeWithLibpng(&D)) {
@@ -271,7 +274,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   Result.Width = static_cast<int>(D.Width);
   Result.Height = static_cast<int>(D.Height);
   Result.Order = LayoutOf(D.Channels);
-  Result.BottomRowFirst = Request.Classic;
+  Result.BottomRowFirst = D.BottomRowFirst;
   Result.Stride = D.Stride;
   Result.Pixels = Request.HeaderOnly ? nullptr : Result.Storage.data();
   return Result;

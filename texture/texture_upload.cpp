@@ -13,6 +13,7 @@
 #include "GLContext.h"
 #include "GluScale.h"
 #include "OpenGLutils/Texture.h"
+#include "PictureUpload.h"
 #include "TextureUpload.h"
 
 // Names above OpenGL 1.1 that Windows' gl.h lacks.
@@ -36,6 +37,10 @@
 #define GL_TEXTURE_SWIZZLE_G 0x8E43
 #define GL_TEXTURE_SWIZZLE_B 0x8E44
 #define GL_TEXTURE_SWIZZLE_A 0x8E45
+#endif
+#ifndef GL_BGR
+#define GL_BGR 0x80E0
+#define GL_BGRA 0x80E1
 #endif
 #ifndef GL_TEXTURE_MAX_LEVEL
 #define GL_TEXTURE_MAX_LEVEL 0x813D
@@ -95,44 +100,64 @@ using Gl::Context;
 using Gl::Profile;
 using Gl::TexelFormat;
 
-// Picture's texels as Channels-channel texels, premultiplied on request, rows in the order
-// asked for: what goes to GL (or to the scaling) when it differs from the picture itself.
-void Convert(const Image& Picture, int Channels, bool Premultiply, bool ReverseRows, uint8_t* Out) {
-  const int From = Picture.Channels;
-  const size_t Width = size_t(Picture.Width);
-  for (size_t Row = 0; Row < size_t(Picture.Height); ++Row) {
-    const size_t Source = ReverseRows ? size_t(Picture.Height) - 1 - Row : Row;
-    const uint8_t* In = Picture.Pixels.data() + Source * Width * size_t(From);
-    uint8_t* Texel = Out + Row * Width * size_t(Channels);
-    if (From == Channels && !Premultiply) {
-      std::memcpy(Texel, In, Width * size_t(Channels));
+// The offsets of R, G, B and A within a stored pixel of Order (grey repeats its one sample; A is
+// -1 without alpha).
+struct SampleOffsets {
+  int Red, Green, Blue, Alpha;
+};
+
+SampleOffsets OffsetsOf(Core::Layout Order) {
+  switch (Order) {
+    case Core::Layout::Grey: return {0, 0, 0, -1};
+    case Core::Layout::GreyAlpha: return {0, 0, 0, 1};
+    case Core::Layout::Rgb: return {0, 1, 2, -1};
+    case Core::Layout::Bgr: return {2, 1, 0, -1};
+    case Core::Layout::Rgba: return {0, 1, 2, 3};
+    case Core::Layout::Bgra: return {2, 1, 0, 3};
+  }
+  return {0, 1, 2, -1};
+}
+
+bool IsGrey(Core::Layout Order) {
+  return Order == Core::Layout::Grey || Order == Core::Layout::GreyAlpha;
+}
+
+// Rows' pixels as packed TexelChannels-byte texels, rows in the order asked for: the picture
+// with Channels channels (colour to grey when Channels is 1 or 2), premultiplied on request,
+// then grey widened where the texels have colour. What goes to GL (or to the scaling) when it
+// differs from the picture's own rows.
+void Convert(const Detail::PictureRows& Rows, int Channels, int TexelChannels, bool Premultiply,
+             bool ReverseRows, uint8_t* Out) {
+  const SampleOffsets Map = OffsetsOf(Rows.Order);
+  const int From = Core::ChannelsOf(Rows.Order);
+  const bool ToGrey = Channels <= 2 && !IsGrey(Rows.Order);
+  const bool AsStored = From == TexelChannels && !Premultiply && !ToGrey &&
+                        Rows.Order != Core::Layout::Bgr && Rows.Order != Core::Layout::Bgra;
+  const size_t Width = size_t(Rows.Width);
+  for (size_t Row = 0; Row < size_t(Rows.Height); ++Row) {
+    const size_t Source = ReverseRows ? size_t(Rows.Height) - 1 - Row : Row;
+    const uint8_t* In = Rows.Pixels + Source * Rows.Stride;
+    uint8_t* Texel = Out + Row * Width * size_t(TexelChannels);
+    if (AsStored) {
+      std::memcpy(Texel, In, Width * size_t(TexelChannels));
       continue;
     }
-    for (size_t X = 0; X < Width; ++X, In += From, Texel += Channels) {
-      unsigned R, G, B, A = 255;
-      if (From <= 2) {
-        R = G = B = In[0];
-        if (From == 2) A = In[1];
-      } else {
-        R = In[0];
-        G = In[1];
-        B = In[2];
-        if (From == 4) A = In[3];
-      }
-      if (Premultiply && (Channels == 2 || Channels == 4)) {
+    for (size_t X = 0; X < Width; ++X, In += From, Texel += TexelChannels) {
+      unsigned R = In[Map.Red], G = In[Map.Green], B = In[Map.Blue];
+      const unsigned A = Map.Alpha >= 0 ? In[Map.Alpha] : 255;
+      if (Premultiply) {
         R = (R * A + 127) / 255;
         G = (G * A + 127) / 255;
         B = (B * A + 127) / 255;
       }
-      if (Channels <= 2) {
-        Texel[0] = From <= 2 ? uint8_t(R) : uint8_t((77 * R + 150 * G + 29 * B + 128) >> 8);
-        if (Channels == 2) Texel[1] = uint8_t(A);
-      } else {
-        Texel[0] = uint8_t(R);
+      if (ToGrey) R = G = B = (77 * R + 150 * G + 29 * B + 128) >> 8;
+      Texel[0] = uint8_t(R);
+      if (TexelChannels == 2) Texel[1] = uint8_t(A);
+      if (TexelChannels >= 3) {
         Texel[1] = uint8_t(G);
         Texel[2] = uint8_t(B);
-        if (Channels == 4) Texel[3] = uint8_t(A);
       }
+      if (TexelChannels == 4) Texel[3] = uint8_t(A);
     }
   }
 }
@@ -179,15 +204,43 @@ void HalveAny(const uint8_t* In, int Width, int Height, int Channels, bool Srgb,
   }
 }
 
-// Sets and, on return, puts back GL's initial unpack alignment, which the pixel-store guard
-// holds: the module's rows are packed.
-class PackedRows {
+// Sets the unpack alignment and row length of the rows given and, on return, puts back GL's
+// initial values, which the pixel-store guard holds.
+class UnpackRows {
  public:
-  PackedRows() { glPixelStorei(GL_UNPACK_ALIGNMENT, 1); }
-  ~PackedRows() { glPixelStorei(GL_UNPACK_ALIGNMENT, 4); }
-  PackedRows(const PackedRows&) = delete;
-  PackedRows& operator=(const PackedRows&) = delete;
+  UnpackRows(GLint Alignment, GLint Length) : RowLength(Length) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, Alignment);
+    if (RowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, RowLength);
+  }
+  ~UnpackRows() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (RowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  UnpackRows(const UnpackRows&) = delete;
+  UnpackRows& operator=(const UnpackRows&) = delete;
+
+ private:
+  GLint RowLength;
 };
+
+// How GL is to read rows of RowBytes bytes Stride apart, each Width texels of Channels bytes: an
+// unpack alignment, or a row length where the stride is no alignment's; false where the context
+// cannot be told (GLES 2.0 has no row length).
+bool RowsReadable(const Context& Current, size_t RowBytes, size_t Stride, int Width, int Channels,
+                  GLint& Alignment, GLint& RowLength) {
+  RowLength = 0;
+  for (GLint A : {1, 2, 4, 8}) {
+    if ((RowBytes + size_t(A) - 1) / size_t(A) * size_t(A) == Stride) {
+      Alignment = A;
+      return true;
+    }
+  }
+  if (Current.Kind == Profile::Es && Current.Version() < 30) return false;
+  if (Stride % size_t(Channels) != 0 || Stride / size_t(Channels) > 0x7FFFFFFF) return false;
+  Alignment = 1;
+  RowLength = GLint(Stride / size_t(Channels));
+  return RowLength >= Width;
+}
 
 TextureResult Failed(TextureResult Result, Status Error, const std::string& Message) {
   Result.Error = Error;
@@ -253,31 +306,66 @@ void ChooseSize(bool PowerOfTwo, int Limit, int& Width, int& Height) {
   }
 }
 
-bool PrepareLevel(const Image& Picture, int Channels, bool Premultiply, bool ReverseRows, int Width,
-                  int Height, std::unique_ptr<uint8_t[]>& Storage, const uint8_t*& Level) {
-  Level = Picture.Pixels.data();
+Detail::PictureRows RowsOf(const Image& Picture) {
+  static const Core::Layout Orders[] = {Core::Layout::Grey, Core::Layout::GreyAlpha,
+                                        Core::Layout::Rgb, Core::Layout::Rgba};
+  Detail::PictureRows Rows;
+  Rows.Pixels = Picture.Pixels.data();
+  Rows.Width = Picture.Width;
+  Rows.Height = Picture.Height;
+  Rows.Order = Orders[std::min(4, std::max(1, Picture.Channels)) - 1];
+  Rows.Type = Picture.Type;
+  Rows.Stride = size_t(Picture.Width) * size_t(Picture.Channels);
+  Rows.BottomRowFirst = Picture.BottomRowFirst;
+  return Rows;
+}
+
+bool PrepareLevel(const Context& Current, const Detail::PictureRows& Rows, int Channels,
+                  const TexelFormat& Texels, bool Premultiply, bool ReverseRows, int Width,
+                  int Height, bool OwnLevels, std::unique_ptr<uint8_t[]>& Storage,
+                  LevelRows& Level) {
+  // The picture's own rows where GL can read them as they are (their stride through the unpack
+  // alignment or row length, blue first through GL_BGR / GL_BGRA), else one conversion into
+  // packed rows. The scaling and the module's own levels read packed rows.
+  const bool Scaled = Width != Rows.Width || Height != Rows.Height;
+  const int Stored = Core::ChannelsOf(Rows.Order);
+  const bool Blue = Rows.Order == Core::Layout::Bgr || Rows.Order == Core::Layout::Bgra;
+  const size_t RowBytes = size_t(Rows.Width) * size_t(Stored);
+  Level = LevelRows();
+  Level.Pixels = Rows.Pixels;
+  Level.Format = Texels.Format;
+  const bool AsStored =
+      !ReverseRows && !Premultiply && Texels.Channels == Stored &&
+      (Channels >= 3 || IsGrey(Rows.Order)) && (!Blue || (Current.BgrUploads() && !Scaled)) &&
+      (Rows.Stride == RowBytes || (!Scaled && !OwnLevels &&
+                                   RowsReadable(Current, RowBytes, Rows.Stride, Rows.Width, Stored,
+                                                Level.Alignment, Level.RowLength)));
+  if (AsStored && Blue) Level.Format = Stored == 3 ? GL_BGR : GL_BGRA;
   std::unique_ptr<uint8_t[]> Converted, Resized;
-  if (ReverseRows || Premultiply || Channels != Picture.Channels) {
-    Converted.reset(new (std::nothrow)
-                        uint8_t[size_t(Picture.Width) * size_t(Picture.Height) * size_t(Channels)]);
+  if (!AsStored) {
+    Converted.reset(new (
+        std::nothrow) uint8_t[size_t(Rows.Width) * size_t(Rows.Height) * size_t(Texels.Channels)]);
     if (!Converted) return false;
-    Convert(Picture, Channels, Premultiply, ReverseRows, Converted.get());
-    Level = Converted.get();
+    Convert(Rows, Channels, Texels.Channels, Premultiply, ReverseRows, Converted.get());
+    Level.Pixels = Converted.get();
+    Level.Alignment = 1;
+    Level.RowLength = 0;
   }
-  if (Width != Picture.Width || Height != Picture.Height) {
-    Resized.reset(new (std::nothrow) uint8_t[size_t(Width) * size_t(Height) * size_t(Channels)]);
+  if (Scaled) {
+    Resized.reset(new (std::nothrow)
+                      uint8_t[size_t(Width) * size_t(Height) * size_t(Texels.Channels)]);
     if (!Resized) return false;
-    const size_t Row = size_t(Picture.Width) * size_t(Channels);
+    const size_t Row = size_t(Rows.Width) * size_t(Texels.Channels);
     const Gl::GluSource Source{
-        Level, Row * size_t(Picture.Height), Picture.Width, Picture.Height, Row, Channels};
+        Level.Pixels, Row * size_t(Rows.Height), Rows.Width, Rows.Height, Row, Texels.Channels};
     // GLU's two filters as the classic upload chooses them: gluBuild2DMipmaps' own, but
     // gluScaleImage's where the width alone changes (the other leaves the last row black).
-    if (Height == Picture.Height) {
+    if (Height == Rows.Height) {
       if (!Gl::GluScaleImage(Source, Width, Height, Resized.get())) return false;
     } else {
       Gl::GluBuildScale(Source, Width, Height, Resized.get());
     }
-    Level = Resized.get();
+    Level.Pixels = Resized.get();
     Storage = std::move(Resized);
     return true;
   }
@@ -286,24 +374,27 @@ bool PrepareLevel(const Image& Picture, int Channels, bool Premultiply, bool Rev
 }
 
 bool UploadLevels(GLenum Target, const TexelFormat& Texels, int Width, int Height,
-                  const uint8_t* Level, bool OwnLevels, bool Srgb) {
-  PackedRows Packed;
-  glTexImage2D(Target, 0, Texels.Internal, Width, Height, 0, Texels.Format, GL_UNSIGNED_BYTE,
-               Level);
+                  const LevelRows& Level, bool OwnLevels, bool Srgb) {
+  {
+    UnpackRows Unpack(Level.Alignment, Level.RowLength);
+    glTexImage2D(Target, 0, Texels.Internal, Width, Height, 0, Level.Format, GL_UNSIGNED_BYTE,
+                 Level.Pixels);
+  }
   if (!OwnLevels || (Width == 1 && Height == 1)) return true;
+  UnpackRows Packed(1, 0);
   static const SrgbTables Tables;
   const size_t First =
       size_t(std::max(1, Width / 2)) * size_t(std::max(1, Height / 2)) * size_t(Texels.Channels);
   std::unique_ptr<uint8_t[]> A(new (std::nothrow) uint8_t[First]);
   std::unique_ptr<uint8_t[]> B(new (std::nothrow) uint8_t[First]);
   if (!A || !B) return false;
-  const uint8_t* Source = Level;
+  const uint8_t* Source = Level.Pixels;
   int W = Width, H = Height;
   for (GLint LevelNumber = 1; W > 1 || H > 1; ++LevelNumber) {
     HalveAny(Source, W, H, Texels.Channels, Srgb, &Tables, A.get());
     W = std::max(1, W / 2);
     H = std::max(1, H / 2);
-    glTexImage2D(Target, LevelNumber, Texels.Internal, W, H, 0, Texels.Format, GL_UNSIGNED_BYTE,
+    glTexImage2D(Target, LevelNumber, Texels.Internal, W, H, 0, Level.Format, GL_UNSIGNED_BYTE,
                  A.get());
     Source = A.get();
     std::swap(A, B);
@@ -327,13 +418,21 @@ void SetSwizzle(GLenum Target, const TexelFormat& Texels) {
 
 }  // namespace Gl
 
-TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
+namespace Detail {
+
+TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
+                         PremultiplyBy Alpha) {
   TextureResult Result;
-  Result.SourceWidth = Picture.Width;
-  Result.SourceHeight = Picture.Height;
-  std::string Message;
-  const Status Checked = Gl::CheckPicture(Picture, Options, "UploadImage", Message);
-  if (Checked != Status::Ok) return Failed(Result, Checked, Message);
+  Result.SourceWidth = Rows.Width;
+  Result.SourceHeight = Rows.Height;
+  if (Rows.Type != PixelType::UnsignedByte)
+    return Failed(Result, Status::Unsupported, "UploadImage: only 8-bit samples are uploaded");
+  if (Rows.Width <= 0 || Rows.Height <= 0)
+    return Failed(Result, Status::Corrupt, "UploadImage: the image has no pixels");
+  if (Options.Channels < 0 || Options.Channels > 4)
+    return Failed(Result, Status::Unsupported, "UploadImage: channels must be 1 to 4");
+  if (Options.MaxSize < 0)
+    return Failed(Result, Status::Unsupported, "UploadImage: MaxSize must be 0 or more");
 
   const Context Current = Gl::ProbeContext();
   if (Current.Kind == Profile::None)
@@ -341,7 +440,7 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
   if (Options.Srgb && !Current.Srgb())
     return Failed(Result, Status::Unsupported, "UploadImage: the context has no sRGB textures");
 
-  const int Channels = Options.Channels ? Options.Channels : Picture.Channels;
+  const int Channels = Options.Channels ? Options.Channels : Core::ChannelsOf(Rows.Order);
   const TexelFormat Texels = Gl::FormatFor(Current, Channels, Options.Srgb);
 
   // The size: the picture's own where the context takes any size with mipmaps and every wrap
@@ -351,20 +450,24 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
   const bool PowerOfTwo = Options.PowerOfTwo || !Current.NonPowerOfTwo();
   int Limit = std::max(1, int(Current.MaxTextureSize));
   if (Options.MaxSize > 0) Limit = std::min(Limit, Options.MaxSize);
-  int Width = Picture.Width, Height = Picture.Height;
+  int Width = Rows.Width, Height = Rows.Height;
   Gl::ChooseSize(PowerOfTwo, Limit, Width, Height);
 
-  // Level 0's texels: the picture's own bytes when nothing changes them.
-  const bool ReverseRows = Picture.BottomRowFirst == Options.FlipVertically;
-  const bool Premultiply =
-      Options.PremultiplyAlpha && (Texels.Channels == 2 || Texels.Channels == 4);
-  const uint8_t* Level = nullptr;
-  std::unique_ptr<uint8_t[]> Storage;
-  if (!Gl::PrepareLevel(Picture, Texels.Channels, Premultiply, ReverseRows, Width, Height, Storage,
-                        Level))
-    return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
-
   const bool OwnLevels = Gl::BuildsOwnLevels(Current, Texels, Options.Mipmaps);
+
+  // Level 0's texels: the picture's own rows when nothing changes them.
+  const bool ReverseRows = Rows.BottomRowFirst == Options.FlipVertically;
+  const bool HasAlpha = Alpha == PremultiplyBy::Picture
+                            ? Rows.Order == Core::Layout::GreyAlpha ||
+                                  Rows.Order == Core::Layout::Rgba ||
+                                  Rows.Order == Core::Layout::Bgra
+                            : Texels.Channels == 2 || Texels.Channels == 4;
+  const bool Premultiply = Options.PremultiplyAlpha && HasAlpha;
+  Gl::LevelRows Level;
+  std::unique_ptr<uint8_t[]> Storage;
+  if (!Gl::PrepareLevel(Current, Rows, Channels, Texels, Premultiply, ReverseRows, Width, Height,
+                        OwnLevels, Storage, Level))
+    return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
 
   Gl::PixelStoreGuard PixelStore(Current);
   Gl::ErrorScope Errors(Current);
@@ -404,6 +507,20 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
   Result.InternalFormat = unsigned(Texels.Internal);
   Result.Error = Status::Ok;
   return Result;
+}
+
+}  // namespace Detail
+
+TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
+  std::string Message;
+  const Status Checked = Gl::CheckPicture(Picture, Options, "UploadImage", Message);
+  if (Checked != Status::Ok) {
+    TextureResult Result;
+    Result.SourceWidth = Picture.Width;
+    Result.SourceHeight = Picture.Height;
+    return Failed(Result, Checked, Message);
+  }
+  return Detail::UploadRows(Gl::RowsOf(Picture), Options, Detail::PremultiplyBy::Texels);
 }
 
 }  // namespace OpenGLutils

@@ -19,6 +19,7 @@
 #include "EncodePng.h"
 #include "OpenGLutils/Texture.h"
 #include "TestContexts.h"
+#include "TestImages.h"
 
 #ifndef GL_SRGB8
 #define GL_SRGB8 0x8C41
@@ -434,6 +435,150 @@ TEST_F(ContextsTest, LoadTextureTakesTheFormatFromTheBytes) {
   const TextureResult Missing = OpenGLutils::LoadTexture("/nonexistent/photo.jpeg");
   EXPECT_EQ(Missing.Error, Status::NotFound);
   EXPECT_FALSE(Missing.Message.empty());
+}
+
+// A BMP of Width x Height noise pixels of Bits 24 or 32 (rows padded to 4 bytes, blue first),
+// stored bottom row first or, with TopDown, top first.
+std::vector<uint8_t> NoiseBmp(int Width, int Height, int Bits, bool TopDown) {
+  const size_t Stride = (size_t(Width) * size_t(Bits / 8) + 3) & ~size_t(3);
+  std::vector<uint8_t> File(54 + Stride * size_t(Height), 0);
+  auto Put32 = [&](size_t At, uint32_t Value) {
+    for (int K = 0; K < 4; ++K) File[At + size_t(K)] = uint8_t(Value >> (8 * K));
+  };
+  File[0] = 'B';
+  File[1] = 'M';
+  Put32(2, uint32_t(File.size()));
+  Put32(10, 54);
+  Put32(14, 40);
+  Put32(18, uint32_t(Width));
+  Put32(22, uint32_t(TopDown ? -Height : Height));
+  File[26] = 1;
+  File[28] = uint8_t(Bits);
+  for (size_t Row = 0; Row < size_t(Height); ++Row)
+    for (size_t I = 0; I < size_t(Width) * size_t(Bits / 8); ++I)
+      File[54 + Row * Stride + I] = Noise(Row * 1000 + I);
+  return File;
+}
+
+// An uncompressed true-colour TGA of Bits 24 or 32, bottom row first or, with TopDown, top first.
+std::vector<uint8_t> NoiseTga(int Width, int Height, int Bits, bool TopDown) {
+  std::vector<uint8_t> File(18 + size_t(Width) * size_t(Height) * size_t(Bits / 8), 0);
+  File[2] = 2;
+  File[12] = uint8_t(Width);
+  File[13] = uint8_t(Width >> 8);
+  File[14] = uint8_t(Height);
+  File[15] = uint8_t(Height >> 8);
+  File[16] = uint8_t(Bits);
+  File[17] = uint8_t((Bits == 32 ? 8 : 0) | (TopDown ? 0x20 : 0));
+  for (size_t I = 18; I < File.size(); ++I) File[I] = Noise(I);
+  return File;
+}
+
+// LoadTextureFromMemory uploads the decoder's own rows (their stride, blue-first order and row
+// order as the file has them) where it can: every level it gives is the one DecodeImage's
+// packed picture gives through UploadImage, for each kind of stored layout and each option that
+// changes the texels.
+TEST_F(ContextsTest, LoadTextureGivesTheLevelsOfDecodeImageThenUploadImage) {
+  std::vector<uint8_t> Colour(size_t(13) * 7 * 4);
+  for (size_t I = 0; I < Colour.size(); ++I) Colour[I] = Noise(I + 7);
+  JpegRequest Jpeg;
+  Jpeg.Width = 13;
+  Jpeg.Height = 7;
+  Jpeg.Quality = 95;
+  JpegRequest GreyJpeg = Jpeg;
+  GreyJpeg.Components = 1;
+  GreyJpeg.Input = JpegColour::Gray;
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+  } Files[] = {
+      {"24-bit BMP, rows padded", NoiseBmp(5, 3, 24, false)},
+      {"24-bit top-down BMP", NoiseBmp(6, 4, 24, true)},
+      {"32-bit BMP", NoiseBmp(3, 5, 32, false)},
+      {"24-bit TGA", NoiseTga(7, 3, 24, false)},
+      {"32-bit top-down TGA", NoiseTga(5, 6, 32, true)},
+      {"grey PNG", EncodePng(13, 7, 1, Colour)},
+      {"grey-alpha PNG", EncodePng(13, 7, 2, Colour)},
+      {"RGB PNG", EncodePng(13, 7, 3, Colour)},
+      {"RGBA PNG", EncodePng(13, 7, 4, Colour)},
+      {"JPEG", EncodeJpeg(Jpeg, Colour.data())},
+      {"grey JPEG", EncodeJpeg(GreyJpeg, Colour.data())},
+  };
+  const struct {
+    const char* Name;
+    bool FlipVertically, PremultiplyAlpha, PowerOfTwo;
+    int Channels;
+  } Cases[] = {
+      {"defaults", false, false, false, 0},
+      {"FlipVertically", true, false, false, 0},
+      {"Channels 1", false, false, false, 1},
+      {"Channels 4, premultiplied", false, true, false, 4},
+      {"Channels 3, premultiplied", true, true, false, 3},
+      {"PowerOfTwo", false, false, true, 0},
+  };
+  for (const auto& File : Files) {
+    ASSERT_FALSE(File.Bytes.empty()) << File.Name;
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(std::string(File.Name) + ", " + Case.Name);
+      TextureOptions Options;
+      Options.FlipVertically = Case.FlipVertically;
+      Options.PremultiplyAlpha = Case.PremultiplyAlpha;
+      Options.PowerOfTwo = Case.PowerOfTwo;
+      Options.Channels = Case.Channels;
+      Options.WrapS = Options.WrapT = 0x812F;
+      OpenGLutils::DecodeOptions Decode;
+      Decode.Channels = Case.Channels;
+      Decode.FlipVertically = !Case.FlipVertically;
+      Decode.PremultiplyAlpha = Case.PremultiplyAlpha;
+      const OpenGLutils::ImageResult Decoded =
+          OpenGLutils::DecodeImageFromMemory(File.Bytes.data(), File.Bytes.size(), Decode);
+      ASSERT_TRUE(Decoded) << Decoded.Message;
+      TextureOptions Packed = Options;
+      Packed.PremultiplyAlpha = false;  // done by the decode
+      const TextureResult Expected = OpenGLutils::UploadImage(Decoded.Picture, Packed);
+      const TextureResult Loaded =
+          OpenGLutils::LoadTextureFromMemory(File.Bytes.data(), File.Bytes.size(), Options);
+      ASSERT_TRUE(Expected) << Expected.Message;
+      ASSERT_TRUE(Loaded) << Loaded.Message;
+      EXPECT_EQ(Loaded.Width, Expected.Width);
+      EXPECT_EQ(Loaded.Height, Expected.Height);
+      EXPECT_EQ(Loaded.Channels, Expected.Channels);
+      EXPECT_EQ(Loaded.InternalFormat, Expected.InternalFormat);
+      EXPECT_EQ(AllLevels(*Tested, Loaded.Texture, Loaded.Width, Loaded.Height),
+                AllLevels(*Tested, Expected.Texture, Expected.Width, Expected.Height));
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+      glDeleteTextures(1, &Loaded.Texture);
+      glDeleteTextures(1, &Expected.Texture);
+    }
+  }
+}
+
+// Channels 1 of a colour image is grey even where the texels carry colour (sRGB, which has no
+// grey format): level 0's R, G and B are equal.
+TEST_F(ContextsTest, OneChannelOfAColourImageIsGreyInAnSrgbTexture) {
+  if (EsBefore3()) GTEST_SKIP() << "no sRGB textures";
+  Image Picture;
+  Picture.Width = 6;
+  Picture.Height = 4;
+  Picture.Channels = 3;
+  Picture.Pixels.resize(6 * 4 * 3);
+  for (size_t I = 0; I < Picture.Pixels.size(); ++I) Picture.Pixels[I] = Noise(I);
+  TextureOptions Options;
+  Options.Channels = 1;
+  Options.Srgb = true;
+  Options.Mipmaps = false;
+  Options.WrapS = Options.WrapT = 0x812F;
+  const TextureResult R = OpenGLutils::UploadImage(Picture, Options);
+  ASSERT_TRUE(R) << R.Message;
+  EXPECT_EQ(R.Channels, 1);
+  int W = 0, H = 0;
+  const std::vector<uint8_t> Level0 = ReadLevel(*Tested, R.Texture, 0, 4, R.Width, R.Height, W, H);
+  ASSERT_EQ(Level0.size(), size_t(W) * size_t(H) * 4);
+  for (size_t I = 0; I < Level0.size(); I += 4) {
+    EXPECT_EQ(Level0[I], Level0[I + 1]) << "texel " << I / 4;
+    EXPECT_EQ(Level0[I], Level0[I + 2]) << "texel " << I / 4;
+  }
+  glDeleteTextures(1, &R.Texture);
 }
 
 }  // namespace

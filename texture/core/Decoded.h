@@ -74,6 +74,9 @@ struct DecodeRequest {
   // Without it a decoder gives libjpeg's or the file's exact samples in the cheapest layout
   // (grey stays one channel).
   bool Classic = true;
+  // Without Classic: rows bottom first where the decoder places each row itself (PNG, JPEG),
+  // so that a texture's upload needs no flip of its own; BMP and TGA keep their file's order.
+  bool BottomRowFirst = false;
 };
 
 // The BMP decoder's reasons (Decoded::Reason), one for each answer the classic reader words
