@@ -23,43 +23,43 @@ namespace {
 struct Vec {
   double x, y, z;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec operator*(Vec a, Vec b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Normalize(Vec a) { return a * (1.0 / std::sqrt(Dot(a, a))); }
-Vec Mix(Vec a, Vec b, double t) { return a * (1.0 - t) + b * t; }
-double Clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
-double SmoothStep(double e0, double e1, double v) {
-  double t = Clamp01((v - e0) / (e1 - e0));
-  return t * t * (3.0 - 2.0 * t);
+Vec operator+(Vec A, Vec B) { return {A.x + B.x, A.y + B.y, A.z + B.z}; }
+Vec operator*(Vec A, double S) { return {A.x * S, A.y * S, A.z * S}; }
+Vec operator*(Vec A, Vec B) { return {A.x * B.x, A.y * B.y, A.z * B.z}; }
+double Dot(Vec A, Vec B) { return A.x * B.x + A.y * B.y + A.z * B.z; }
+Vec Normalize(Vec A) { return A * (1.0 / std::sqrt(Dot(A, A))); }
+Vec Mix(Vec A, Vec B, double T) { return A * (1.0 - T) + B * T; }
+double Clamp01(double V) { return std::min(1.0, std::max(0.0, V)); }
+double SmoothStep(double E0, double E1, double V) {
+  double T = Clamp01((V - E0) / (E1 - E0));
+  return T * T * (3.0 - 2.0 * T);
 }
 
 // Value noise on an integer lattice; the hash keeps the pictures the same on every run.
-double Hash(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<double>((h ^ (h >> 16)) & 0xFFFFFFu) / 16777215.0;
+double Hash(int X, int Y) {
+  uint32_t H = static_cast<uint32_t>(X) * 374761393u + static_cast<uint32_t>(Y) * 668265263u;
+  H = (H ^ (H >> 13)) * 1274126177u;
+  return static_cast<double>((H ^ (H >> 16)) & 0xFFFFFFu) / 16777215.0;
 }
-double Noise(double x, double y) {
-  double fx = std::floor(x), fy = std::floor(y);
-  int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-  double u = x - fx, v = y - fy;
-  u = u * u * (3.0 - 2.0 * u);
-  v = v * v * (3.0 - 2.0 * v);
-  double a = Hash(ix, iy), b = Hash(ix + 1, iy), c = Hash(ix, iy + 1), d = Hash(ix + 1, iy + 1);
-  return (a * (1 - u) + b * u) * (1 - v) + (c * (1 - u) + d * u) * v;
+double Noise(double X, double Y) {
+  double Fx = std::floor(X), Fy = std::floor(Y);
+  int Ix = static_cast<int>(Fx), Iy = static_cast<int>(Fy);
+  double U = X - Fx, V = Y - Fy;
+  U = U * U * (3.0 - 2.0 * U);
+  V = V * V * (3.0 - 2.0 * V);
+  double A = Hash(Ix, Iy), B = Hash(Ix + 1, Iy), C = Hash(Ix, Iy + 1), D = Hash(Ix + 1, Iy + 1);
+  return (A * (1 - U) + B * U) * (1 - V) + (C * (1 - U) + D * U) * V;
 }
-double Fbm(double x, double y, int octaves) {
-  double sum = 0.0, amp = 0.5, norm = 0.0;
-  for (int i = 0; i < octaves; ++i) {
-    sum += amp * Noise(x, y);
-    norm += amp;
-    x = x * 2.03 + 17.1;
-    y = y * 2.03 - 9.7;
-    amp *= 0.5;
+double Fbm(double X, double Y, int Octaves) {
+  double Sum = 0.0, Amp = 0.5, Norm = 0.0;
+  for (int I = 0; I < Octaves; ++I) {
+    Sum += Amp * Noise(X, Y);
+    Norm += Amp;
+    X = X * 2.03 + 17.1;
+    Y = Y * 2.03 - 9.7;
+    Amp *= 0.5;
   }
-  return sum / norm;
+  return Sum / Norm;
 }
 
 // The world, seen from the origin: +y up, -z straight ahead (where the background is), +z
@@ -75,12 +75,12 @@ const Vec WarmHaze = {1.0, 0.86, 0.66};
 // Towards the sun the low sky and the haze glow warm; the far side, straight ahead where the
 // background is, stays cool. A surface turned to the viewer mirrors the warm side, so it stands
 // out against the background instead of melting into it.
-double Sunward(Vec d) {
-  double h = std::sqrt(d.x * d.x + d.z * d.z);
-  double sh = std::sqrt(SunDir.x * SunDir.x + SunDir.z * SunDir.z);
-  if (h < 1e-9) return 0.0;
-  double c = (d.x * SunDir.x + d.z * SunDir.z) / (h * sh);
-  return std::pow(Clamp01(0.5 + 0.5 * c), 3.0);
+double Sunward(Vec D) {
+  double H = std::sqrt(D.x * D.x + D.z * D.z);
+  double Sh = std::sqrt(SunDir.x * SunDir.x + SunDir.z * SunDir.z);
+  if (H < 1e-9) return 0.0;
+  double C = (D.x * SunDir.x + D.z * SunDir.z) / (H * Sh);
+  return std::pow(Clamp01(0.5 + 0.5 * C), 3.0);
 }
 
 // Heights (as sines of elevation) of the far and the near range at azimuth Az (radians, 0
@@ -89,110 +89,110 @@ double Sunward(Vec d) {
 // horizon instead of a magnified, blurred ridge.
 double Behind(double Az) { return SmoothStep(-0.6, 0.2, std::cos(Az)); }
 double FarRidge(double Az) {
-  double r = 1.0 - std::fabs(2.0 * Fbm(std::cos(Az) * 4.4 + 5.0, std::sin(Az) * 4.4, 5) - 1.0);
-  return 0.012 + 0.16 * r * r * Behind(Az);
+  double R = 1.0 - std::fabs(2.0 * Fbm(std::cos(Az) * 4.4 + 5.0, std::sin(Az) * 4.4, 5) - 1.0);
+  return 0.012 + 0.16 * R * R * Behind(Az);
 }
 double NearRidge(double Az) {
   return 0.006 + 0.05 * Fbm(std::cos(Az) * 3.9 - 11.0, std::sin(Az) * 3.9 + 4.0, 4) *
                      (0.3 + 0.7 * Behind(Az));
 }
 
-Vec Sky(Vec d) {
-  double up = Clamp01(d.y);
-  Vec horizon = Mix(HorizonSky, WarmHaze, 0.75 * Sunward(d));
-  Vec c = Mix(horizon, Zenith, std::pow(up, 0.55));
+Vec Sky(Vec D) {
+  double Up = Clamp01(D.y);
+  Vec Horizon = Mix(HorizonSky, WarmHaze, 0.75 * Sunward(D));
+  Vec C = Mix(Horizon, Zenith, std::pow(Up, 0.55));
   // Clouds on a high plane; thinned towards the horizon, where they would only be a blur.
-  if (d.y > 0.0) {
-    double k = 1.0 / (d.y + 0.06);
-    double px = d.x * k * 0.9, pz = d.z * k * 0.9;
-    double f = Fbm(px + 3.0, pz * 1.6, 6);
-    double cover = SmoothStep(0.52, 0.72, f) * SmoothStep(0.02, 0.25, d.y);
-    double shade = 0.82 + 0.18 * SmoothStep(0.45, 0.85, Fbm(px * 2.0 - 4.0, pz * 3.0, 4));
-    c = Mix(c, Vec{1.0, 1.0, 1.0} * shade, cover * 0.9);
+  if (D.y > 0.0) {
+    double K = 1.0 / (D.y + 0.06);
+    double Px = D.x * K * 0.9, Pz = D.z * K * 0.9;
+    double F = Fbm(Px + 3.0, Pz * 1.6, 6);
+    double Cover = SmoothStep(0.52, 0.72, F) * SmoothStep(0.02, 0.25, D.y);
+    double Shade = 0.82 + 0.18 * SmoothStep(0.45, 0.85, Fbm(Px * 2.0 - 4.0, Pz * 3.0, 4));
+    C = Mix(C, Vec{1.0, 1.0, 1.0} * Shade, Cover * 0.9);
   }
-  double s = Dot(d, SunDir);
-  if (s > 0.0) {
-    c = c + SunColour *
-                (0.55 * std::pow(s, 900.0) + 0.35 * std::pow(s, 60.0) + 0.10 * std::pow(s, 6.0));
-    if (s > std::cos(2.2 * M_PI / 180.0)) c = Vec{1.0, 1.0, 1.0} * 1.5;
+  double S = Dot(D, SunDir);
+  if (S > 0.0) {
+    C = C + SunColour *
+                (0.55 * std::pow(S, 900.0) + 0.35 * std::pow(S, 60.0) + 0.10 * std::pow(S, 6.0));
+    if (S > std::cos(2.2 * M_PI / 180.0)) C = Vec{1.0, 1.0, 1.0} * 1.5;
   }
-  return c;
+  return C;
 }
 
 double Tile = 2.5;
 double Fog = 0.06;
 
-Vec Floor(Vec d) {
+Vec Floor(Vec D) {
   // A tiled floor one unit below the eye, fading into the haze. Large tiles and a thick haze keep
   // the fine far-off pattern out of the reflections, where per-vertex texture coordinates would
   // turn it into zigzags.
-  double k = -1.0 / d.y;
+  double K = -1.0 / D.y;
   // Half a tile across, so that no joint runs straight down the middle of the background.
-  double px = d.x * k + Tile / 2, pz = d.z * k;
-  double dist = k * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  int tx = static_cast<int>(std::floor(px / Tile)), tz = static_cast<int>(std::floor(pz / Tile));
-  bool light = ((tx + tz) & 1) != 0;
-  Vec tile = light ? Vec{0.40, 0.35, 0.29} : Vec{0.07, 0.09, 0.12};
+  double Px = D.x * K + Tile / 2, Pz = D.z * K;
+  double Dist = K * std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z);
+  int Tx = static_cast<int>(std::floor(Px / Tile)), Tz = static_cast<int>(std::floor(Pz / Tile));
+  bool Light = ((Tx + Tz) & 1) != 0;
+  Vec TileColour = Light ? Vec{0.40, 0.35, 0.29} : Vec{0.07, 0.09, 0.12};
   // Thin joints between the tiles catch a little light.
-  double fx = px / Tile - tx, fz = pz / Tile - tz;
-  double joint = std::min(std::min(fx, 1.0 - fx), std::min(fz, 1.0 - fz));
-  if (joint < 0.015) tile = Vec{0.25, 0.25, 0.27};
+  double Fx = Px / Tile - Tx, Fz = Pz / Tile - Tz;
+  double Joint = std::min(std::min(Fx, 1.0 - Fx), std::min(Fz, 1.0 - Fz));
+  if (Joint < 0.015) TileColour = Vec{0.25, 0.25, 0.27};
   // Marble: cloudy variation and a few dark veins, so that even one tile mirrored up close has
   // something to show; then the sun's warmth on the floor.
-  double cloud = Fbm(px * 0.7, pz * 0.7, 4);
-  double vein =
-      std::fabs(std::sin((px + 0.6 * pz) * 1.7 + 7.0 * Fbm(px * 0.45 + 3.0, pz * 0.45, 4)));
-  tile = tile * (0.8 + 0.4 * cloud) * (1.0 - 0.25 * (1.0 - SmoothStep(0.0, 0.2, vein)));
-  tile = tile * (Vec{0.9, 0.9, 0.9} + SunColour * (0.25 * Clamp01(SunDir.y)));
-  double fog = 1.0 - std::exp(-dist * Fog);
-  return Mix(tile, Mix(Haze, WarmHaze, 0.6 * Sunward(d)) * 0.85, fog);
+  double Cloud = Fbm(Px * 0.7, Pz * 0.7, 4);
+  double Vein =
+      std::fabs(std::sin((Px + 0.6 * Pz) * 1.7 + 7.0 * Fbm(Px * 0.45 + 3.0, Pz * 0.45, 4)));
+  TileColour = TileColour * (0.8 + 0.4 * Cloud) * (1.0 - 0.25 * (1.0 - SmoothStep(0.0, 0.2, Vein)));
+  TileColour = TileColour * (Vec{0.9, 0.9, 0.9} + SunColour * (0.25 * Clamp01(SunDir.y)));
+  double FogAmount = 1.0 - std::exp(-Dist * Fog);
+  return Mix(TileColour, Mix(Haze, WarmHaze, 0.6 * Sunward(D)) * 0.85, FogAmount);
 }
 
-Vec Environment(Vec d) {
-  d = Normalize(d);
-  double az = std::atan2(d.x, -d.z);
-  double far = FarRidge(az), near = NearRidge(az);
-  if (d.y >= 0.0 && d.y < near) {
-    double t = d.y / near;
-    Vec hill = Mix(Vec{0.16, 0.22, 0.19}, Vec{0.30, 0.37, 0.38}, t);
-    return hill * (0.85 + 0.3 * Fbm(az * 40.0, d.y * 200.0, 3));
+Vec Environment(Vec D) {
+  D = Normalize(D);
+  double Az = std::atan2(D.x, -D.z);
+  double Far = FarRidge(Az), Near = NearRidge(Az);
+  if (D.y >= 0.0 && D.y < Near) {
+    double T = D.y / Near;
+    Vec Hill = Mix(Vec{0.16, 0.22, 0.19}, Vec{0.30, 0.37, 0.38}, T);
+    return Hill * (0.85 + 0.3 * Fbm(Az * 40.0, D.y * 200.0, 3));
   }
-  if (d.y >= 0.0 && d.y < far) {
+  if (D.y >= 0.0 && D.y < Far) {
     // Rough rock, hazier towards the foot of the range.
-    double streak = Fbm(az * 70.0 + d.y * 40.0, d.y * 90.0, 5);
-    Vec rock = Mix(Vec{0.56, 0.63, 0.72}, Vec{0.34, 0.40, 0.52}, SmoothStep(0.0, 0.09, d.y));
-    rock = rock * (0.86 + 0.28 * streak);
-    double snowLine = 0.115 + 0.025 * Fbm(az * 60.0, 3.0, 3) - 0.03 * (streak - 0.5);
-    if (d.y > snowLine) rock = Mix(rock, Vec{0.95, 0.96, 0.99} * (0.85 + 0.2 * streak), 0.9);
+    double Streak = Fbm(Az * 70.0 + D.y * 40.0, D.y * 90.0, 5);
+    Vec Rock = Mix(Vec{0.56, 0.63, 0.72}, Vec{0.34, 0.40, 0.52}, SmoothStep(0.0, 0.09, D.y));
+    Rock = Rock * (0.86 + 0.28 * Streak);
+    double SnowLine = 0.115 + 0.025 * Fbm(Az * 60.0, 3.0, 3) - 0.03 * (Streak - 0.5);
+    if (D.y > SnowLine) Rock = Mix(Rock, Vec{0.95, 0.96, 0.99} * (0.85 + 0.2 * Streak), 0.9);
     // The side facing the sun's azimuth a little brighter.
-    double lit = 0.92 + 0.12 * std::cos(az - std::atan2(SunDir.x, -SunDir.z));
-    return rock * lit;
+    double Lit = 0.92 + 0.12 * std::cos(Az - std::atan2(SunDir.x, -SunDir.z));
+    return Rock * Lit;
   }
-  if (d.y < 0.0) return Floor(d);
-  return Sky(d);
+  if (D.y < 0.0) return Floor(D);
+  return Sky(D);
 }
 
 // Box-filtered over a Grid x Grid pattern inside the pixel; a zero direction paints black.
 template <typename DirAt>
 std::vector<uint8_t> Paint(int Width, int Height, int Grid, DirAt dirAt) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(Width) * Height * 3);
-  for (int j = 0; j < Height; ++j) {
-    for (int i = 0; i < Width; ++i) {
-      Vec sum = {0, 0, 0};
-      for (int sj = 0; sj < Grid; ++sj)
-        for (int si = 0; si < Grid; ++si) {
-          Vec d = dirAt(i + (si + 0.5) / Grid, j + (sj + 0.5) / Grid);
-          if (Dot(d, d) > 0.0) sum = sum + Environment(d);
+  std::vector<uint8_t> Rgb(static_cast<size_t>(Width) * Height * 3);
+  for (int J = 0; J < Height; ++J) {
+    for (int I = 0; I < Width; ++I) {
+      Vec Sum = {0, 0, 0};
+      for (int Sj = 0; Sj < Grid; ++Sj)
+        for (int Si = 0; Si < Grid; ++Si) {
+          Vec D = dirAt(I + (Si + 0.5) / Grid, J + (Sj + 0.5) / Grid);
+          if (Dot(D, D) > 0.0) Sum = Sum + Environment(D);
         }
-      sum = sum * (1.0 / (Grid * Grid));
-      uint8_t* p = &rgb[(static_cast<size_t>(j) * Width + i) * 3];
+      Sum = Sum * (1.0 / (Grid * Grid));
+      uint8_t* P = &Rgb[(static_cast<size_t>(J) * Width + I) * 3];
       // A gentle gamma lift so the dark floor keeps some detail.
-      p[0] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(sum.x), 0.9)));
-      p[1] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(sum.y), 0.9)));
-      p[2] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(sum.z), 0.9)));
+      P[0] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(Sum.x), 0.9)));
+      P[1] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(Sum.y), 0.9)));
+      P[2] = static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(Sum.z), 0.9)));
     }
   }
-  return rgb;
+  return Rgb;
 }
 
 // The chrome ball: pixel (x, y) of the unit disc is the ball's normal seen from far away along
@@ -200,17 +200,17 @@ std::vector<uint8_t> Paint(int Width, int Height, int Grid, DirAt dirAt) {
 // map generation, so the top of the picture is the sky. Outside the disc, which generation never
 // reaches, each angle repeats a point just inside the rim, so filtering and mipmaps pull in no
 // foreign colour.
-Vec SphereMapDir(int Size, double px, double py) {
-  double x = 2.0 * px / Size - 1.0, y = 1.0 - 2.0 * py / Size;
-  double rr = x * x + y * y;
-  if (rr > 1.0) {
-    double s = 0.98 / std::sqrt(rr);
-    x *= s;
-    y *= s;
-    rr = 0.98 * 0.98;
+Vec SphereMapDir(int Size, double Px, double Py) {
+  double X = 2.0 * Px / Size - 1.0, Y = 1.0 - 2.0 * Py / Size;
+  double Rr = X * X + Y * Y;
+  if (Rr > 1.0) {
+    double S = 0.98 / std::sqrt(Rr);
+    X *= S;
+    Y *= S;
+    Rr = 0.98 * 0.98;
   }
-  double nz = std::sqrt(1.0 - rr);
-  return {2.0 * nz * x, 2.0 * nz * y, 2.0 * nz * nz - 1.0};
+  double Nz = std::sqrt(1.0 - Rr);
+  return {2.0 * Nz * X, 2.0 * Nz * Y, 2.0 * Nz * Nz - 1.0};
 }
 
 // The cube map: the direction GL looks up at (s, t) of face Face (+X, -X, +Y, -Y, +Z, -Z), as
@@ -246,40 +246,40 @@ Vec CubeCrossDir(int Side, double Px, double Py, bool& Inside) {
 
 // The background: straight ahead with the demo's own 45-degree vertical field of view and the
 // 1.33 : 1 shape of its background quad, squeezed into the texture.
-Vec BackgroundDir(int Width, int Height, double px, double py) {
-  const double half = std::tan(22.5 * M_PI / 180.0);
-  double x = (2.0 * px / Width - 1.0) * half * 1.33, y = (1.0 - 2.0 * py / Height) * half;
-  return {x, y, -1.0};
+Vec BackgroundDir(int Width, int Height, double Px, double Py) {
+  const double Half = std::tan(22.5 * M_PI / 180.0);
+  double X = (2.0 * Px / Width - 1.0) * Half * 1.33, Y = (1.0 - 2.0 * Py / Height) * Half;
+  return {X, Y, -1.0};
 }
 
 bool WriteJpeg(const std::string& Path, int Width, int Height, const std::vector<uint8_t>& Rgb) {
-  FILE* f = std::fopen(Path.c_str(), "wb");
-  if (!f) {
+  FILE* F = std::fopen(Path.c_str(), "wb");
+  if (!F) {
     std::perror(Path.c_str());
     return false;
   }
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = static_cast<JDIMENSION>(Width);
-  cinfo.image_height = static_cast<JDIMENSION>(Height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  cinfo.optimize_coding = TRUE;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&Rgb[static_cast<size_t>(cinfo.next_scanline) * Width * 3]);
-    jpeg_write_scanlines(&cinfo, &row, 1);
+  jpeg_compress_struct Cinfo;
+  jpeg_error_mgr Jerr;
+  Cinfo.err = jpeg_std_error(&Jerr);
+  jpeg_create_compress(&Cinfo);
+  jpeg_stdio_dest(&Cinfo, F);
+  Cinfo.image_width = static_cast<JDIMENSION>(Width);
+  Cinfo.image_height = static_cast<JDIMENSION>(Height);
+  Cinfo.input_components = 3;
+  Cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&Cinfo);
+  jpeg_set_quality(&Cinfo, 90, TRUE);
+  Cinfo.optimize_coding = TRUE;
+  jpeg_start_compress(&Cinfo, TRUE);
+  while (Cinfo.next_scanline < Cinfo.image_height) {
+    JSAMPROW Row = const_cast<JSAMPROW>(&Rgb[static_cast<size_t>(Cinfo.next_scanline) * Width * 3]);
+    jpeg_write_scanlines(&Cinfo, &Row, 1);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  bool ok = std::fclose(f) == 0;
-  if (ok) std::printf("wrote %s (%d x %d)\n", Path.c_str(), Width, Height);
-  return ok;
+  jpeg_finish_compress(&Cinfo);
+  jpeg_destroy_compress(&Cinfo);
+  bool Ok = std::fclose(F) == 0;
+  if (Ok) std::printf("wrote %s (%d x %d)\n", Path.c_str(), Width, Height);
+  return Ok;
 }
 
 // --- The icon -----------------------------------------------------------------------------------
@@ -290,58 +290,58 @@ struct Picture {
   std::vector<uint8_t> Rgba;
 };
 
-uint8_t Channel(double v) {
-  return static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(v), 0.9)));
+uint8_t Channel(double V) {
+  return static_cast<uint8_t>(std::lround(255.0 * std::pow(Clamp01(V), 0.9)));
 }
 
 // The chrome ball before the background on a tile with rounded corners, box-filtered over a
 // Grid x Grid pattern inside each pixel. Coordinates u, v run from -1 to 1 across the tile, v up.
 Picture PaintIcon(int Size, int Grid) {
-  const double half = std::tan(22.5 * M_PI / 180.0);
-  const double corner = 0.36, radius = 0.70, ballX = 0.0, ballY = 0.06;
-  Picture pic{Size, std::vector<uint8_t>(static_cast<size_t>(Size) * Size * 4)};
-  for (int j = 0; j < Size; ++j) {
-    for (int i = 0; i < Size; ++i) {
-      Vec sum = {0, 0, 0};
-      int covered = 0;
-      for (int sj = 0; sj < Grid; ++sj) {
-        for (int si = 0; si < Grid; ++si) {
-          double u = 2.0 * (i + (si + 0.5) / Grid) / Size - 1.0;
-          double v = 1.0 - 2.0 * (j + (sj + 0.5) / Grid) / Size;
+  const double Half = std::tan(22.5 * M_PI / 180.0);
+  const double Corner = 0.36, Radius = 0.70, BallX = 0.0, BallY = 0.06;
+  Picture Pic{Size, std::vector<uint8_t>(static_cast<size_t>(Size) * Size * 4)};
+  for (int J = 0; J < Size; ++J) {
+    for (int I = 0; I < Size; ++I) {
+      Vec Sum = {0, 0, 0};
+      int Covered = 0;
+      for (int Sj = 0; Sj < Grid; ++Sj) {
+        for (int Si = 0; Si < Grid; ++Si) {
+          double U = 2.0 * (I + (Si + 0.5) / Grid) / Size - 1.0;
+          double V = 1.0 - 2.0 * (J + (Sj + 0.5) / Grid) / Size;
           // Inside the tile: the square less its rounded corners.
-          double cu = std::max(0.0, std::fabs(u) - (1.0 - corner));
-          double cv = std::max(0.0, std::fabs(v) - (1.0 - corner));
-          if (cu * cu + cv * cv > corner * corner) continue;
-          ++covered;
-          double x = (u - ballX) / radius, y = (v - ballY) / radius, rr = x * x + y * y;
-          Vec c;
-          if (rr < 1.0) {
+          double Cu = std::max(0.0, std::fabs(U) - (1.0 - Corner));
+          double Cv = std::max(0.0, std::fabs(V) - (1.0 - Corner));
+          if (Cu * Cu + Cv * Cv > Corner * Corner) continue;
+          ++Covered;
+          double X = (U - BallX) / Radius, Y = (V - BallY) / Radius, Rr = X * X + Y * Y;
+          Vec C;
+          if (Rr < 1.0) {
             // The ball mirrors the world (the sphere map's direction); a little darker at the
             // rim, where chrome turns away, so that its edge reads even at 16 pixels.
-            double nz = std::sqrt(1.0 - rr);
-            c = Environment({2.0 * nz * x, 2.0 * nz * y, 2.0 * nz * nz - 1.0}) *
-                (0.72 + 0.28 * SmoothStep(0.0, 0.35, nz));
+            double Nz = std::sqrt(1.0 - Rr);
+            C = Environment({2.0 * Nz * X, 2.0 * Nz * Y, 2.0 * Nz * Nz - 1.0}) *
+                (0.72 + 0.28 * SmoothStep(0.0, 0.35, Nz));
           } else {
             // The background straight ahead, the horizon a little below the middle, and the
             // ball's soft shadow on the floor.
-            c = Environment({u * half, (v + 0.25) * half, -1.0});
-            double sx = (u - ballX) / (radius * 1.05),
-                   sy = (v - (ballY - radius * 0.98)) / (radius * 0.22);
-            c = c * (1.0 - 0.55 * (1.0 - SmoothStep(0.4, 1.0, std::sqrt(sx * sx + sy * sy))));
+            C = Environment({U * Half, (V + 0.25) * Half, -1.0});
+            double Sx = (U - BallX) / (Radius * 1.05),
+                   Sy = (V - (BallY - Radius * 0.98)) / (Radius * 0.22);
+            C = C * (1.0 - 0.55 * (1.0 - SmoothStep(0.4, 1.0, std::sqrt(Sx * Sx + Sy * Sy))));
           }
-          sum = sum + c;
+          Sum = Sum + C;
         }
       }
-      uint8_t* p = &pic.Rgba[(static_cast<size_t>(j) * Size + i) * 4];
-      if (covered == 0) continue;  // transparent black
-      sum = sum * (1.0 / covered);
-      p[0] = Channel(sum.x);
-      p[1] = Channel(sum.y);
-      p[2] = Channel(sum.z);
-      p[3] = static_cast<uint8_t>(std::lround(255.0 * covered / (Grid * Grid)));
+      uint8_t* P = &Pic.Rgba[(static_cast<size_t>(J) * Size + I) * 4];
+      if (Covered == 0) continue;  // transparent black
+      Sum = Sum * (1.0 / Covered);
+      P[0] = Channel(Sum.x);
+      P[1] = Channel(Sum.y);
+      P[2] = Channel(Sum.z);
+      P[3] = static_cast<uint8_t>(std::lround(255.0 * Covered / (Grid * Grid)));
     }
   }
-  return pic;
+  return Pic;
 }
 
 void Put16(std::vector<uint8_t>& Out, uint32_t V) {
@@ -353,70 +353,70 @@ void Put32(std::vector<uint8_t>& Out, uint32_t V) {
   Put16(Out, V >> 16);
 }
 void Put32BigEndian(std::vector<uint8_t>& Out, uint32_t V) {
-  for (int shift = 24; shift >= 0; shift -= 8) Out.push_back(static_cast<uint8_t>(V >> shift));
+  for (int Shift = 24; Shift >= 0; Shift -= 8) Out.push_back(static_cast<uint8_t>(V >> Shift));
 }
 
 // An icon image as Windows stores it: a BITMAPINFOHEADER of twice the height, the B, G, R, A rows
 // bottom row first, then the AND mask (1 bit a pixel, rows of whole 32-bit words; set where the
 // picture is transparent) for programs that draw without alpha.
 std::vector<uint8_t> IconBitmap(const Picture& Pic) {
-  const int n = Pic.Size;
-  const int maskStride = (n + 31) / 32 * 4;
-  std::vector<uint8_t> out;
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(n));
-  Put32(out, static_cast<uint32_t>(2 * n));
-  Put16(out, 1);   // planes
-  Put16(out, 32);  // bits per pixel
-  Put32(out, 0);   // BI_RGB
-  Put32(out, static_cast<uint32_t>(n * n * 4 + maskStride * n));
-  for (int k = 0; k < 4; ++k) Put32(out, 0);  // resolution, colours used and important
-  for (int j = n - 1; j >= 0; --j)
-    for (int i = 0; i < n; ++i) {
-      const uint8_t* p = &Pic.Rgba[(static_cast<size_t>(j) * n + i) * 4];
-      out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+  const int N = Pic.Size;
+  const int MaskStride = (N + 31) / 32 * 4;
+  std::vector<uint8_t> Out;
+  Put32(Out, 40);
+  Put32(Out, static_cast<uint32_t>(N));
+  Put32(Out, static_cast<uint32_t>(2 * N));
+  Put16(Out, 1);   // planes
+  Put16(Out, 32);  // bits per pixel
+  Put32(Out, 0);   // BI_RGB
+  Put32(Out, static_cast<uint32_t>(N * N * 4 + MaskStride * N));
+  for (int K = 0; K < 4; ++K) Put32(Out, 0);  // resolution, colours used and important
+  for (int J = N - 1; J >= 0; --J)
+    for (int I = 0; I < N; ++I) {
+      const uint8_t* P = &Pic.Rgba[(static_cast<size_t>(J) * N + I) * 4];
+      Out.insert(Out.end(), {P[2], P[1], P[0], P[3]});
     }
-  for (int j = n - 1; j >= 0; --j) {
-    std::vector<uint8_t> row(static_cast<size_t>(maskStride), 0);
-    for (int i = 0; i < n; ++i)
-      if (Pic.Rgba[(static_cast<size_t>(j) * n + i) * 4 + 3] == 0)
-        row[i / 8] = static_cast<uint8_t>(row[i / 8] | (0x80 >> (i % 8)));
-    out.insert(out.end(), row.begin(), row.end());
+  for (int J = N - 1; J >= 0; --J) {
+    std::vector<uint8_t> Row(static_cast<size_t>(MaskStride), 0);
+    for (int I = 0; I < N; ++I)
+      if (Pic.Rgba[(static_cast<size_t>(J) * N + I) * 4 + 3] == 0)
+        Row[I / 8] = static_cast<uint8_t>(Row[I / 8] | (0x80 >> (I % 8)));
+    Out.insert(Out.end(), Row.begin(), Row.end());
   }
-  return out;
+  return Out;
 }
 
 void PutChunk(std::vector<uint8_t>& Out, const char* Type, const std::vector<uint8_t>& Data) {
   Put32BigEndian(Out, static_cast<uint32_t>(Data.size()));
-  std::vector<uint8_t> body(Type, Type + 4);
-  body.insert(body.end(), Data.begin(), Data.end());
-  Out.insert(Out.end(), body.begin(), body.end());
-  Put32BigEndian(Out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  std::vector<uint8_t> Body(Type, Type + 4);
+  Body.insert(Body.end(), Data.begin(), Data.end());
+  Out.insert(Out.end(), Body.begin(), Body.end());
+  Put32BigEndian(Out, static_cast<uint32_t>(crc32(0, Body.data(), static_cast<uInt>(Body.size()))));
 }
 
 // The large image as a PNG (8-bit RGBA, no ancillary chunks), as Windows Vista and later take it
 // inside an icon; each row with the Sub filter, which suits smooth pictures.
 bool IconPng(const Picture& Pic, std::vector<uint8_t>& Out) {
-  const int n = Pic.Size;
-  std::vector<uint8_t> raw;
-  for (int j = 0; j < n; ++j) {
-    raw.push_back(1);  // Sub
-    const uint8_t* row = &Pic.Rgba[static_cast<size_t>(j) * n * 4];
-    for (int k = 0; k < n * 4; ++k)
-      raw.push_back(static_cast<uint8_t>(row[k] - (k >= 4 ? row[k - 4] : 0)));
+  const int N = Pic.Size;
+  std::vector<uint8_t> Raw;
+  for (int J = 0; J < N; ++J) {
+    Raw.push_back(1);  // Sub
+    const uint8_t* Row = &Pic.Rgba[static_cast<size_t>(J) * N * 4];
+    for (int K = 0; K < N * 4; ++K)
+      Raw.push_back(static_cast<uint8_t>(Row[K] - (K >= 4 ? Row[K - 4] : 0)));
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+  uLongf PackedSize = compressBound(static_cast<uLong>(Raw.size()));
+  std::vector<uint8_t> Packed(PackedSize);
+  if (compress2(Packed.data(), &PackedSize, Raw.data(), static_cast<uLong>(Raw.size()), 9) != Z_OK)
     return false;
-  packed.resize(packedSize);
+  Packed.resize(PackedSize);
   Out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  Put32BigEndian(header, static_cast<uint32_t>(n));
-  Put32BigEndian(header, static_cast<uint32_t>(n));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
-  PutChunk(Out, "IHDR", header);
-  PutChunk(Out, "IDAT", packed);
+  std::vector<uint8_t> Header;
+  Put32BigEndian(Header, static_cast<uint32_t>(N));
+  Put32BigEndian(Header, static_cast<uint32_t>(N));
+  Header.insert(Header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
+  PutChunk(Out, "IHDR", Header);
+  PutChunk(Out, "IDAT", Packed);
   PutChunk(Out, "IEND", {});
   return true;
 }
@@ -427,39 +427,39 @@ bool WriteIcon(const std::string& Path) {
   struct Size {
     int Pixels, Grid;
   };
-  const Size sizes[] = {{16, 8}, {32, 6}, {48, 5}, {256, 3}};
-  std::vector<std::vector<uint8_t>> images;
-  for (const Size& s : sizes) {
-    Picture pic = PaintIcon(s.Pixels, s.Grid);
-    std::vector<uint8_t> image;
-    if (s.Pixels < 256) image = IconBitmap(pic);
-    else if (!IconPng(pic, image)) return false;
-    images.push_back(image);
+  const Size Sizes[] = {{16, 8}, {32, 6}, {48, 5}, {256, 3}};
+  std::vector<std::vector<uint8_t>> Images;
+  for (const Size& S : Sizes) {
+    Picture Pic = PaintIcon(S.Pixels, S.Grid);
+    std::vector<uint8_t> Image;
+    if (S.Pixels < 256) Image = IconBitmap(Pic);
+    else if (!IconPng(Pic, Image)) return false;
+    Images.push_back(Image);
   }
-  std::vector<uint8_t> out;
-  Put16(out, 0);
-  Put16(out, 1);  // an icon, not a cursor
-  Put16(out, static_cast<uint32_t>(images.size()));
-  uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
-  for (size_t k = 0; k < images.size(); ++k) {
-    uint8_t side = static_cast<uint8_t>(sizes[k].Pixels % 256);
-    out.insert(out.end(), {side, side, 0, 0});  // width, height, no palette, reserved
-    Put16(out, 1);                              // planes
-    Put16(out, 32);                             // bits per pixel
-    Put32(out, static_cast<uint32_t>(images[k].size()));
-    Put32(out, offset);
-    offset += static_cast<uint32_t>(images[k].size());
+  std::vector<uint8_t> Out;
+  Put16(Out, 0);
+  Put16(Out, 1);  // an icon, not a cursor
+  Put16(Out, static_cast<uint32_t>(Images.size()));
+  uint32_t Offset = static_cast<uint32_t>(6 + 16 * Images.size());
+  for (size_t K = 0; K < Images.size(); ++K) {
+    uint8_t Side = static_cast<uint8_t>(Sizes[K].Pixels % 256);
+    Out.insert(Out.end(), {Side, Side, 0, 0});  // width, height, no palette, reserved
+    Put16(Out, 1);                              // planes
+    Put16(Out, 32);                             // bits per pixel
+    Put32(Out, static_cast<uint32_t>(Images[K].size()));
+    Put32(Out, Offset);
+    Offset += static_cast<uint32_t>(Images[K].size());
   }
-  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
-  FILE* f = std::fopen(Path.c_str(), "wb");
-  if (!f) {
+  for (const auto& Image : Images) Out.insert(Out.end(), Image.begin(), Image.end());
+  FILE* F = std::fopen(Path.c_str(), "wb");
+  if (!F) {
     std::perror(Path.c_str());
     return false;
   }
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) std::printf("wrote %s (16, 32, 48 and 256 pixels)\n", Path.c_str());
-  return ok;
+  bool Ok = std::fwrite(Out.data(), 1, Out.size(), F) == Out.size();
+  Ok = std::fclose(F) == 0 && Ok;
+  if (Ok) std::printf("wrote %s (16, 32, 48 and 256 pixels)\n", Path.c_str());
+  return Ok;
 }
 
 // The cube map: a horizontal cross of six faces of 256 x 256.
@@ -478,15 +478,15 @@ bool WriteCubeCross(const std::string& Path) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--cube") return WriteCubeCross(argv[2]) ? 0 : 1;
-  std::string dir = argc > 1 ? argv[1] : ".";
-  const int mapSize = 512, bgWidth = 1024, bgHeight = 512;
-  auto map =
-      Paint(mapSize, mapSize, 4, [&](double x, double y) { return SphereMapDir(mapSize, x, y); });
-  auto bg = Paint(bgWidth, bgHeight, 3,
-                  [&](double x, double y) { return BackgroundDir(bgWidth, bgHeight, x, y); });
-  bool ok = WriteJpeg(dir + "/Reflect.jpg", mapSize, mapSize, map);
-  ok = WriteCubeCross(dir + "/ReflectCube.jpg") && ok;
-  ok = WriteJpeg(dir + "/BG.jpg", bgWidth, bgHeight, bg) && ok;
-  ok = WriteIcon(dir + "/envmap.ico") && ok;
-  return ok ? 0 : 1;
+  std::string Dir = argc > 1 ? argv[1] : ".";
+  const int MapSize = 512, BgWidth = 1024, BgHeight = 512;
+  auto Map =
+      Paint(MapSize, MapSize, 4, [&](double X, double Y) { return SphereMapDir(MapSize, X, Y); });
+  auto Bg = Paint(BgWidth, BgHeight, 3,
+                  [&](double X, double Y) { return BackgroundDir(BgWidth, BgHeight, X, Y); });
+  bool Ok = WriteJpeg(Dir + "/Reflect.jpg", MapSize, MapSize, Map);
+  Ok = WriteCubeCross(Dir + "/ReflectCube.jpg") && Ok;
+  Ok = WriteJpeg(Dir + "/BG.jpg", BgWidth, BgHeight, Bg) && Ok;
+  Ok = WriteIcon(Dir + "/envmap.ico") && Ok;
+  return Ok ? 0 : 1;
 }

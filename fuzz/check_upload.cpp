@@ -17,34 +17,34 @@ volatile unsigned Seen;
 
 GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const void* Pixels, GLenum,
                      GLenum) {
-  const uint64_t w = Width, h = Height;
-  const bool rgba = Format == GL_RGBA || Format == GL_BGRA;
+  const uint64_t W = Width, H = Height;
+  const bool Rgba = Format == GL_RGBA || Format == GL_BGRA;
   // The unpack alignment stays 4: three-channel rows start at multiples of 4 bytes.
-  const uint64_t stride = rgba ? w * 4 : (w * 3 + 3) & ~uint64_t(3);
-  const uint64_t row = w * (rgba ? 4 : 3);
-  const uint64_t extent = (w == 0 || h == 0) ? 0 : (h - 1) * stride + row;
+  const uint64_t Stride = Rgba ? W * 4 : (W * 3 + 3) & ~uint64_t(3);
+  const uint64_t Row = W * (Rgba ? 4 : 3);
+  const uint64_t Extent = (W == 0 || H == 0) ? 0 : (H - 1) * Stride + Row;
 
-  const unsigned char* p = static_cast<const unsigned char*>(Pixels);
-  if (extent && !p) __builtin_trap();
-  unsigned sum = 0;
-  bool opaque = rgba;
-  for (uint64_t y = 0; y < h && extent; ++y) {
-    const unsigned char* r = p + y * stride;
-    for (uint64_t i = 0; i < row; ++i) sum += r[i];
-    if (rgba)
-      for (uint64_t x = 0; x < w; ++x) opaque = opaque && r[x * 4 + 3] == 0xFF;
+  const unsigned char* P = static_cast<const unsigned char*>(Pixels);
+  if (Extent && !P) __builtin_trap();
+  unsigned Sum = 0;
+  bool Opaque = Rgba;
+  for (uint64_t Y = 0; Y < H && Extent; ++Y) {
+    const unsigned char* R = P + Y * Stride;
+    for (uint64_t I = 0; I < Row; ++I) Sum += R[I];
+    if (Rgba)
+      for (uint64_t X = 0; X < W; ++X) Opaque = Opaque && R[X * 4 + 3] == 0xFF;
   }
-  Sink = sum;
+  Sink = Sum;
   // A branch on the bytes read (a conditional store cannot become a conditional move), so that
   // memcheck reports pixels that were never written.
-  if (sum == 0x5EED5EEDu) Seen = 1;
+  if (Sum == 0x5EED5EEDu) Seen = 1;
 
   ++Uploads;
   Last.Width = Width;
   Last.Height = Height;
   Last.Format = Format;
-  Last.Extent = extent;
-  Last.OpaqueAlpha = opaque;
+  Last.Extent = Extent;
+  Last.OpaqueAlpha = Opaque;
   return LastTextureName = static_cast<GLuint>(Uploads);
 }
 

@@ -10,31 +10,31 @@
 #include "harness.h"
 
 int main(int argc, char** argv) {
-  const FuzzTarget* target = argc > 2 ? FindFuzzTarget(argv[1]) : nullptr;
-  if (!target) {
+  const FuzzTarget* Target = argc > 2 ? FindFuzzTarget(argv[1]) : nullptr;
+  if (!Target) {
     std::fprintf(stderr, "usage: explain_input TARGET FILE...   (TARGET as in fuzz/regressions)\n");
     return 2;
   }
-  int broken = 0;
-  for (int i = 2; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+  int Broken = 0;
+  for (int I = 2; I < argc; ++I) {
+    std::ifstream In(argv[I], std::ios::binary);
+    std::vector<uint8_t> Bytes{std::istreambuf_iterator<char>(In),
                                std::istreambuf_iterator<char>()};
-    FuzzOutcome o = RunFuzzInput(*target, bytes.data(), bytes.size(), &CheckedUploadProbe);
-    std::printf("%s\t%s", argv[i], o.Result ? "true" : "false");
-    for (const MessageRecord& m : o.Messages)
-      std::printf("\t[%s] %s", m.Caption.c_str(), m.Text.c_str());
-    if (o.Uploads > 0)
-      std::printf("\tupload %ux%u %s", o.Upload.Width, o.Upload.Height,
-                  o.Upload.Format == GL_RGBA   ? "GL_RGBA"
-                  : o.Upload.Format == GL_BGRA ? "GL_BGRA"
-                  : o.Upload.Format == GL_BGR  ? "GL_BGR"
+    FuzzOutcome O = RunFuzzInput(*Target, Bytes.data(), Bytes.size(), &CheckedUploadProbe);
+    std::printf("%s\t%s", argv[I], O.Result ? "true" : "false");
+    for (const MessageRecord& M : O.Messages)
+      std::printf("\t[%s] %s", M.Caption.c_str(), M.Text.c_str());
+    if (O.Uploads > 0)
+      std::printf("\tupload %ux%u %s", O.Upload.Width, O.Upload.Height,
+                  O.Upload.Format == GL_RGBA   ? "GL_RGBA"
+                  : O.Upload.Format == GL_BGRA ? "GL_BGRA"
+                  : O.Upload.Format == GL_BGR  ? "GL_BGR"
                                                : "GL_RGB");
-    if (!o.Violation.empty()) {
-      std::printf("\tCONTRACT BROKEN: %s", o.Violation.c_str());
-      ++broken;
+    if (!O.Violation.empty()) {
+      std::printf("\tCONTRACT BROKEN: %s", O.Violation.c_str());
+      ++Broken;
     }
     std::printf("\n");
   }
-  return broken ? 1 : 0;
+  return Broken ? 1 : 0;
 }

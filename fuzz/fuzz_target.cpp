@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  FuzzOutcome o = RunFuzzInput(*Target, Data, Size, &CheckedUploadProbe);
-  if (!o.Violation.empty()) {
-    std::fprintf(stderr, "result contract broken (%s): %s\n", Target->Name, o.Violation.c_str());
+  FuzzOutcome O = RunFuzzInput(*Target, Data, Size, &CheckedUploadProbe);
+  if (!O.Violation.empty()) {
+    std::fprintf(stderr, "result contract broken (%s): %s\n", Target->Name, O.Violation.c_str());
     std::abort();
   }
   return 0;

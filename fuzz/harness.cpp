@@ -24,8 +24,8 @@ const FuzzTarget FuzzTargets[] = {
 const size_t FuzzTargetCount = sizeof(FuzzTargets) / sizeof(FuzzTargets[0]);
 
 const FuzzTarget* FindFuzzTarget(const std::string& Name) {
-  for (const FuzzTarget& t : FuzzTargets)
-    if (Name == t.Name) return &t;
+  for (const FuzzTarget& T : FuzzTargets)
+    if (Name == T.Name) return &T;
   return nullptr;
 }
 
@@ -33,15 +33,15 @@ namespace {
 
 std::vector<MessageRecord>* Recorded = nullptr;
 
-void RecordBox(void*, LPCSTR text, LPCSTR caption, UINT type) {
-  if (Recorded) Recorded->push_back({text ? text : "", caption ? caption : "", type});
+void RecordBox(void*, LPCSTR Text, LPCSTR Caption, UINT Type) {
+  if (Recorded) Recorded->push_back({Text ? Text : "", Caption ? Caption : "", Type});
 }
 
 // One file per process (fuzzers may run side by side), in memory where the system has it.
 std::string InputFileName(const char* Extension) {
-  static std::string dir;
-  if (dir.empty()) dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return dir + "/envmap-fuzz-" + std::to_string(getpid()) + Extension;
+  static std::string Dir;
+  if (Dir.empty()) Dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return Dir + "/envmap-fuzz-" + std::to_string(getpid()) + Extension;
 }
 
 struct InputFile {
@@ -52,73 +52,73 @@ struct InputFile {
 };
 
 bool WriteAll(const std::string& Name, const uint8_t* Data, size_t Size) {
-  int fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < Size) {
-    ssize_t n = write(fd, Data + done, Size - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (Fd < 0) return false;
+  size_t Done = 0;
+  while (Done < Size) {
+    ssize_t N = write(Fd, Data + Done, Size - Done);
+    if (N <= 0) break;
+    Done += static_cast<size_t>(N);
   }
-  close(fd);
-  return done == Size;
+  close(Fd);
+  return Done == Size;
 }
 
-bool IsOneOf(const std::string& s, std::initializer_list<const char*> options) {
-  for (const char* o : options)
-    if (s == o) return true;
+bool IsOneOf(const std::string& S, std::initializer_list<const char*> Options) {
+  for (const char* O : Options)
+    if (S == O) return true;
   return false;
 }
 
 // The captions a reader may show when its input exists (file written, resource registered).
-bool CaptionAllowed(const FuzzTarget& t, const std::string& caption) {
-  std::string ext = t.Extension;
-  if (ext == ".tga")
-    return t.FromResource ? IsOneOf(caption, {"TGA File Error", "BMP Unit"})
-                          : IsOneOf(caption, {"TGA File Error"});
-  if (ext == ".png") return caption == "PNG Unit";
-  return caption == "BMP Unit";  // BMP and JPEG, both branches
+bool CaptionAllowed(const FuzzTarget& T, const std::string& Caption) {
+  std::string Ext = T.Extension;
+  if (Ext == ".tga")
+    return T.FromResource ? IsOneOf(Caption, {"TGA File Error", "BMP Unit"})
+                          : IsOneOf(Caption, {"TGA File Error"});
+  if (Ext == ".png") return Caption == "PNG Unit";
+  return Caption == "BMP Unit";  // BMP and JPEG, both branches
 }
 
-bool TextAllowed(const FuzzTarget& t, const std::string& text, const std::string& fileName) {
-  if (text.find(fileName) != std::string::npos) return true;
+bool TextAllowed(const FuzzTarget& T, const std::string& Text, const std::string& FileName) {
+  if (Text.find(FileName) != std::string::npos) return true;
   // The BMP file branch's two read failures are the only texts without the name.
-  return std::string(t.Extension) == ".bmp" && !t.FromResource &&
-         IsOneOf(text, {"Error reading palette", "Error reading bitmap data"});
+  return std::string(T.Extension) == ".bmp" && !T.FromResource &&
+         IsOneOf(Text, {"Error reading palette", "Error reading bitmap data"});
 }
 
-std::string CheckContract(const FuzzTarget& t, const FuzzOutcome& o, const UploadProbe* probe) {
-  if (o.Messages.size() > 1)
-    return std::to_string(o.Messages.size()) + " message boxes in one call";
-  for (const MessageRecord& m : o.Messages) {
-    if (m.Type != MB_OK) return "message box style " + std::to_string(m.Type) + ", not MB_OK";
-    if (!CaptionAllowed(t, m.Caption)) return "unexpected caption \"" + m.Caption + "\"";
-    if (!TextAllowed(t, m.Text, o.FileName)) return "unexpected text \"" + m.Text + "\"";
+std::string CheckContract(const FuzzTarget& T, const FuzzOutcome& O, const UploadProbe* Probe) {
+  if (O.Messages.size() > 1)
+    return std::to_string(O.Messages.size()) + " message boxes in one call";
+  for (const MessageRecord& M : O.Messages) {
+    if (M.Type != MB_OK) return "message box style " + std::to_string(M.Type) + ", not MB_OK";
+    if (!CaptionAllowed(T, M.Caption)) return "unexpected caption \"" + M.Caption + "\"";
+    if (!TextAllowed(T, M.Text, O.FileName)) return "unexpected text \"" + M.Text + "\"";
   }
-  if (!o.Result) {
-    if (o.Texture != UntouchedTexture) return "false result but the texture variable changed";
-    if (probe && o.Uploads != 0)
-      return "false result after " + std::to_string(o.Uploads) + " upload(s)";
+  if (!O.Result) {
+    if (O.Texture != UntouchedTexture) return "false result but the texture variable changed";
+    if (Probe && O.Uploads != 0)
+      return "false result after " + std::to_string(O.Uploads) + " upload(s)";
     return "";
   }
-  if (!o.Messages.empty()) return "true result with a message box";
-  if (o.Texture == UntouchedTexture) return "true result but the texture variable is unchanged";
-  if (!probe) return "";
-  if (o.Uploads != 1) return "true result after " + std::to_string(o.Uploads) + " uploads";
-  if (o.Texture != probe->LastName()) return "texture variable does not hold the uploaded name";
-  std::string ext = t.Extension;
-  if (ext == ".jpg") {
-    if (o.Upload.Format != GL_RGBA) return "JPEG uploaded without four channels";
-    if (o.Upload.Width && o.Upload.Height && !o.Upload.OpaqueAlpha)
+  if (!O.Messages.empty()) return "true result with a message box";
+  if (O.Texture == UntouchedTexture) return "true result but the texture variable is unchanged";
+  if (!Probe) return "";
+  if (O.Uploads != 1) return "true result after " + std::to_string(O.Uploads) + " uploads";
+  if (O.Texture != Probe->LastName()) return "texture variable does not hold the uploaded name";
+  std::string Ext = T.Extension;
+  if (Ext == ".jpg") {
+    if (O.Upload.Format != GL_RGBA) return "JPEG uploaded without four channels";
+    if (O.Upload.Width && O.Upload.Height && !O.Upload.OpaqueAlpha)
       return "JPEG uploaded with alpha other than 255";
-  } else if (ext == ".png") {
-    if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA)
-      return "PNG uploaded with format " + std::to_string(o.Upload.Format);
-  } else if (o.Upload.Format != GL_RGB && o.Upload.Format != GL_RGBA && o.Upload.Format != GL_BGR &&
-             o.Upload.Format != GL_BGRA) {
+  } else if (Ext == ".png") {
+    if (O.Upload.Format != GL_RGB && O.Upload.Format != GL_RGBA)
+      return "PNG uploaded with format " + std::to_string(O.Upload.Format);
+  } else if (O.Upload.Format != GL_RGB && O.Upload.Format != GL_RGBA && O.Upload.Format != GL_BGR &&
+             O.Upload.Format != GL_BGRA) {
     // BMP and TGA: three or four channels, in either order of the colour bytes.
-    return (ext == ".bmp" ? "BMP" : "TGA") + std::string(" uploaded with format ") +
-           std::to_string(o.Upload.Format);
+    return (Ext == ".bmp" ? "BMP" : "TGA") + std::string(" uploaded with format ") +
+           std::to_string(O.Upload.Format);
   }
   return "";
 }
@@ -127,39 +127,39 @@ std::string CheckContract(const FuzzTarget& t, const FuzzOutcome& o, const Uploa
 
 FuzzOutcome RunFuzzInput(const FuzzTarget& Target, const uint8_t* Data, size_t Size,
                          const UploadProbe* Probe) {
-  FuzzOutcome out;
+  FuzzOutcome Out;
   InitJPEGDefaults(Target.ScreenDepth);
 
-  InputFile file;
+  InputFile File;
   if (Target.FromResource) {
-    out.FileName = std::string("fuzz") + Target.Extension;
+    Out.FileName = std::string("fuzz") + Target.Extension;
     RegisterResourceCopy("fuzz", Target.ResourceType,
                          std::vector<unsigned char>(Data, Data + Size));
   } else {
-    out.FileName = InputFileName(Target.Extension);
-    if (!WriteAll(out.FileName, Data, Size)) {
-      out.Violation = "harness: cannot write " + out.FileName;
-      return out;
+    Out.FileName = InputFileName(Target.Extension);
+    if (!WriteAll(Out.FileName, Data, Size)) {
+      Out.Violation = "harness: cannot write " + Out.FileName;
+      return Out;
     }
-    file.Name = out.FileName;
+    File.Name = Out.FileName;
   }
 
-  std::vector<MessageRecord> boxes;
-  Recorded = &boxes;
+  std::vector<MessageRecord> Boxes;
+  Recorded = &Boxes;
   SetMessageBoxHandler(RecordBox, nullptr);
-  int before = Probe ? Probe->Count() : 0;
+  int Before = Probe ? Probe->Count() : 0;
 
-  GLuint texture = UntouchedTexture;
-  out.Result = LoadTextureImage(out.FileName, texture, GL_LINEAR, GL_LINEAR, Target.FromResource);
+  GLuint Texture = UntouchedTexture;
+  Out.Result = LoadTextureImage(Out.FileName, Texture, GL_LINEAR, GL_LINEAR, Target.FromResource);
 
-  out.Texture = texture;
+  Out.Texture = Texture;
   if (Probe) {
-    out.Uploads = Probe->Count() - before;
-    if (out.Uploads > 0) out.Upload = Probe->LastRecord();
+    Out.Uploads = Probe->Count() - Before;
+    if (Out.Uploads > 0) Out.Upload = Probe->LastRecord();
   }
   SetMessageBoxHandler(nullptr, nullptr);
   Recorded = nullptr;
-  out.Messages = std::move(boxes);
-  out.Violation = CheckContract(Target, out, Probe);
-  return out;
+  Out.Messages = std::move(Boxes);
+  Out.Violation = CheckContract(Target, Out, Probe);
+  return Out;
 }

@@ -49,10 +49,10 @@ namespace {
 // wglGetProcAddress's answer, or nullptr: some drivers give 1, 2, 3 or -1 for "none".
 template <typename Proc>
 Proc Entry(const char* Name) {
-  PROC proc = wglGetProcAddress(Name);
-  const intptr_t value = reinterpret_cast<intptr_t>(proc);
-  if (!proc || value == 1 || value == 2 || value == 3 || value == -1) return nullptr;
-  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
+  PROC Address = wglGetProcAddress(Name);
+  const intptr_t Value = reinterpret_cast<intptr_t>(Address);
+  if (!Address || Value == 1 || Value == 2 || Value == 3 || Value == -1) return nullptr;
+  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(Address));
 }
 #define OPENGLUTILS_ENTRY(Type, Name) Entry<Type>(#Name)
 #else
@@ -61,18 +61,18 @@ Proc Entry(const char* Name) {
 
 // "4.5 (Core Profile) Mesa 22.3.6" or, after "OpenGL ES ", "3.2 Mesa 22.3.6".
 void ParseVersion(const char* Text, int& Major, int& Minor) {
-  char* end = nullptr;
-  Major = static_cast<int>(std::strtol(Text, &end, 10));
-  Minor = end && *end == '.' ? static_cast<int>(std::strtol(end + 1, nullptr, 10)) : 0;
+  char* End = nullptr;
+  Major = static_cast<int>(std::strtol(Text, &End, 10));
+  Minor = End && *End == '.' ? static_cast<int>(std::strtol(End + 1, nullptr, 10)) : 0;
 }
 
 }  // namespace
 
 bool Context::Has(const char* Extension) const {
-  const std::string word = std::string(Extension) + " ";
-  for (size_t at = Extensions.find(word); at != std::string::npos;
-       at = Extensions.find(word, at + 1))
-    if (at == 0 || Extensions[at - 1] == ' ') return true;
+  const std::string Word = std::string(Extension) + " ";
+  for (size_t At = Extensions.find(Word); At != std::string::npos;
+       At = Extensions.find(Word, At + 1))
+    if (At == 0 || Extensions[At - 1] == ' ') return true;
   return false;
 }
 
@@ -99,60 +99,60 @@ bool Context::Srgb() const {
 }
 
 Context ProbeContext() {
-  Context current;
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (!version) return current;
+  Context Current;
+  const char* Version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!Version) return Current;
   static const char EsPrefix[] = "OpenGL ES";
-  if (std::strncmp(version, EsPrefix, sizeof EsPrefix - 1) == 0) {
-    current.Kind = Profile::Es;
-    const char* number = version + sizeof EsPrefix - 1;
-    while (*number && (*number < '0' || *number > '9')) ++number;  // "-CM 1.1", " 3.2"
-    ParseVersion(number, current.Major, current.Minor);
+  if (std::strncmp(Version, EsPrefix, sizeof EsPrefix - 1) == 0) {
+    Current.Kind = Profile::Es;
+    const char* Number = Version + sizeof EsPrefix - 1;
+    while (*Number && (*Number < '0' || *Number > '9')) ++Number;  // "-CM 1.1", " 3.2"
+    ParseVersion(Number, Current.Major, Current.Minor);
   } else {
-    current.Kind = Profile::Compatibility;
-    ParseVersion(version, current.Major, current.Minor);
+    Current.Kind = Profile::Compatibility;
+    ParseVersion(Version, Current.Major, Current.Minor);
   }
-  const int number = current.Version();
+  const int Number = Current.Version();
   // glGetString(GL_EXTENSIONS) is refused in core profiles: GL 3.0 and GLES 3.0 list them one
   // by one.
-  GetStringiProc getStringi = nullptr;
-  if (number >= 30) getStringi = OPENGLUTILS_ENTRY(GetStringiProc, glGetStringi);
-  if (getStringi) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i)
-      if (const GLubyte* name = getStringi(GL_EXTENSIONS, static_cast<GLuint>(i)))
-        current.Extensions.append(reinterpret_cast<const char*>(name)).push_back(' ');
-  } else if (const GLubyte* list = glGetString(GL_EXTENSIONS)) {
-    current.Extensions = reinterpret_cast<const char*>(list);
-    current.Extensions.push_back(' ');
+  GetStringiProc GetStringi = nullptr;
+  if (Number >= 30) GetStringi = OPENGLUTILS_ENTRY(GetStringiProc, glGetStringi);
+  if (GetStringi) {
+    GLint Count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &Count);
+    for (GLint I = 0; I < Count; ++I)
+      if (const GLubyte* Name = GetStringi(GL_EXTENSIONS, static_cast<GLuint>(I)))
+        Current.Extensions.append(reinterpret_cast<const char*>(Name)).push_back(' ');
+  } else if (const GLubyte* List = glGetString(GL_EXTENSIONS)) {
+    Current.Extensions = reinterpret_cast<const char*>(List);
+    Current.Extensions.push_back(' ');
   }
-  if (current.Kind == Profile::Compatibility && number >= 30) {
-    GLint flags = 0;
-    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-    GLint mask = 0;
-    if (number >= 32) glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    if ((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) ||
-        (number >= 32 && (mask & GL_CONTEXT_CORE_PROFILE_BIT)) ||
-        (number == 31 && !current.Has("GL_ARB_compatibility")))
-      current.Kind = Profile::Core;
+  if (Current.Kind == Profile::Compatibility && Number >= 30) {
+    GLint Flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &Flags);
+    GLint Mask = 0;
+    if (Number >= 32) glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &Mask);
+    if ((Flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) ||
+        (Number >= 32 && (Mask & GL_CONTEXT_CORE_PROFILE_BIT)) ||
+        (Number == 31 && !Current.Has("GL_ARB_compatibility")))
+      Current.Kind = Profile::Core;
   }
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &current.MaxTextureSize);
-  if (current.CubeMaps())
-    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &current.MaxCubeMapTextureSize);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &Current.MaxTextureSize);
+  if (Current.CubeMaps())
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &Current.MaxCubeMapTextureSize);
 
-  if (current.AtLeast(30, 20) || current.Has("GL_ARB_framebuffer_object"))
-    current.GenerateMipmap = OPENGLUTILS_ENTRY(GenerateMipmapProc, glGenerateMipmap);
-  if (current.AtLeast(15, 20)) current.BindBuffer = OPENGLUTILS_ENTRY(BindBufferProc, glBindBuffer);
+  if (Current.AtLeast(30, 20) || Current.Has("GL_ARB_framebuffer_object"))
+    Current.GenerateMipmap = OPENGLUTILS_ENTRY(GenerateMipmapProc, glGenerateMipmap);
+  if (Current.AtLeast(15, 20)) Current.BindBuffer = OPENGLUTILS_ENTRY(BindBufferProc, glBindBuffer);
 #ifdef _WIN32
   // The extensions' own names, which the GL library elsewhere need not export (an old context
   // without them builds its levels itself and has no pixel buffers to guard).
-  if (!current.GenerateMipmap && current.Has("GL_EXT_framebuffer_object"))
-    current.GenerateMipmap = Entry<GenerateMipmapProc>("glGenerateMipmapEXT");
-  if (!current.BindBuffer && current.Has("GL_ARB_vertex_buffer_object"))
-    current.BindBuffer = Entry<BindBufferProc>("glBindBufferARB");
+  if (!Current.GenerateMipmap && Current.Has("GL_EXT_framebuffer_object"))
+    Current.GenerateMipmap = Entry<GenerateMipmapProc>("glGenerateMipmapEXT");
+  if (!Current.BindBuffer && Current.Has("GL_ARB_vertex_buffer_object"))
+    Current.BindBuffer = Entry<BindBufferProc>("glBindBufferARB");
 #endif
-  return current;
+  return Current;
 }
 
 PixelStoreGuard::PixelStoreGuard(const Context& Current) {
@@ -168,7 +168,7 @@ PixelStoreGuard::PixelStoreGuard(const Context& Current) {
     Needs Since;
   };
   // clang-format off
-  static const Parameter parameters[] = {
+  static const Parameter Parameters[] = {
       {GL_UNPACK_SWAP_BYTES, 0, FixedFunction}, {GL_UNPACK_LSB_FIRST, 0, FixedFunction},
       {GL_UNPACK_ROW_LENGTH, 0, RowsAndSkips},  {GL_UNPACK_SKIP_ROWS, 0, RowsAndSkips},
       {GL_UNPACK_SKIP_PIXELS, 0, RowsAndSkips}, {GL_UNPACK_ALIGNMENT, 4, All},
@@ -177,24 +177,24 @@ PixelStoreGuard::PixelStoreGuard(const Context& Current) {
       {GL_PACK_SKIP_PIXELS, 0, RowsAndSkips},   {GL_PACK_ALIGNMENT, 4, All},
       {GL_UNPACK_IMAGE_HEIGHT, 0, Images},      {GL_UNPACK_SKIP_IMAGES, 0, Images}};
   // clang-format on
-  const bool es = Current.Kind == Profile::Es;
-  const bool rows = !es || Current.Version() >= 30;
-  const bool images =
-      es ? Current.Version() >= 30 : Current.Version() >= 12 || Current.Has("GL_EXT_texture3D");
-  for (const Parameter& p : parameters) {
-    if ((p.Since == RowsAndSkips && !rows) || (p.Since == Images && !images) ||
-        (p.Since == FixedFunction && Current.Kind != Profile::Compatibility))
+  const bool Es = Current.Kind == Profile::Es;
+  const bool Rows = !Es || Current.Version() >= 30;
+  const bool HasImages =
+      Es ? Current.Version() >= 30 : Current.Version() >= 12 || Current.Has("GL_EXT_texture3D");
+  for (const Parameter& P : Parameters) {
+    if ((P.Since == RowsAndSkips && !Rows) || (P.Since == Images && !HasImages) ||
+        (P.Since == FixedFunction && Current.Kind != Profile::Compatibility))
       continue;
-    GLint value = p.Initial;
-    glGetIntegerv(p.Name, &value);
-    if (value == p.Initial) continue;
-    glPixelStorei(p.Name, p.Initial);
-    Changed[ChangedCount++] = {p.Name, value};
+    GLint Value = P.Initial;
+    glGetIntegerv(P.Name, &Value);
+    if (Value == P.Initial) continue;
+    glPixelStorei(P.Name, P.Initial);
+    Changed[ChangedCount++] = {P.Name, Value};
   }
-  const bool buffers = es ? Current.Version() >= 30
+  const bool Buffers = Es ? Current.Version() >= 30
                           : Current.Version() >= 21 || Current.Has("GL_ARB_pixel_buffer_object") ||
                                 Current.Has("GL_EXT_pixel_buffer_object");
-  if (buffers && Current.BindBuffer) {
+  if (Buffers && Current.BindBuffer) {
     BindBuffer = Current.BindBuffer;
     glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &UnpackBuffer);
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &PackBuffer);
@@ -204,7 +204,7 @@ PixelStoreGuard::PixelStoreGuard(const Context& Current) {
 }
 
 PixelStoreGuard::~PixelStoreGuard() {
-  for (int i = 0; i < ChangedCount; ++i) glPixelStorei(Changed[i].Name, Changed[i].Value);
+  for (int I = 0; I < ChangedCount; ++I) glPixelStorei(Changed[I].Name, Changed[I].Value);
   if (UnpackBuffer) BindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(UnpackBuffer));
   if (PackBuffer) BindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(PackBuffer));
 }
@@ -212,36 +212,36 @@ PixelStoreGuard::~PixelStoreGuard() {
 ErrorScope::ErrorScope(const Context& Current) : Owner(Current) {
   // A context may hold one flag per kind of error: read them all (a lost context answers
   // GL_CONTEXT_LOST for ever, hence the bound).
-  for (GLenum error = glGetError(); error != GL_NO_ERROR && PendingCount < 8; error = glGetError())
-    Pending[PendingCount++] = error;
+  for (GLenum Error = glGetError(); Error != GL_NO_ERROR && PendingCount < 8; Error = glGetError())
+    Pending[PendingCount++] = Error;
 }
 
 GLenum ErrorScope::TakeOwnErrors() {
-  GLenum first = GL_NO_ERROR;
-  for (int i = 0; i < 8; ++i) {
-    const GLenum error = glGetError();
-    if (error == GL_NO_ERROR) break;
-    if (first == GL_NO_ERROR) first = error;
+  GLenum First = GL_NO_ERROR;
+  for (int I = 0; I < 8; ++I) {
+    const GLenum Error = glGetError();
+    if (Error == GL_NO_ERROR) break;
+    if (First == GL_NO_ERROR) First = Error;
   }
-  return first;
+  return First;
 }
 
 ErrorScope::~ErrorScope() {
-  for (int i = 0; i < PendingCount; ++i) {
-    GLint unused = 0;
-    switch (Pending[i]) {
-      case GL_INVALID_ENUM: glGetIntegerv(0, &unused); break;
+  for (int I = 0; I < PendingCount; ++I) {
+    GLint Unused = 0;
+    switch (Pending[I]) {
+      case GL_INVALID_ENUM: glGetIntegerv(0, &Unused); break;
       case GL_INVALID_VALUE: glDeleteTextures(-1, nullptr); break;
       default: {
         // A name made for GL_TEXTURE_2D bound to another target: refused, nothing bound.
-        GLint bound = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glBindTexture(Owner.Kind == Profile::Es ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_1D, name);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-        glDeleteTextures(1, &name);
+        GLint Bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+        GLuint Name = 0;
+        glGenTextures(1, &Name);
+        glBindTexture(GL_TEXTURE_2D, Name);
+        glBindTexture(Owner.Kind == Profile::Es ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_1D, Name);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Bound));
+        glDeleteTextures(1, &Name);
         break;
       }
     }

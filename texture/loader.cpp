@@ -12,35 +12,35 @@ namespace {
 // Up to four characters from position L - 3 (1-based, L the length), clamped to position 1, with
 // a to z upper-cased and every other byte, 8-bit ones included, as it is.
 std::string LastFourUpperCased(const std::string& FileName) {
-  size_t length = FileName.size();
-  size_t start = length > 4 ? length - 4 : 0;
-  return AsciiUpperCased(FileName).substr(start, 4);
+  size_t Length = FileName.size();
+  size_t Start = Length > 4 ? Length - 4 : 0;
+  return AsciiUpperCased(FileName).substr(Start, 4);
 }
 
 }  // namespace
 
 std::string ResourceNameOf(const std::string& FileName) {
-  size_t dot = FileName.find('.');
-  return dot == std::string::npos ? std::string() : FileName.substr(0, dot);
+  size_t Dot = FileName.find('.');
+  return Dot == std::string::npos ? std::string() : FileName.substr(0, Dot);
 }
 
 bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                       GLenum MinFilter, bool FromResource) {
-  bool result = false;
+  bool Result = false;
   try {
     // All four tests run, each on its own fresh copy; four characters match at most one.
     if (LastFourUpperCased(FileName) == ".BMP")
-      result = ReadBmpTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+      Result = ReadBmpTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
     if (LastFourUpperCased(FileName) == ".JPG")
-      result = ReadJpegTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+      Result = ReadJpegTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
     if (LastFourUpperCased(FileName) == ".TGA")
-      result = ReadTgaTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+      Result = ReadTgaTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
     if (LastFourUpperCased(FileName) == ".PNG")
-      result = ReadPngTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+      Result = ReadPngTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
   } catch (...) {
-    result = false;  // the reader released what it held; the caller sees false, no message
+    Result = false;  // the reader released what it held; the caller sees false, no message
   }
-  return result;
+  return Result;
 }
 
 bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string& FileName,

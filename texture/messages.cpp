@@ -33,21 +33,21 @@ class RouteLock {
 };
 
 MessageRoute CurrentRoute() {
-  RouteLock hold;
+  RouteLock Hold;
   return Route;
 }
 
 }  // namespace
 
 void SetTextureMessageHandler(TextureMessageHandler Handler, void* User) {
-  RouteLock hold;
+  RouteLock Hold;
   Route.Handler = Handler;
   Route.User = Handler ? User : nullptr;
 }
 
 void OpenGLutils::Detail::ShowBox(const std::string& Text, const char* Caption) {
   // Called without the lock held, so that a handler may set the route or load again.
-  const MessageRoute route = CurrentRoute();
-  if (route.Handler) route.Handler(Caption, Text.c_str(), route.User);
+  const MessageRoute Route = CurrentRoute();
+  if (Route.Handler) Route.Handler(Caption, Text.c_str(), Route.User);
   else MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
 }

@@ -16,11 +16,11 @@ namespace {
 template <unsigned Channels>
 void HalveRows(const uint8_t* __restrict Top, const uint8_t* __restrict Bottom, size_t Count,
                uint8_t* __restrict Out) {
-  for (size_t i = 0; i < Count; ++i)
-    for (unsigned k = 0; k < Channels; ++k) {
-      const size_t at = 2 * i * Channels + k;
-      Out[i * Channels + k] = static_cast<uint8_t>(
-          (unsigned(Top[at]) + Top[at + Channels] + Bottom[at] + Bottom[at + Channels] + 2) >> 2);
+  for (size_t I = 0; I < Count; ++I)
+    for (unsigned K = 0; K < Channels; ++K) {
+      const size_t At = 2 * I * Channels + K;
+      Out[I * Channels + K] = static_cast<uint8_t>(
+          (unsigned(Top[At]) + Top[At + Channels] + Bottom[At] + Bottom[At + Channels] + 2) >> 2);
     }
 }
 
@@ -31,16 +31,16 @@ template <>
 void HalveRows<4>(const uint8_t* __restrict Top, const uint8_t* __restrict Bottom, size_t Count,
                   uint8_t* __restrict Out) {
   constexpr uint64_t Lanes = 0x00FF00FF00FF00FFull;
-  for (size_t i = 0; i < Count; ++i) {
-    uint64_t a, b;
-    std::memcpy(&a, Top + i * 8, 8);
-    std::memcpy(&b, Bottom + i * 8, 8);
-    const uint64_t even = (a & Lanes) + (b & Lanes);
-    const uint64_t odd = ((a >> 8) & Lanes) + ((b >> 8) & Lanes);
-    const uint32_t evenSum = uint32_t(even) + uint32_t(even >> 32) + 0x00020002u;
-    const uint32_t oddSum = uint32_t(odd) + uint32_t(odd >> 32) + 0x00020002u;
-    const uint32_t texel = ((evenSum >> 2) & 0x00FF00FFu) | (((oddSum >> 2) & 0x00FF00FFu) << 8);
-    std::memcpy(Out + i * 4, &texel, 4);
+  for (size_t I = 0; I < Count; ++I) {
+    uint64_t A, B;
+    std::memcpy(&A, Top + I * 8, 8);
+    std::memcpy(&B, Bottom + I * 8, 8);
+    const uint64_t Even = (A & Lanes) + (B & Lanes);
+    const uint64_t Odd = ((A >> 8) & Lanes) + ((B >> 8) & Lanes);
+    const uint32_t EvenSum = uint32_t(Even) + uint32_t(Even >> 32) + 0x00020002u;
+    const uint32_t OddSum = uint32_t(Odd) + uint32_t(Odd >> 32) + 0x00020002u;
+    const uint32_t Texel = ((EvenSum >> 2) & 0x00FF00FFu) | (((OddSum >> 2) & 0x00FF00FFu) << 8);
+    std::memcpy(Out + I * 4, &Texel, 4);
   }
 }
 
@@ -53,24 +53,24 @@ template <>
 void HalveRows<3>(const uint8_t* __restrict Top, const uint8_t* __restrict Bottom, size_t Count,
                   uint8_t* __restrict Out) {
   constexpr uint64_t Lanes = 0x00FF00FF00FF00FFull;
-  size_t i = 0;
-  for (; i + 1 < Count; ++i) {
-    uint64_t a, b;
-    std::memcpy(&a, Top + i * 6, 8);
-    std::memcpy(&b, Bottom + i * 6, 8);
-    const uint64_t even = (a & Lanes) + (b & Lanes);
-    const uint64_t odd = ((a >> 8) & Lanes) + ((b >> 8) & Lanes);
-    const uint64_t redBlue = even + (odd >> 16) + 0x00020002u;  // lane 0 red, lane 1 blue
-    const uint64_t green = odd + (even >> 32) + 2;              // lane 0
-    Out[i * 3] = static_cast<uint8_t>((redBlue >> 2) & 0xFF);
-    Out[i * 3 + 1] = static_cast<uint8_t>((green >> 2) & 0xFF);
-    Out[i * 3 + 2] = static_cast<uint8_t>((redBlue >> 18) & 0xFF);
+  size_t I = 0;
+  for (; I + 1 < Count; ++I) {
+    uint64_t A, B;
+    std::memcpy(&A, Top + I * 6, 8);
+    std::memcpy(&B, Bottom + I * 6, 8);
+    const uint64_t Even = (A & Lanes) + (B & Lanes);
+    const uint64_t Odd = ((A >> 8) & Lanes) + ((B >> 8) & Lanes);
+    const uint64_t RedBlue = Even + (Odd >> 16) + 0x00020002u;  // lane 0 red, lane 1 blue
+    const uint64_t Green = Odd + (Even >> 32) + 2;              // lane 0
+    Out[I * 3] = static_cast<uint8_t>((RedBlue >> 2) & 0xFF);
+    Out[I * 3 + 1] = static_cast<uint8_t>((Green >> 2) & 0xFF);
+    Out[I * 3 + 2] = static_cast<uint8_t>((RedBlue >> 18) & 0xFF);
   }
-  for (; i < Count; ++i)
-    for (unsigned k = 0; k < 3; ++k) {
-      const size_t at = 6 * i + k;
-      Out[i * 3 + k] = static_cast<uint8_t>(
-          (unsigned(Top[at]) + Top[at + 3] + Bottom[at] + Bottom[at + 3] + 2) >> 2);
+  for (; I < Count; ++I)
+    for (unsigned K = 0; K < 3; ++K) {
+      const size_t At = 6 * I + K;
+      Out[I * 3 + K] = static_cast<uint8_t>(
+          (unsigned(Top[At]) + Top[At + 3] + Bottom[At] + Bottom[At + 3] + 2) >> 2);
     }
 }
 
@@ -78,10 +78,10 @@ void HalveRows<3>(const uint8_t* __restrict Top, const uint8_t* __restrict Botto
 // the truncated mean, as GLU averages a level that is one texel wide or high.
 void HalveLine(const uint8_t* __restrict Src, size_t Count, size_t Step, unsigned Channels,
                uint8_t* __restrict Out) {
-  for (size_t i = 0; i < Count; ++i)
-    for (unsigned k = 0; k < Channels; ++k)
-      Out[i * Channels + k] = static_cast<uint8_t>(
-          (unsigned(Src[2 * i * Step + k]) + Src[(2 * i + 1) * Step + k]) >> 1);
+  for (size_t I = 0; I < Count; ++I)
+    for (unsigned K = 0; K < Channels; ++K)
+      Out[I * Channels + K] = static_cast<uint8_t>(
+          (unsigned(Src[2 * I * Step + K]) + Src[(2 * I + 1) * Step + K]) >> 1);
 }
 
 // The unpack alignment for the length of one build, then put back.
@@ -113,28 +113,28 @@ void OpenGLutils::Detail::HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t
     HalveLine(Src, SrcHeight / 2, SrcStride, Channels, Dst);
     return;
   }
-  const size_t width = SrcWidth / 2;
-  const size_t rowBytes = width * Channels;
-  for (size_t y = 0; y < SrcHeight / 2; ++y) {
-    const uint8_t* top = Src + 2 * y * SrcStride;
-    if (Channels == 4) HalveRows<4>(top, top + SrcStride, width, Dst + y * rowBytes);
-    else HalveRows<3>(top, top + SrcStride, width, Dst + y * rowBytes);
+  const size_t Width = SrcWidth / 2;
+  const size_t RowBytes = Width * Channels;
+  for (size_t Y = 0; Y < SrcHeight / 2; ++Y) {
+    const uint8_t* Top = Src + 2 * Y * SrcStride;
+    if (Channels == 4) HalveRows<4>(Top, Top + SrcStride, Width, Dst + Y * RowBytes);
+    else HalveRows<3>(Top, Top + SrcStride, Width, Dst + Y * RowBytes);
   }
 }
 
 void OpenGLutils::Detail::BuildPowerOfTwoMipmapsInPlace(GLsizei Width, GLsizei Height,
                                                         GLint InternalFormat, GLenum Format,
                                                         unsigned Channels, uint8_t* Pixels) {
-  UnpackAlignment alignment;
-  alignment.Set(1);
-  size_t w = size_t(Width), h = size_t(Height);
+  UnpackAlignment Alignment;
+  Alignment.Set(1);
+  size_t W = size_t(Width), H = size_t(Height);
   glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, Width, Height, 0, Format, GL_UNSIGNED_BYTE,
                Pixels);
-  for (GLint level = 1; w > 1 || h > 1; ++level) {
-    HalveLevel(Pixels, w, h, w * Channels, Channels, Pixels);
-    w = w > 1 ? w / 2 : 1;
-    h = h > 1 ? h / 2 : 1;
-    glTexImage2D(GL_TEXTURE_2D, level, InternalFormat, GLsizei(w), GLsizei(h), 0, Format,
+  for (GLint Level = 1; W > 1 || H > 1; ++Level) {
+    HalveLevel(Pixels, W, H, W * Channels, Channels, Pixels);
+    W = W > 1 ? W / 2 : 1;
+    H = H > 1 ? H / 2 : 1;
+    glTexImage2D(GL_TEXTURE_2D, Level, InternalFormat, GLsizei(W), GLsizei(H), 0, Format,
                  GL_UNSIGNED_BYTE, Pixels);
   }
 }
@@ -143,39 +143,39 @@ bool OpenGLutils::Detail::BuildPowerOfTwoMipmaps(GLsizei Width, GLsizei Height,
                                                  GLint InternalFormat, GLenum Format,
                                                  unsigned Channels, const uint8_t* Pixels,
                                                  size_t Stride) {
-  UnpackAlignment alignment;
-  alignment.Set(Stride == size_t(Width) * Channels ? 1 : 4);
+  UnpackAlignment Alignment;
+  Alignment.Set(Stride == size_t(Width) * Channels ? 1 : 4);
   glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, Width, Height, 0, Format, GL_UNSIGNED_BYTE,
                Pixels);
   if (Width == 1 && Height == 1) return true;
 
   // Level 1 goes to the first buffer, level 2 to the second, level 3 to the first again, ...
-  size_t w = Width > 1 ? size_t(Width) / 2 : 1;
-  size_t h = Height > 1 ? size_t(Height) / 2 : 1;
-  const size_t firstBytes = w * h * Channels;
-  const size_t secondBytes = (w > 1 ? w / 2 : 1) * (h > 1 ? h / 2 : 1) * Channels;
-  std::unique_ptr<uint8_t[]> first(new (std::nothrow) uint8_t[firstBytes]);
-  std::unique_ptr<uint8_t[]> second(new (std::nothrow) uint8_t[secondBytes]);
-  if (!first || !second) return false;
+  size_t W = Width > 1 ? size_t(Width) / 2 : 1;
+  size_t H = Height > 1 ? size_t(Height) / 2 : 1;
+  const size_t FirstBytes = W * H * Channels;
+  const size_t SecondBytes = (W > 1 ? W / 2 : 1) * (H > 1 ? H / 2 : 1) * Channels;
+  std::unique_ptr<uint8_t[]> First(new (std::nothrow) uint8_t[FirstBytes]);
+  std::unique_ptr<uint8_t[]> Second(new (std::nothrow) uint8_t[SecondBytes]);
+  if (!First || !Second) return false;
 
   // Every level below 0 has packed rows.
-  alignment.Set(1);
-  const uint8_t* src = Pixels;
-  size_t srcWidth = size_t(Width), srcHeight = size_t(Height), srcStride = Stride;
-  uint8_t* dst = first.get();
-  uint8_t* other = second.get();
-  for (GLint level = 1;; ++level) {
-    HalveLevel(src, srcWidth, srcHeight, srcStride, Channels, dst);
-    w = srcWidth > 1 ? srcWidth / 2 : 1;
-    h = srcHeight > 1 ? srcHeight / 2 : 1;
-    glTexImage2D(GL_TEXTURE_2D, level, InternalFormat, GLsizei(w), GLsizei(h), 0, Format,
-                 GL_UNSIGNED_BYTE, dst);
-    if (w == 1 && h == 1) break;
-    src = dst;
-    srcWidth = w;
-    srcHeight = h;
-    srcStride = w * Channels;
-    std::swap(dst, other);
+  Alignment.Set(1);
+  const uint8_t* Src = Pixels;
+  size_t SrcWidth = size_t(Width), SrcHeight = size_t(Height), SrcStride = Stride;
+  uint8_t* Dst = First.get();
+  uint8_t* Other = Second.get();
+  for (GLint Level = 1;; ++Level) {
+    HalveLevel(Src, SrcWidth, SrcHeight, SrcStride, Channels, Dst);
+    W = SrcWidth > 1 ? SrcWidth / 2 : 1;
+    H = SrcHeight > 1 ? SrcHeight / 2 : 1;
+    glTexImage2D(GL_TEXTURE_2D, Level, InternalFormat, GLsizei(W), GLsizei(H), 0, Format,
+                 GL_UNSIGNED_BYTE, Dst);
+    if (W == 1 && H == 1) break;
+    Src = Dst;
+    SrcWidth = W;
+    SrcHeight = H;
+    SrcStride = W * Channels;
+    std::swap(Dst, Other);
   }
   return true;
 }

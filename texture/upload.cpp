@@ -23,10 +23,10 @@ bool PowerOfTwo(unsigned N) { return N != 0 && (N & (N - 1)) == 0; }
 // The power of two GLU rounds a side to: the nearer one, and the larger where the side lies
 // between 2^k + 2^(k-1) and 2^(k+1) (5 -> 4, 6 -> 8, 480 -> 512).
 unsigned NearestPower(unsigned N) {
-  unsigned power = 1;
-  for (; N != 1; N >>= 1, power *= 2)
-    if (N == 3) return power * 4;
-  return power;
+  unsigned Power = 1;
+  for (; N != 1; N >>= 1, Power *= 2)
+    if (N == 3) return Power * 4;
+  return Power;
 }
 
 // The level-0 size gluBuild2DMipmaps gives an image of Width x Height: both sides rounded as
@@ -36,33 +36,33 @@ unsigned NearestPower(unsigned N) {
 // bound desktop Mesa's proxies apply (beside the memory they would need).
 void GluLevelZeroSize(const OpenGLutils::Gl::Context& Current, unsigned Width, unsigned Height,
                       GLint InternalFormat, GLenum Format, GLint& OutWidth, GLint& OutHeight) {
-  GLint w = static_cast<GLint>(NearestPower(Width));
-  GLint h = static_cast<GLint>(NearestPower(Height));
+  GLint W = static_cast<GLint>(NearestPower(Width));
+  GLint H = static_cast<GLint>(NearestPower(Height));
   for (;;) {
-    const GLint w1 = w > 1 ? w / 2 : w;
-    const GLint h1 = h > 1 ? h / 2 : h;
-    GLint fits = 0;
+    const GLint W1 = W > 1 ? W / 2 : W;
+    const GLint H1 = H > 1 ? H / 2 : H;
+    GLint Fits = 0;
     if (Current.Desktop()) {
-      glTexImage2D(GL_PROXY_TEXTURE_2D, 1, InternalFormat, w1, h1, 0, Format, GL_UNSIGNED_BYTE,
+      glTexImage2D(GL_PROXY_TEXTURE_2D, 1, InternalFormat, W1, H1, 0, Format, GL_UNSIGNED_BYTE,
                    nullptr);
-      glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &fits);
+      glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &Fits);
     } else {
-      fits = w1 <= Current.MaxTextureSize / 2 && h1 <= Current.MaxTextureSize / 2;
+      Fits = W1 <= Current.MaxTextureSize / 2 && H1 <= Current.MaxTextureSize / 2;
     }
-    if (fits) break;
-    if (w == 1 && h == 1) {
-      const GLint largest = Current.MaxTextureSize;
-      w = static_cast<GLint>(NearestPower(Width));
-      h = static_cast<GLint>(NearestPower(Height));
-      if (w > largest) w = largest;
-      if (h > largest) h = largest;
+    if (Fits) break;
+    if (W == 1 && H == 1) {
+      const GLint Largest = Current.MaxTextureSize;
+      W = static_cast<GLint>(NearestPower(Width));
+      H = static_cast<GLint>(NearestPower(Height));
+      if (W > Largest) W = Largest;
+      if (H > Largest) H = Largest;
       break;
     }
-    w = w1;
-    h = h1;
+    W = W1;
+    H = H1;
   }
-  OutWidth = w;
-  OutHeight = h;
+  OutWidth = W;
+  OutHeight = H;
 }
 
 // Where GLU itself gets the picture wrong, and how it is helped.
@@ -82,12 +82,12 @@ GluRepair RepairFor(unsigned Width, unsigned Height, bool FourChannels, GLint Le
                     GLint LevelZeroHeight) {
   if (!PowerOfTwo(Width) && PowerOfTwo(Height)) return GluRepair::ScaleWidth;
   if (FourChannels) return GluRepair::None;
-  const bool scaled = GLint(Width) != LevelZeroWidth || GLint(Height) != LevelZeroHeight;
+  const bool Scaled = GLint(Width) != LevelZeroWidth || GLint(Height) != LevelZeroHeight;
   // The first level GLU makes itself: level 0 when it scales, else level 1.
-  const GLint madeWidth = scaled ? LevelZeroWidth : (LevelZeroWidth > 1 ? LevelZeroWidth / 2 : 1);
-  const GLint madeHeight =
-      scaled ? LevelZeroHeight : (LevelZeroHeight > 1 ? LevelZeroHeight / 2 : 1);
-  return madeHeight > 1 && (madeWidth * 3) % 4 != 0 ? GluRepair::PackRows : GluRepair::None;
+  const GLint MadeWidth = Scaled ? LevelZeroWidth : (LevelZeroWidth > 1 ? LevelZeroWidth / 2 : 1);
+  const GLint MadeHeight =
+      Scaled ? LevelZeroHeight : (LevelZeroHeight > 1 ? LevelZeroHeight / 2 : 1);
+  return MadeHeight > 1 && (MadeWidth * 3) % 4 != 0 ? GluRepair::PackRows : GluRepair::None;
 }
 
 // An unpack (or pack) alignment for the length of one call, then the one before put back.
@@ -121,8 +121,8 @@ constexpr unsigned SlackBytes = 4;
 
 bool GluReadsPastRows(unsigned Width, unsigned Height, GLint LevelZeroWidth,
                       GLint LevelZeroHeight) {
-  const bool scaled = GLint(Width) != LevelZeroWidth || GLint(Height) != LevelZeroHeight;
-  return scaled && Width % unsigned(LevelZeroWidth) == 0;
+  const bool Scaled = GLint(Width) != LevelZeroWidth || GLint(Height) != LevelZeroHeight;
+  return Scaled && Width % unsigned(LevelZeroWidth) == 0;
 }
 
 // The largest repacked copy: a copy of a pixel buffer, which a reader holds already, and for a
@@ -133,9 +133,9 @@ constexpr uint64_t MaxTightBytes = MaxLargeImageBufferBytes + SlackBytes;
 // that bound or the heap says no.
 std::unique_ptr<uint8_t[]> TightBuffer(uint64_t Width, uint64_t Height, unsigned Channels,
                                        unsigned Slack = 0) {
-  const uint64_t size = TightBytes(Width, Height, Channels) + Slack;
-  if (size > MaxTightBytes) return nullptr;
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
+  const uint64_t Size = TightBytes(Width, Height, Channels) + Slack;
+  if (Size > MaxTightBytes) return nullptr;
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[Size]);
 }
 
 // A minification filter that uses mipmaps for the length of one build, then the texture's own
@@ -172,48 +172,48 @@ class MipmapFilterDuringBuild {
 bool BuildWithGluFilters(const OpenGLutils::Gl::Context& Current, unsigned Width, unsigned Height,
                          GLint InternalFormat, GLenum Format, unsigned Channels,
                          const uint8_t* Pixels) {
-  const bool es = Current.Kind == OpenGLutils::Gl::Profile::Es;
-  const GLint internal = InternalFormat;
-  const size_t row = size_t(Width) * Channels;
-  const size_t stride = (row + 3) & ~size_t(3);
-  const size_t bytes = (size_t(Height) - 1) * stride + row;
-  std::unique_ptr<uint8_t[]> reordered;
-  if (es && (Format == GL_BGR || Format == GL_BGRA)) {
+  const bool Es = Current.Kind == OpenGLutils::Gl::Profile::Es;
+  const GLint Internal = InternalFormat;
+  const size_t Row = size_t(Width) * Channels;
+  const size_t Stride = (Row + 3) & ~size_t(3);
+  const size_t Bytes = (size_t(Height) - 1) * Stride + Row;
+  std::unique_ptr<uint8_t[]> Reordered;
+  if (Es && (Format == GL_BGR || Format == GL_BGRA)) {
     // Zero padding: GLU's filters read past a row (with weight 0).
-    reordered.reset(new (std::nothrow) uint8_t[bytes]());
-    if (!reordered) return false;
-    for (size_t r = 0; r < Height; ++r) {
-      const uint8_t* from = Pixels + r * stride;
-      uint8_t* to = reordered.get() + r * stride;
-      for (size_t x = 0; x < row; x += Channels) {
-        to[x] = from[x + 2];
-        to[x + 1] = from[x + 1];
-        to[x + 2] = from[x];
-        if (Channels == 4) to[x + 3] = from[x + 3];
+    Reordered.reset(new (std::nothrow) uint8_t[Bytes]());
+    if (!Reordered) return false;
+    for (size_t R = 0; R < Height; ++R) {
+      const uint8_t* From = Pixels + R * Stride;
+      uint8_t* To = Reordered.get() + R * Stride;
+      for (size_t X = 0; X < Row; X += Channels) {
+        To[X] = From[X + 2];
+        To[X + 1] = From[X + 1];
+        To[X + 2] = From[X];
+        if (Channels == 4) To[X + 3] = From[X + 3];
       }
     }
-    Pixels = reordered.get();
+    Pixels = Reordered.get();
     Format = Channels == 4 ? GL_RGBA : GL_RGB;
   }
-  MipmapFilterDuringBuild filter;
-  GLint levelWidth = 0;
-  GLint levelHeight = 0;
-  GluLevelZeroSize(Current, Width, Height, internal, Format, levelWidth, levelHeight);
-  if (GLint(Width) == levelWidth && GLint(Height) == levelHeight)  // both powers of two
-    return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, internal, Format, Channels, Pixels,
-                                  stride);
-  std::unique_ptr<uint8_t[]> level(
-      new (std::nothrow) uint8_t[size_t(levelWidth) * size_t(levelHeight) * Channels]);
-  if (!level) return false;
-  OpenGLutils::Gl::GluSource source{Pixels, bytes, int(Width), int(Height), stride, int(Channels)};
-  const GluRepair repair = RepairFor(Width, Height, Channels == 4, levelWidth, levelHeight);
-  if (repair == GluRepair::ScaleWidth &&
+  MipmapFilterDuringBuild Filter;
+  GLint LevelWidth = 0;
+  GLint LevelHeight = 0;
+  GluLevelZeroSize(Current, Width, Height, Internal, Format, LevelWidth, LevelHeight);
+  if (GLint(Width) == LevelWidth && GLint(Height) == LevelHeight)  // both powers of two
+    return BuildPowerOfTwoMipmaps(LevelWidth, LevelHeight, Internal, Format, Channels, Pixels,
+                                  Stride);
+  std::unique_ptr<uint8_t[]> Level(
+      new (std::nothrow) uint8_t[size_t(LevelWidth) * size_t(LevelHeight) * Channels]);
+  if (!Level) return false;
+  OpenGLutils::Gl::GluSource Source{Pixels, Bytes, int(Width), int(Height), Stride, int(Channels)};
+  const GluRepair Repair = RepairFor(Width, Height, Channels == 4, LevelWidth, LevelHeight);
+  if (Repair == GluRepair::ScaleWidth &&
       TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
-    if (!OpenGLutils::Gl::GluScaleImage(source, levelWidth, levelHeight, level.get())) return false;
+    if (!OpenGLutils::Gl::GluScaleImage(Source, LevelWidth, LevelHeight, Level.get())) return false;
   } else {
-    OpenGLutils::Gl::GluBuildScale(source, levelWidth, levelHeight, level.get());
+    OpenGLutils::Gl::GluBuildScale(Source, LevelWidth, LevelHeight, Level.get());
   }
-  BuildPowerOfTwoMipmapsInPlace(levelWidth, levelHeight, internal, Format, Channels, level.get());
+  BuildPowerOfTwoMipmapsInPlace(LevelWidth, LevelHeight, Internal, Format, Channels, Level.get());
   return true;
 }
 
@@ -228,42 +228,42 @@ GLint BuildMipmaps(const OpenGLutils::Gl::Context& Current, GLushort Width, GLus
   if (Width == 0 || Height == 0)  // GLU refuses these itself
     return gluBuild2DMipmaps(GL_TEXTURE_2D, InternalFormat, Width, Height, Format, GL_UNSIGNED_BYTE,
                              Pixels);
-  MipmapFilterDuringBuild filter;
-  GLint levelWidth = 0;
-  GLint levelHeight = 0;
-  GluLevelZeroSize(Current, Width, Height, InternalFormat, Format, levelWidth, levelHeight);
-  if (PowerOfTwo(Width) && PowerOfTwo(Height) && GLint(Width) == levelWidth &&
-      GLint(Height) == levelHeight) {
-    const size_t stride = (size_t(Width) * Channels + 3) & ~size_t(3);
+  MipmapFilterDuringBuild Filter;
+  GLint LevelWidth = 0;
+  GLint LevelHeight = 0;
+  GluLevelZeroSize(Current, Width, Height, InternalFormat, Format, LevelWidth, LevelHeight);
+  if (PowerOfTwo(Width) && PowerOfTwo(Height) && GLint(Width) == LevelWidth &&
+      GLint(Height) == LevelHeight) {
+    const size_t Stride = (size_t(Width) * Channels + 3) & ~size_t(3);
     return BuildPowerOfTwoMipmaps(Width, Height, InternalFormat, Format, Channels,
-                                  static_cast<const uint8_t*>(Pixels), stride)
+                                  static_cast<const uint8_t*>(Pixels), Stride)
                ? 0
                : GLU_OUT_OF_MEMORY;
   }
-  const GluRepair repair = RepairFor(Width, Height, Channels == 4, levelWidth, levelHeight);
-  std::unique_ptr<uint8_t[]> tight;
+  const GluRepair Repair = RepairFor(Width, Height, Channels == 4, LevelWidth, LevelHeight);
+  std::unique_ptr<uint8_t[]> Tight;
   // gluScaleImage works on 16-bit copies whose sizes it computes in a signed int: only an
   // input within the module's bound (as every reader's is) keeps those sizes in range.
-  if (repair == GluRepair::ScaleWidth &&
+  if (Repair == GluRepair::ScaleWidth &&
       TightBytes(Width, Height, Channels) <= MaxImageBufferBytes) {
-    tight = TightBuffer(uint64_t(levelWidth), uint64_t(levelHeight), Channels);
-    if (!tight &&
-        TightBytes(uint64_t(levelWidth), uint64_t(levelHeight), Channels) <= MaxTightBytes)
+    Tight = TightBuffer(uint64_t(LevelWidth), uint64_t(LevelHeight), Channels);
+    if (!Tight &&
+        TightBytes(uint64_t(LevelWidth), uint64_t(LevelHeight), Channels) <= MaxTightBytes)
       return GLU_OUT_OF_MEMORY;
-    if (tight) {
-      GLint scaled = 0;
+    if (Tight) {
+      GLint Scaled = 0;
       {
         // gluScaleImage reads the rows at the unpack alignment (4, the buffer's) and writes them
         // at the pack alignment: 1, packed.
-        AlignmentOf pack(GL_PACK_ALIGNMENT, 1);
-        scaled = gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, levelWidth,
-                               levelHeight, GL_UNSIGNED_BYTE, tight.get());
+        AlignmentOf Pack(GL_PACK_ALIGNMENT, 1);
+        Scaled = gluScaleImage(Format, Width, Height, GL_UNSIGNED_BYTE, Pixels, LevelWidth,
+                               LevelHeight, GL_UNSIGNED_BYTE, Tight.get());
       }
-      if (scaled != 0) return scaled;
+      if (Scaled != 0) return Scaled;
       // GLU would build the levels below this level 0 as they are: the module's own build
       // makes them.
-      return BuildPowerOfTwoMipmaps(levelWidth, levelHeight, InternalFormat, Format, Channels,
-                                    tight.get(), size_t(levelWidth) * Channels)
+      return BuildPowerOfTwoMipmaps(LevelWidth, LevelHeight, InternalFormat, Format, Channels,
+                                    Tight.get(), size_t(LevelWidth) * Channels)
                  ? 0
                  : GLU_OUT_OF_MEMORY;
     }
@@ -273,7 +273,7 @@ GLint BuildMipmaps(const OpenGLutils::Gl::Context& Current, GLushort Width, GLus
   // levels from the buffer itself, without a packed copy and with each level made over the one
   // above (at 16384 x 12288 the upload needs 2.3 GiB beside the buffer instead of 3.3, at
   // 16383 x 16383 2.3 instead of 2.6).
-  if (repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, levelWidth, levelHeight) ||
+  if (Repair == GluRepair::PackRows || GluReadsPastRows(Width, Height, LevelWidth, LevelHeight) ||
       TightBytes(Width, Height, Channels) > MaxImageBufferBytes)
     return BuildWithGluFilters(Current, Width, Height, InternalFormat, Format, Channels,
                                static_cast<const uint8_t*>(Pixels))
@@ -287,17 +287,17 @@ GLint BuildMipmaps(const OpenGLutils::Gl::Context& Current, GLushort Width, GLus
 // leaves out a level it has no memory for (GL_OUT_OF_MEMORY) while GLU goes on and reports
 // success. Read from the texture's own state, so the host's pending GL errors stay pending.
 bool LevelsComplete() {
-  GLint width = 0;
-  GLint height = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-  if (width <= 0 || height <= 0) return false;
-  for (GLint level = 1; width > 1 || height > 1; ++level) {
-    width = width > 1 ? width / 2 : 1;
-    height = height > 1 ? height / 2 : 1;
-    GLint got = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &got);
-    if (got != width) return false;
+  GLint Width = 0;
+  GLint Height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &Height);
+  if (Width <= 0 || Height <= 0) return false;
+  for (GLint Level = 1; Width > 1 || Height > 1; ++Level) {
+    Width = Width > 1 ? Width / 2 : 1;
+    Height = Height > 1 ? Height / 2 : 1;
+    GLint Got = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_WIDTH, &Got);
+    if (Got != Width) return false;
   }
   return true;
 }
@@ -309,40 +309,40 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   using OpenGLutils::Gl::Profile;
   // Without a current context every GL call does nothing and every query leaves its result as
   // it was: there is no texture to make.
-  const OpenGLutils::Gl::Context current = OpenGLutils::Gl::ProbeContext();
-  if (current.Kind == Profile::None) return 0;
+  const OpenGLutils::Gl::Context Current = OpenGLutils::Gl::ProbeContext();
+  if (Current.Kind == Profile::None) return 0;
   // The module's buffers have one layout: GLU and GL see exactly that for the whole upload,
   // whatever pixel-store state the host has set, and the host gets its own back on return.
-  OpenGLutils::Gl::PixelStoreGuard pixelStore(current);
-  GLint previous = 0;  // put back should the build fail
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  const bool fourChannels = Format == GL_RGBA || Format == GL_BGRA;
-  if (current.Kind != Profile::Compatibility) {
+  OpenGLutils::Gl::PixelStoreGuard PixelStore(Current);
+  GLint Previous = 0;  // put back should the build fail
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Previous);
+  const bool FourChannels = Format == GL_RGBA || Format == GL_BGRA;
+  if (Current.Kind != Profile::Compatibility) {
     // No GLU and no texture environment here. The host's pending errors are set aside so that
     // the module's own tell whether GL took every level.
-    OpenGLutils::Gl::ErrorScope errors(current);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    OpenGLutils::Gl::ErrorScope Errors(Current);
+    GLuint Name = 0;
+    glGenTextures(1, &Name);
+    glBindTexture(GL_TEXTURE_2D, Name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(MagFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter));
-    if (Width == 0 || Height == 0) return name;
-    const GLenum format = fourChannels ? Format : (Format == GL_BGR ? GL_BGR : GL_RGB);
-    const GLint internal = current.SizedFormats() ? (fourChannels ? GL_RGBA8 : GL_RGB8)
-                                                  : (fourChannels ? GL_RGBA : GL_RGB);
-    const bool built =
-        BuildWithGluFilters(current, Width, Height, internal, format, fourChannels ? 4 : 3,
+    if (Width == 0 || Height == 0) return Name;
+    const GLenum Uploaded = FourChannels ? Format : (Format == GL_BGR ? GL_BGR : GL_RGB);
+    const GLint Internal = Current.SizedFormats() ? (FourChannels ? GL_RGBA8 : GL_RGB8)
+                                                  : (FourChannels ? GL_RGBA : GL_RGB);
+    const bool Built =
+        BuildWithGluFilters(Current, Width, Height, Internal, Uploaded, FourChannels ? 4 : 3,
                             static_cast<const uint8_t*>(Pixels));
-    if (errors.TakeOwnErrors() != GL_NO_ERROR || !built) {
-      glDeleteTextures(1, &name);
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    if (Errors.TakeOwnErrors() != GL_NO_ERROR || !Built) {
+      glDeleteTextures(1, &Name);
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
       return 0;
     }
-    return name;
+    return Name;
   }
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(GL_TEXTURE_2D, Name);
   // Texture-unit state, not texture-object state: every upload sets it again for what follows.
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(MagFilter));
@@ -351,17 +351,17 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
   // of 4, GL's initial value, which the guard above holds for the whole upload. GL_BGR and
   // GL_BGRA name the stored order of the bytes: GL and GLU (scaling and filtering each channel
   // on its own) take them as they are, giving the same texels as R, G, B rows.
-  const GLint status =
-      fourChannels
-          ? BuildMipmaps(current, Width, Height, GL_RGBA, Format, 4, Pixels)
-          : BuildMipmaps(current, Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3, Pixels);
+  const GLint Status =
+      FourChannels
+          ? BuildMipmaps(Current, Width, Height, GL_RGBA, Format, 4, Pixels)
+          : BuildMipmaps(Current, Width, Height, 3, Format == GL_BGR ? GL_BGR : GL_RGB, 3, Pixels);
   // An empty image makes a texture without levels, which GLU refuses to build: that is its
   // texture, not a failure.
-  if (Width == 0 || Height == 0) return name;
-  if (status != 0 || !LevelsComplete()) {
-    glDeleteTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  if (Width == 0 || Height == 0) return Name;
+  if (Status != 0 || !LevelsComplete()) {
+    glDeleteTextures(1, &Name);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
     return 0;
   }
-  return name;
+  return Name;
 }

@@ -10,16 +10,16 @@
 #include "TestContexts.h"
 
 TestContext::TestContext(const std::string& Name) {
-  const size_t dash = Name.find('-');
-  const std::string kind = Name.substr(0, dash);
-  int major = 2, minor = 1;
-  if (dash != std::string::npos) {
-    major = std::atoi(Name.c_str() + dash + 1);
-    const size_t dot = Name.find('.', dash);
-    minor = dot == std::string::npos ? 0 : std::atoi(Name.c_str() + dot + 1);
+  const size_t Dash = Name.find('-');
+  const std::string Kind = Name.substr(0, Dash);
+  int Major = 2, Minor = 1;
+  if (Dash != std::string::npos) {
+    Major = std::atoi(Name.c_str() + Dash + 1);
+    const size_t Dot = Name.find('.', Dash);
+    Minor = Dot == std::string::npos ? 0 : std::atoi(Name.c_str() + Dot + 1);
   }
-  Asked = kind == "core" ? ContextKind::Core
-          : kind == "es" ? ContextKind::Es
+  Asked = Kind == "core" ? ContextKind::Core
+          : Kind == "es" ? ContextKind::Es
                          : ContextKind::Compatibility;
   if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -33,26 +33,26 @@ TestContext::TestContext(const std::string& Name) {
                       Asked == ContextKind::Core ? SDL_GL_CONTEXT_PROFILE_CORE
                       : Asked == ContextKind::Es ? SDL_GL_CONTEXT_PROFILE_ES
                                                  : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
-  SDL_Window* window =
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, Major);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, Minor);
+  SDL_Window* CreatedWindow =
       SDL_CreateWindow("envmap contexts", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
+  SDL_GLContext CreatedContext = CreatedWindow ? SDL_GL_CreateContext(CreatedWindow) : nullptr;
+  if (!CreatedContext) {
     Why = Name + ": " + SDL_GetError();
-    if (window) SDL_DestroyWindow(window);
+    if (CreatedWindow) SDL_DestroyWindow(CreatedWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return;
   }
-  Window = window;
-  Context = context;
+  Window = CreatedWindow;
+  Context = CreatedContext;
   MakeCurrent();
   // SDL's own queries may leave an error of theirs (GL_MAJOR_VERSION before GL 3.0).
   while (glGetError() != GL_NO_ERROR) {
   }
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  while (version && *version && (*version < '0' || *version > '9')) ++version;
-  if (version) Reported = std::atoi(version) * 10 + std::atoi(std::strchr(version, '.') + 1);
+  const char* Version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  while (Version && *Version && (*Version < '0' || *Version > '9')) ++Version;
+  if (Version) Reported = std::atoi(Version) * 10 + std::atoi(std::strchr(Version, '.') + 1);
 }
 
 TestContext::~TestContext() {
@@ -68,20 +68,20 @@ void TestContext::MakeCurrent() const {
 }
 
 std::string ContextUnderTest() {
-  const char* value = std::getenv("ENVMAP_TEST_CONTEXT");
-  const std::string text = value && *value ? value : "compat-4.5";
+  const char* Value = std::getenv("ENVMAP_TEST_CONTEXT");
+  const std::string Text = Value && *Value ? Value : "compat-4.5";
   // "NAME VARIABLE=VALUE ...": Mesa reads its overrides when a context is made.
-  size_t space = text.find(' ');
-  const std::string name = text.substr(0, space);
-  while (space != std::string::npos) {
-    const size_t next = text.find(' ', space + 1);
-    const std::string setting = text.substr(space + 1, next - space - 1);
-    const size_t equals = setting.find('=');
-    if (equals != std::string::npos)
-      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-    space = next;
+  size_t Space = Text.find(' ');
+  const std::string Name = Text.substr(0, Space);
+  while (Space != std::string::npos) {
+    const size_t Next = Text.find(' ', Space + 1);
+    const std::string Setting = Text.substr(Space + 1, Next - Space - 1);
+    const size_t Equals = Setting.find('=');
+    if (Equals != std::string::npos)
+      setenv(Setting.substr(0, Equals).c_str(), Setting.substr(Equals + 1).c_str(), 1);
+    Space = Next;
   }
-  return name;
+  return Name;
 }
 
 namespace {
@@ -106,59 +106,59 @@ std::vector<uint8_t> ReadLevel(const TestContext& Current, GLuint Texture, int L
                                int Width0, int Height0, int& Width, int& Height) {
   Width = Height = 0;
   glBindTexture(GL_TEXTURE_2D, Texture);
-  std::vector<uint8_t> texels;
+  std::vector<uint8_t> Texels;
   if (Current.Kind() != ContextKind::Es) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_WIDTH, &Width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_HEIGHT, &Height);
-    if (Width <= 0 || Height <= 0) return texels;
+    if (Width <= 0 || Height <= 0) return Texels;
     // Luminance reads back as red alone: it is read as luminance.
-    GLint internal = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_INTERNAL_FORMAT, &internal);
-    const bool luminance = internal == GL_LUMINANCE8 || internal == GL_LUMINANCE8_ALPHA8 ||
-                           internal == GL_LUMINANCE || internal == GL_LUMINANCE_ALPHA;
-    const GLenum formats[] = {GLenum(luminance ? GL_LUMINANCE : GL_RED),
-                              GLenum(luminance ? GL_LUMINANCE_ALPHA : GL_RG), GL_RGB, GL_RGBA};
-    texels.resize(size_t(Width) * Height * Channels);
-    GLint pack = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    GLint Internal = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_INTERNAL_FORMAT, &Internal);
+    const bool Luminance = Internal == GL_LUMINANCE8 || Internal == GL_LUMINANCE8_ALPHA8 ||
+                           Internal == GL_LUMINANCE || Internal == GL_LUMINANCE_ALPHA;
+    const GLenum Formats[] = {GLenum(Luminance ? GL_LUMINANCE : GL_RED),
+                              GLenum(Luminance ? GL_LUMINANCE_ALPHA : GL_RG), GL_RGB, GL_RGBA};
+    Texels.resize(size_t(Width) * Height * Channels);
+    GLint Pack = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &Pack);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, Level, formats[Channels - 1], GL_UNSIGNED_BYTE, texels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, pack);
-    return texels;
+    glGetTexImage(GL_TEXTURE_2D, Level, Formats[Channels - 1], GL_UNSIGNED_BYTE, Texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, Pack);
+    return Texels;
   }
-  GLuint framebuffer = 0;
-  if (!AttachLevel(Texture, Level, framebuffer)) {
-    DetachLevel(framebuffer);
-    return texels;
+  GLuint Framebuffer = 0;
+  if (!AttachLevel(Texture, Level, Framebuffer)) {
+    DetachLevel(Framebuffer);
+    return Texels;
   }
   // GLES before 3.1 cannot tell a level's size: it follows from level 0's, which the caller
   // gives.
   Width = Width0 >> Level > 0 ? Width0 >> Level : 1;
   Height = Height0 >> Level > 0 ? Height0 >> Level : 1;
-  std::vector<uint8_t> rgba(size_t(Width) * Height * 4);
-  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  DetachLevel(framebuffer);
-  texels.resize(size_t(Width) * Height * Channels);
-  for (size_t i = 0; i < size_t(Width) * Height; ++i)
-    for (int k = 0; k < Channels; ++k) texels[i * Channels + k] = rgba[i * 4 + k];
-  return texels;
+  std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
+  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Rgba.data());
+  DetachLevel(Framebuffer);
+  Texels.resize(size_t(Width) * Height * Channels);
+  for (size_t I = 0; I < size_t(Width) * Height; ++I)
+    for (int K = 0; K < Channels; ++K) Texels[I * Channels + K] = Rgba[I * 4 + K];
+  return Texels;
 }
 
 int LevelCount(const TestContext& Current, GLuint Texture) {
   glBindTexture(GL_TEXTURE_2D, Texture);
-  int levels = 0;
-  for (; levels < 20; ++levels) {
+  int Levels = 0;
+  for (; Levels < 20; ++Levels) {
     if (Current.Kind() != ContextKind::Es || Current.Version() >= 31) {
-      GLint width = 0;
-      glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_WIDTH, &width);
-      if (width <= 0) break;
+      GLint Width = 0;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, Levels, GL_TEXTURE_WIDTH, &Width);
+      if (Width <= 0) break;
     } else {
-      GLuint framebuffer = 0;
-      const bool there = AttachLevel(Texture, levels, framebuffer);
-      DetachLevel(framebuffer);
-      if (!there && levels == 0) return -1;  // a format GLES cannot render to
-      if (!there) break;
+      GLuint Framebuffer = 0;
+      const bool There = AttachLevel(Texture, Levels, Framebuffer);
+      DetachLevel(Framebuffer);
+      if (!There && Levels == 0) return -1;  // a format GLES cannot render to
+      if (!There) break;
     }
   }
-  return levels;
+  return Levels;
 }

@@ -38,12 +38,12 @@ constexpr int Block = 16;  // a YCCK file's largest MCU: each block's samples st
 // One flat Block x Block square per known pixel, side by side; Invert stores 255 - each sample
 // (the form of a file without Adobe's marker).
 std::vector<unsigned char> KnownSamples(bool Invert) {
-  const int width = Block * int(std::size(Known));
-  std::vector<unsigned char> samples;
-  for (int y = 0; y < Block; ++y)
-    for (int x = 0; x < width; ++x)
-      for (uint8_t s : Known[x / Block].Stored) samples.push_back(Invert ? uint8_t(255 - s) : s);
-  return samples;
+  const int Width = Block * int(std::size(Known));
+  std::vector<unsigned char> Samples;
+  for (int Y = 0; Y < Block; ++Y)
+    for (int X = 0; X < Width; ++X)
+      for (uint8_t S : Known[X / Block].Stored) Samples.push_back(Invert ? uint8_t(255 - S) : S);
+  return Samples;
 }
 
 TEST_F(JpegCmykTest, KnownPixelsComeOutAsABrowserShowsThemWithoutAProfile) {
@@ -52,33 +52,33 @@ TEST_F(JpegCmykTest, KnownPixelsComeOutAsABrowserShowsThemWithoutAProfile) {
     bool Ycck;
     bool Adobe;
     int Tolerance;  // YCCK passes through YCC and back, with libjpeg's rounding each way
-  } kinds[] = {{"CMYK, Adobe marker", false, true, 0},
+  } Kinds[] = {{"CMYK, Adobe marker", false, true, 0},
                {"CMYK, no Adobe marker (stored as ink)", false, false, 0},
                {"YCCK", true, true, 1}};
-  const int width = Block * int(std::size(Known));
-  for (const Kind& k : kinds)
-    for (int screenDepth : {32, 8}) {
-      SCOPED_TRACE(std::string(k.Name) + ", screen depth " + std::to_string(screenDepth));
-      InitJPEGDefaults(screenDepth);  // CMYK pictures are never quantised
-      const std::string path = Dir.Path("known.jpg");
-      ASSERT_TRUE(WriteCmykJpeg(path, width, Block, KnownSamples(!k.Adobe), k.Ycck, k.Adobe));
-      MessageBoxRecorder boxes;
-      GLuint texture = 0;
-      ASSERT_TRUE(LoadTextureImage(path, texture, GL_NEAREST, GL_NEAREST, false));
-      EXPECT_TRUE(boxes.Boxes().empty());
-      TexelImage got = ReadTexture(texture);
-      ASSERT_EQ(got.Width, width);
-      ASSERT_EQ(got.Height, Block);
-      EXPECT_EQ(got.InternalFormat, GL_RGBA);
-      for (int row = 0; row < Block; ++row)
-        for (int x = 0; x < width; ++x) {
-          const uint8_t* t = got.At(x, row);
-          const uint8_t* want = Known[x / Block].Rgb;
-          for (int c = 0; c < 3; ++c)
-            ASSERT_LE(std::abs(int(t[c]) - int(want[c])), k.Tolerance)
-                << "texel (" << x << ", row " << row << ") channel " << c << " is " << int(t[c])
-                << ", want " << int(want[c]);
-          ASSERT_EQ(t[3], 255);
+  const int Width = Block * int(std::size(Known));
+  for (const Kind& K : Kinds)
+    for (int ScreenDepth : {32, 8}) {
+      SCOPED_TRACE(std::string(K.Name) + ", screen depth " + std::to_string(ScreenDepth));
+      InitJPEGDefaults(ScreenDepth);  // CMYK pictures are never quantised
+      const std::string Path = Dir.Path("known.jpg");
+      ASSERT_TRUE(WriteCmykJpeg(Path, Width, Block, KnownSamples(!K.Adobe), K.Ycck, K.Adobe));
+      MessageBoxRecorder Boxes;
+      GLuint Texture = 0;
+      ASSERT_TRUE(LoadTextureImage(Path, Texture, GL_NEAREST, GL_NEAREST, false));
+      EXPECT_TRUE(Boxes.Boxes().empty());
+      TexelImage Got = ReadTexture(Texture);
+      ASSERT_EQ(Got.Width, Width);
+      ASSERT_EQ(Got.Height, Block);
+      EXPECT_EQ(Got.InternalFormat, GL_RGBA);
+      for (int Row = 0; Row < Block; ++Row)
+        for (int X = 0; X < Width; ++X) {
+          const uint8_t* T = Got.At(X, Row);
+          const uint8_t* Want = Known[X / Block].Rgb;
+          for (int C = 0; C < 3; ++C)
+            ASSERT_LE(std::abs(int(T[C]) - int(Want[C])), K.Tolerance)
+                << "texel (" << X << ", row " << Row << ") channel " << C << " is " << int(T[C])
+                << ", want " << int(Want[C]);
+          ASSERT_EQ(T[3], 255);
         }
     }
 }
@@ -86,39 +86,39 @@ TEST_F(JpegCmykTest, KnownPixelsComeOutAsABrowserShowsThemWithoutAProfile) {
 // ImageMagick converts a CMYK JPEG without a profile the same naive way, in 16 bits, so its
 // results may lie one step away from ours.
 TEST_F(JpegCmykTest, SmoothRampsMatchImageMagickWithinOneStep) {
-  for (RawJpegKind kind : {RawJpegKind::Cmyk, RawJpegKind::Ycck}) {
-    SCOPED_TRACE(kind == RawJpegKind::Cmyk ? "CMYK" : "YCCK");
-    const int w = 64, h = 32;
-    const std::string path = Dir.Path("ramps.jpg");
-    ASSERT_TRUE(WriteRawJpeg(path, w, h, kind));
-    const std::string rgb = Dir.Path("ramps.rgb");
-    ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(path) +
-                         " -depth 8 rgb:" + ShellQuote(rgb)),
+  for (RawJpegKind Kind : {RawJpegKind::Cmyk, RawJpegKind::Ycck}) {
+    SCOPED_TRACE(Kind == RawJpegKind::Cmyk ? "CMYK" : "YCCK");
+    const int W = 64, H = 32;
+    const std::string Path = Dir.Path("ramps.jpg");
+    ASSERT_TRUE(WriteRawJpeg(Path, W, H, Kind));
+    const std::string Rgb = Dir.Path("ramps.rgb");
+    ASSERT_EQ(RunCommand(std::string(CONVERT_PROGRAM) + " " + ShellQuote(Path) +
+                         " -depth 8 rgb:" + ShellQuote(Rgb)),
               0);
-    std::vector<uint8_t> reference = ReadBytes(rgb);
-    ASSERT_EQ(reference.size(), size_t(w) * h * 3);
+    std::vector<uint8_t> Reference = ReadBytes(Rgb);
+    ASSERT_EQ(Reference.size(), size_t(W) * H * 3);
 
-    for (bool resource : {false, true}) {
-      std::string name = path;
-      if (resource) {
-        name = "Ramps.jpg";
-        RegisterResourceCopy("Ramps", "JPEG", ReadBytes(path));
+    for (bool Resource : {false, true}) {
+      std::string Name = Path;
+      if (Resource) {
+        Name = "Ramps.jpg";
+        RegisterResourceCopy("Ramps", "JPEG", ReadBytes(Path));
       }
-      GLuint texture = 0;
-      MessageBoxRecorder boxes;
-      ASSERT_TRUE(LoadTextureImage(name, texture, GL_NEAREST, GL_NEAREST, resource));
-      EXPECT_TRUE(boxes.Boxes().empty());
-      TexelImage got = ReadTexture(texture);
-      ASSERT_EQ(got.Width, w);
-      ASSERT_EQ(got.Height, h);
-      int worst = 0;
-      for (int row = 0; row < h; ++row)
-        for (int x = 0; x < w; ++x)
-          for (int c = 0; c < 3; ++c)
-            worst =
-                std::max(worst, std::abs(int(got.At(x, row)[c]) -
-                                         int(reference[(size_t(h - 1 - row) * w + x) * 3 + c])));
-      EXPECT_LE(worst, 1) << (resource ? "resource" : "file");
+      GLuint Texture = 0;
+      MessageBoxRecorder Boxes;
+      ASSERT_TRUE(LoadTextureImage(Name, Texture, GL_NEAREST, GL_NEAREST, Resource));
+      EXPECT_TRUE(Boxes.Boxes().empty());
+      TexelImage Got = ReadTexture(Texture);
+      ASSERT_EQ(Got.Width, W);
+      ASSERT_EQ(Got.Height, H);
+      int Worst = 0;
+      for (int Row = 0; Row < H; ++Row)
+        for (int X = 0; X < W; ++X)
+          for (int C = 0; C < 3; ++C)
+            Worst =
+                std::max(Worst, std::abs(int(Got.At(X, Row)[C]) -
+                                         int(Reference[(size_t(H - 1 - Row) * W + X) * 3 + C])));
+      EXPECT_LE(Worst, 1) << (Resource ? "resource" : "file");
     }
   }
 }

@@ -21,66 +21,66 @@ const std::string Jpegtran = JPEGTRAN_PROGRAM;
 // Makes Name in Dir from Picture with cjpeg and the given options; returns its path.
 std::string MakeJpeg(const TempDir& Dir, const std::string& Name, const PnmImage& Picture,
                      const std::string& Options) {
-  std::string source = Dir.Path(Name + (Picture.Channels == 1 ? ".pgm" : ".ppm"));
-  WritePnm(source, Picture);
-  std::string out = Dir.Path(Name);
+  std::string Source = Dir.Path(Name + (Picture.Channels == 1 ? ".pgm" : ".ppm"));
+  WritePnm(Source, Picture);
+  std::string Out = Dir.Path(Name);
   EXPECT_EQ(
-      RunCommand(Cjpeg + " " + Options + " -outfile " + ShellQuote(out) + " " + ShellQuote(source)),
+      RunCommand(Cjpeg + " " + Options + " -outfile " + ShellQuote(Out) + " " + ShellQuote(Source)),
       0)
       << "cjpeg " << Options;
-  return out;
+  return Out;
 }
 
 // djpeg's decode of Path with the given options. Exit status 2 is djpeg's "finished with
 // warnings" (data that ends early, for example).
 PnmImage Reference(const std::string& Path, const std::string& Options) {
-  std::string out = Path + ".ref.pnm";
-  int status = RunCommand(Djpeg + " " + Options + " -pnm -outfile " + ShellQuote(out) + " " +
+  std::string Out = Path + ".ref.pnm";
+  int Status = RunCommand(Djpeg + " " + Options + " -pnm -outfile " + ShellQuote(Out) + " " +
                           ShellQuote(Path) + " 2>/dev/null");
-  EXPECT_TRUE(status == 0 || status == 2) << "djpeg " << Options << " " << Path << ": " << status;
-  return ReadPnm(out);
+  EXPECT_TRUE(Status == 0 || Status == 2) << "djpeg " << Options << " " << Path << ": " << Status;
+  return ReadPnm(Out);
 }
 
 bool PowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
 
 // The reference as the reader's pixel buffer would hold it: R, G, B, 255, bottom row first.
 std::vector<uint8_t> ReferenceBuffer(const PnmImage& Picture) {
-  std::vector<uint8_t> buffer;
-  for (int r = 0; r < Picture.Height; ++r)
-    for (int c = 0; c < Picture.Width; ++c) {
-      const uint8_t* p = Picture.At(c, Picture.Height - 1 - r);
-      uint8_t red = p[0];
-      uint8_t green = Picture.Channels == 3 ? p[1] : p[0];
-      uint8_t blue = Picture.Channels == 3 ? p[2] : p[0];
-      buffer.insert(buffer.end(), {red, green, blue, 255});
+  std::vector<uint8_t> Buffer;
+  for (int R = 0; R < Picture.Height; ++R)
+    for (int C = 0; C < Picture.Width; ++C) {
+      const uint8_t* P = Picture.At(C, Picture.Height - 1 - R);
+      uint8_t Red = P[0];
+      uint8_t Green = Picture.Channels == 3 ? P[1] : P[0];
+      uint8_t Blue = Picture.Channels == 3 ? P[2] : P[0];
+      Buffer.insert(Buffer.end(), {Red, Green, Blue, 255});
     }
-  return buffer;
+  return Buffer;
 }
 
 // The texture equals the reference: texel for texel where GLU keeps the size, and otherwise
 // equal to the texture that the same upload makes of the reference buffer.
 void ExpectTextureIsReference(GLuint Texture, const PnmImage& Picture) {
-  TexelImage got = ReadTexture(Texture);
-  EXPECT_EQ(got.InternalFormat, GL_RGBA);
+  TexelImage Got = ReadTexture(Texture);
+  EXPECT_EQ(Got.InternalFormat, GL_RGBA);
   if (PowerOfTwo(Picture.Width) && PowerOfTwo(Picture.Height)) {
-    ASSERT_EQ(got.Width, Picture.Width);
-    ASSERT_EQ(got.Height, Picture.Height);
-    std::vector<uint8_t> want = ReferenceBuffer(Picture);
-    for (size_t i = 0; i < want.size(); i += 4)
-      ASSERT_TRUE(std::memcmp(&got.Rgba[i], &want[i], 4) == 0)
-          << "texel " << (i / 4) % Picture.Width << " of row " << (i / 4) / Picture.Width
-          << " (from the bottom): " << int(got.Rgba[i]) << "," << int(got.Rgba[i + 1]) << ","
-          << int(got.Rgba[i + 2]) << "," << int(got.Rgba[i + 3]) << " want " << int(want[i]) << ","
-          << int(want[i + 1]) << "," << int(want[i + 2]);
+    ASSERT_EQ(Got.Width, Picture.Width);
+    ASSERT_EQ(Got.Height, Picture.Height);
+    std::vector<uint8_t> Want = ReferenceBuffer(Picture);
+    for (size_t I = 0; I < Want.size(); I += 4)
+      ASSERT_TRUE(std::memcmp(&Got.Rgba[I], &Want[I], 4) == 0)
+          << "texel " << (I / 4) % Picture.Width << " of row " << (I / 4) / Picture.Width
+          << " (from the bottom): " << int(Got.Rgba[I]) << "," << int(Got.Rgba[I + 1]) << ","
+          << int(Got.Rgba[I + 2]) << "," << int(Got.Rgba[I + 3]) << " want " << int(Want[I]) << ","
+          << int(Want[I + 1]) << "," << int(Want[I + 2]);
   } else {
-    std::vector<uint8_t> want = ReferenceBuffer(Picture);
-    GLuint made =
+    std::vector<uint8_t> Want = ReferenceBuffer(Picture);
+    GLuint Made =
         UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
-                      GL_RGBA, want.data(), GL_LINEAR, GL_LINEAR);
-    TexelImage expected = ReadTexture(made);
-    ASSERT_EQ(got.Width, expected.Width);
-    ASSERT_EQ(got.Height, expected.Height);
-    EXPECT_TRUE(got.Rgba == expected.Rgba) << "texture differs from the reference's upload";
+                      GL_RGBA, Want.data(), GL_LINEAR, GL_LINEAR);
+    TexelImage Expected = ReadTexture(Made);
+    ASSERT_EQ(Got.Width, Expected.Width);
+    ASSERT_EQ(Got.Height, Expected.Height);
+    EXPECT_TRUE(Got.Rgba == Expected.Rgba) << "texture differs from the reference's upload";
   }
 }
 
@@ -91,84 +91,84 @@ class JpegTest : public GLTextureTest {
 };
 
 TEST_F(JpegTest, GrayscaleTexelsTakeOnlyTheQuantisersLevels) {
-  PnmImage picture = MakeTestPicture(32, 32, 1);
-  for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 8; ++y) {
-      picture.Pixels[y * 32 + x] = 0;  // black and white corners: both ends appear
-      picture.Pixels[y * 32 + 24 + x] = 255;
+  PnmImage Picture = MakeTestPicture(32, 32, 1);
+  for (int X = 0; X < 8; ++X)
+    for (int Y = 0; Y < 8; ++Y) {
+      Picture.Pixels[Y * 32 + X] = 0;  // black and white corners: both ends appear
+      Picture.Pixels[Y * 32 + 24 + X] = 255;
     }
-  std::string file = MakeJpeg(Dir, "gray.jpg", picture, "-grayscale -quality 100");
-  GLuint texture = 0;
-  ASSERT_TRUE(LoadTextureImage(file, texture, GL_NEAREST, GL_NEAREST, false));
-  TexelImage got = ReadTexture(texture);
-  bool level[256] = {false};
-  for (int j = 0; j < 236; ++j) level[(j * 255 + 117) / 235] = true;
-  bool seen[256] = {false};
-  for (size_t i = 0; i < got.Rgba.size(); i += 4) {
-    ASSERT_EQ(got.Rgba[i], got.Rgba[i + 1]);
-    ASSERT_EQ(got.Rgba[i], got.Rgba[i + 2]);
-    ASSERT_EQ(got.Rgba[i + 3], 255);
-    ASSERT_TRUE(level[got.Rgba[i]]) << int(got.Rgba[i]) << " is not one of the 236 levels";
-    seen[got.Rgba[i]] = true;
+  std::string File = MakeJpeg(Dir, "gray.jpg", Picture, "-grayscale -quality 100");
+  GLuint Texture = 0;
+  ASSERT_TRUE(LoadTextureImage(File, Texture, GL_NEAREST, GL_NEAREST, false));
+  TexelImage Got = ReadTexture(Texture);
+  bool Level[256] = {false};
+  for (int J = 0; J < 236; ++J) Level[(J * 255 + 117) / 235] = true;
+  bool Seen[256] = {false};
+  for (size_t I = 0; I < Got.Rgba.size(); I += 4) {
+    ASSERT_EQ(Got.Rgba[I], Got.Rgba[I + 1]);
+    ASSERT_EQ(Got.Rgba[I], Got.Rgba[I + 2]);
+    ASSERT_EQ(Got.Rgba[I + 3], 255);
+    ASSERT_TRUE(Level[Got.Rgba[I]]) << int(Got.Rgba[I]) << " is not one of the 236 levels";
+    Seen[Got.Rgba[I]] = true;
   }
-  EXPECT_TRUE(seen[0]);
-  EXPECT_TRUE(seen[255]);
+  EXPECT_TRUE(Seen[0]);
+  EXPECT_TRUE(Seen[255]);
 }
 
 TEST_F(JpegTest, TheBufferHoldsTheBottomRowFirstAsRgbWithOpaqueAlpha) {
-  PnmImage picture;
-  picture.Width = 8;
-  picture.Height = 8;
-  picture.Pixels.resize(8 * 8 * 3);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      uint8_t* p = &picture.Pixels[(y * 8 + x) * 3];
-      p[0] = y < 4 ? 255 : 0;  // top half red, bottom half blue
-      p[2] = y < 4 ? 0 : 255;
+  PnmImage Picture;
+  Picture.Width = 8;
+  Picture.Height = 8;
+  Picture.Pixels.resize(8 * 8 * 3);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X) {
+      uint8_t* P = &Picture.Pixels[(Y * 8 + X) * 3];
+      P[0] = Y < 4 ? 255 : 0;  // top half red, bottom half blue
+      P[2] = Y < 4 ? 0 : 255;
     }
-  std::string file = MakeJpeg(Dir, "halves.jpg", picture, "-quality 100 -sample 1x1");
-  GLuint texture = 0;
-  ASSERT_TRUE(LoadTextureImage(file, texture, GL_NEAREST, GL_NEAREST, false));
-  TexelImage got = ReadTexture(texture);
-  const uint8_t* bottom = got.At(3, 0);  // t = 0
-  const uint8_t* top = got.At(3, 7);
-  EXPECT_LT(bottom[0], 8);
-  EXPECT_GT(bottom[2], 247);
-  EXPECT_GT(top[0], 247);
-  EXPECT_LT(top[2], 8);
-  EXPECT_EQ(bottom[3], 255);
-  EXPECT_EQ(top[3], 255);
+  std::string File = MakeJpeg(Dir, "halves.jpg", Picture, "-quality 100 -sample 1x1");
+  GLuint Texture = 0;
+  ASSERT_TRUE(LoadTextureImage(File, Texture, GL_NEAREST, GL_NEAREST, false));
+  TexelImage Got = ReadTexture(Texture);
+  const uint8_t* Bottom = Got.At(3, 0);  // t = 0
+  const uint8_t* Top = Got.At(3, 7);
+  EXPECT_LT(Bottom[0], 8);
+  EXPECT_GT(Bottom[2], 247);
+  EXPECT_GT(Top[0], 247);
+  EXPECT_LT(Top[2], 8);
+  EXPECT_EQ(Bottom[3], 255);
+  EXPECT_EQ(Top[3], 255);
 }
 
 TEST_F(JpegTest, AProgressiveFileMadeLosslesslyFromABaselineOneGivesTheSameTexture) {
-  for (const char* options : {"-quality 80", "-grayscale", "-sample 1x1 -restart 2"}) {
-    SCOPED_TRACE(options);
-    std::string baseline = MakeJpeg(Dir, "base.jpg", MakeTestPicture(64, 32, 3), options);
-    std::string progressive = Dir.Path("prog.jpg");
-    ASSERT_EQ(RunCommand(Jpegtran + " -progressive -outfile " + ShellQuote(progressive) + " " +
-                         ShellQuote(baseline)),
+  for (const char* Options : {"-quality 80", "-grayscale", "-sample 1x1 -restart 2"}) {
+    SCOPED_TRACE(Options);
+    std::string Baseline = MakeJpeg(Dir, "base.jpg", MakeTestPicture(64, 32, 3), Options);
+    std::string Progressive = Dir.Path("prog.jpg");
+    ASSERT_EQ(RunCommand(Jpegtran + " -progressive -outfile " + ShellQuote(Progressive) + " " +
+                         ShellQuote(Baseline)),
               0);
-    ASSERT_NE(ReadBytes(baseline), ReadBytes(progressive));
-    GLuint a = 0, b = 0;
-    ASSERT_TRUE(LoadTextureImage(baseline, a, GL_NEAREST, GL_NEAREST, false));
-    ASSERT_TRUE(LoadTextureImage(progressive, b, GL_NEAREST, GL_NEAREST, false));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(ReadTexture(a).Rgba == ReadTexture(b).Rgba);
+    ASSERT_NE(ReadBytes(Baseline), ReadBytes(Progressive));
+    GLuint A = 0, B = 0;
+    ASSERT_TRUE(LoadTextureImage(Baseline, A, GL_NEAREST, GL_NEAREST, false));
+    ASSERT_TRUE(LoadTextureImage(Progressive, B, GL_NEAREST, GL_NEAREST, false));
+    EXPECT_NE(A, B);
+    EXPECT_TRUE(ReadTexture(A).Rgba == ReadTexture(B).Rgba);
   }
 }
 
 TEST_F(JpegTest, ResourcesDecodeLikeFilesAndAreFoundByTheNameBeforeTheFirstDot) {
-  std::string file = MakeJpeg(Dir, "reflect.jpg", MakeTestPicture(16, 16, 3), "");
-  RegisterResourceCopy("Reflect", "JPEG", ReadBytes(file));
-  RegisterResourceCopy("data\\BG", "JPEG", ReadBytes(file));
-  PnmImage reference = Reference(file, "");
-  for (const char* name : {"Reflect.jpg", "Reflect.second.JPG", "data\\BG.jpg"}) {
-    SCOPED_TRACE(name);
-    MessageBoxRecorder boxes;
-    GLuint texture = 0;
-    ASSERT_TRUE(LoadTextureImage(name, texture, GL_LINEAR, GL_LINEAR, true));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    ExpectTextureIsReference(texture, reference);
+  std::string File = MakeJpeg(Dir, "reflect.jpg", MakeTestPicture(16, 16, 3), "");
+  RegisterResourceCopy("Reflect", "JPEG", ReadBytes(File));
+  RegisterResourceCopy("data\\BG", "JPEG", ReadBytes(File));
+  PnmImage Expected = Reference(File, "");
+  for (const char* Name : {"Reflect.jpg", "Reflect.second.JPG", "data\\BG.jpg"}) {
+    SCOPED_TRACE(Name);
+    MessageBoxRecorder Boxes;
+    GLuint Texture = 0;
+    ASSERT_TRUE(LoadTextureImage(Name, Texture, GL_LINEAR, GL_LINEAR, true));
+    EXPECT_TRUE(Boxes.Boxes().empty());
+    ExpectTextureIsReference(Texture, Expected);
   }
 }
 
@@ -180,19 +180,19 @@ std::vector<uint8_t> Head(std::vector<uint8_t> Bytes, size_t Count) {
 }
 
 size_t FindMarker(const std::vector<uint8_t>& Bytes, uint8_t Marker) {
-  for (size_t i = 0; i + 1 < Bytes.size(); ++i)
-    if (Bytes[i] == 0xFF && Bytes[i + 1] == Marker) return i;
+  for (size_t I = 0; I + 1 < Bytes.size(); ++I)
+    if (Bytes[I] == 0xFF && Bytes[I + 1] == Marker) return I;
   return std::string::npos;
 }
 
 // The file's frame header claims 65500 x 65500; the data stays as it was (a few hundred bytes).
 std::vector<uint8_t> ClaimHugeSize(std::vector<uint8_t> Bytes) {
-  size_t sof = FindMarker(Bytes, 0xC0);
-  if (sof == std::string::npos) sof = FindMarker(Bytes, 0xC2);
-  EXPECT_NE(sof, std::string::npos);
-  for (size_t at : {sof + 5, sof + 7}) {  // height, then width, big-endian
-    Bytes[at] = 65500 >> 8;
-    Bytes[at + 1] = 65500 & 0xFF;
+  size_t Sof = FindMarker(Bytes, 0xC0);
+  if (Sof == std::string::npos) Sof = FindMarker(Bytes, 0xC2);
+  EXPECT_NE(Sof, std::string::npos);
+  for (size_t At : {Sof + 5, Sof + 7}) {  // height, then width, big-endian
+    Bytes[At] = 65500 >> 8;
+    Bytes[At + 1] = 65500 & 0xFF;
   }
   return Bytes;
 }
@@ -208,31 +208,31 @@ struct FailureCase {
 };
 
 TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
-  std::vector<uint8_t> jpeg = ReadBytes(MakeJpeg(Dir, "good.jpg", MakeTestPicture(16, 16, 3), ""));
+  std::vector<uint8_t> Jpeg = ReadBytes(MakeJpeg(Dir, "good.jpg", MakeTestPicture(16, 16, 3), ""));
   // Optimised tables keep the header of an 8 x 8 gray file well inside 200 bytes.
-  std::vector<uint8_t> grayJpeg =
+  std::vector<uint8_t> GrayJpeg =
       ReadBytes(MakeJpeg(Dir, "g.jpg", MakeTestPicture(8, 8, 1), "-grayscale -optimize"));
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+  std::vector<uint8_t> Png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                               0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-  std::vector<uint8_t> bmp(58, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  std::vector<uint8_t> cutHeader = Head(jpeg, FindMarker(jpeg, 0xC4) + 30);  // inside the tables
+  std::vector<uint8_t> Bmp(58, 0);
+  Bmp[0] = 'B';
+  Bmp[1] = 'M';
+  std::vector<uint8_t> CutHeader = Head(Jpeg, FindMarker(Jpeg, 0xC4) + 30);  // inside the tables
   ASSERT_TRUE(WriteRawJpeg(Dir.Path("two.raw"), 8, 8, RawJpegKind::TwoComponents));
-  std::vector<uint8_t> huge = ClaimHugeSize(grayJpeg);
-  ASSERT_LT(FindMarker(huge, 0xDA), 180u);
-  huge.resize(200);  // cut inside the scan, or padded after its end
+  std::vector<uint8_t> Huge = ClaimHugeSize(GrayJpeg);
+  ASSERT_LT(FindMarker(Huge, 0xDA), 180u);
+  Huge.resize(200);  // cut inside the scan, or padded after its end
 
-  const std::string loadFile = "Couldn't load JPG - \"";
-  const std::string loadResource = "Couldn't load JPG Resource - \"";
-  std::vector<FailureCase> cases = {
+  const std::string LoadFile = "Couldn't load JPG - \"";
+  const std::string LoadResource = "Couldn't load JPG Resource - \"";
+  std::vector<FailureCase> Cases = {
       {"missing file", "missing.jpg", false, {}, false, "", "BMP Unit"},
-      {"PNG data", "png.jpg", false, png, true, "", "BMP Unit"},
-      {"BMP data", "bmp.JPG", false, bmp, true, "", "BMP Unit"},
-      {"header cut in its tables", "cut.jpg", false, cutHeader, true, "", "BMP Unit"},
+      {"PNG data", "png.jpg", false, Png, true, "", "BMP Unit"},
+      {"BMP data", "bmp.JPG", false, Bmp, true, "", "BMP Unit"},
+      {"header cut in its tables", "cut.jpg", false, CutHeader, true, "", "BMP Unit"},
       {"zero bytes", "empty.jpg", false, {}, true, nullptr, nullptr},
       {"two components", "two.jpg", false, ReadBytes(Dir.Path("two.raw")), true, nullptr, nullptr},
-      {"65500 x 65500 in 200 bytes", "huge.jpg", false, huge, true, nullptr, nullptr},
+      {"65500 x 65500 in 200 bytes", "huge.jpg", false, Huge, true, nullptr, nullptr},
       {"missing resource",
        "Missing.jpg",
        true,
@@ -247,16 +247,16 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
        false,
        "File not found in resource - ..\\Good.jpg",
        "JPG Texture"},
-      {"PNG resource", "PngRes.jpg", true, png, true, "", "BMP Unit"},
-      {"BMP resource", "BmpRes.jpg", true, bmp, true, "", "BMP Unit"},
-      {"resource header cut", "CutRes.jpg", true, cutHeader, true, "", "BMP Unit"},
+      {"PNG resource", "PngRes.jpg", true, Png, true, "", "BMP Unit"},
+      {"BMP resource", "BmpRes.jpg", true, Bmp, true, "", "BMP Unit"},
+      {"resource header cut", "CutRes.jpg", true, CutHeader, true, "", "BMP Unit"},
       {"zero-byte resource", "EmptyRes.jpg", true, {}, true, nullptr, nullptr},
-      {"65500 x 65500 resource", "HugeRes.jpg", true, huge, true, nullptr, nullptr},
+      {"65500 x 65500 resource", "HugeRes.jpg", true, Huge, true, nullptr, nullptr},
   };
-  ASSERT_EQ(huge.size(), 200u);
-  RegisterResourceCopy("Good", "JPEG", jpeg);  // found only by a name that gives "Good"
-  RegisterResourceCopy("Other", "BMP", jpeg);  // another type is not found
-  cases.push_back({"resource under another type",
+  ASSERT_EQ(Huge.size(), 200u);
+  RegisterResourceCopy("Good", "JPEG", Jpeg);  // found only by a name that gives "Good"
+  RegisterResourceCopy("Other", "BMP", Jpeg);  // another type is not found
+  Cases.push_back({"resource under another type",
                    "Other.jpg",
                    true,
                    {},
@@ -264,88 +264,88 @@ TEST_F(JpegTest, FailuresShowTheirMessageOrNoneAndLeaveTheTextureAlone) {
                    "File not found in resource - Other.jpg",
                    "JPG Texture"});
 
-  for (FailureCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    std::string name = c.FileName;
-    if (!c.FromResource) {
-      name = Dir.Path(c.FileName);
-      if (c.Present) WriteBytes(name, c.Data);
-    } else if (c.Present) {
-      RegisterResourceCopy(ResourceNameOf(name), "JPEG", c.Data);
+  for (FailureCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string Name = C.FileName;
+    if (!C.FromResource) {
+      Name = Dir.Path(C.FileName);
+      if (C.Present) WriteBytes(Name, C.Data);
+    } else if (C.Present) {
+      RegisterResourceCopy(ResourceNameOf(Name), "JPEG", C.Data);
     }
-    std::string text = c.Text ? c.Text : "";
-    if (c.Text && text.empty()) text = (c.FromResource ? loadResource : loadFile) + name + "\"";
+    std::string Text = C.Text ? C.Text : "";
+    if (C.Text && Text.empty()) Text = (C.FromResource ? LoadResource : LoadFile) + Name + "\"";
 
-    MessageBoxRecorder boxes;
-    GLuint texture = 4242;
+    MessageBoxRecorder Boxes;
+    GLuint Texture = 4242;
     // A refusal that took the machine's memory or time would run into the test's timeout.
-    EXPECT_FALSE(LoadTextureImage(name, texture, GL_LINEAR, GL_LINEAR, c.FromResource));
-    EXPECT_EQ(texture, 4242u);
-    if (!c.Text) {
-      EXPECT_TRUE(boxes.Boxes().empty())
-          << boxes.Boxes()[0].Caption << ": " << boxes.Boxes()[0].Text;
+    EXPECT_FALSE(LoadTextureImage(Name, Texture, GL_LINEAR, GL_LINEAR, C.FromResource));
+    EXPECT_EQ(Texture, 4242u);
+    if (!C.Text) {
+      EXPECT_TRUE(Boxes.Boxes().empty())
+          << Boxes.Boxes()[0].Caption << ": " << Boxes.Boxes()[0].Text;
       continue;
     }
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].Text, text);
-    EXPECT_EQ(boxes.Boxes()[0].Caption, c.Caption);
-    EXPECT_EQ(boxes.Boxes()[0].Type, 0u);  // MB_OK
+    ASSERT_EQ(Boxes.Boxes().size(), 1u);
+    EXPECT_EQ(Boxes.Boxes()[0].Text, Text);
+    EXPECT_EQ(Boxes.Boxes()[0].Caption, C.Caption);
+    EXPECT_EQ(Boxes.Boxes()[0].Type, 0u);  // MB_OK
   }
 }
 
 TEST_F(JpegTest, ANameWithoutADotFindsNoResource) {
-  MessageBoxRecorder boxes;
-  GLuint texture = 1;
-  EXPECT_FALSE(ReadJpegTexture("Reflect", texture, GL_LINEAR, GL_LINEAR, true));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].Text, "File not found in resource - Reflect");
-  EXPECT_EQ(boxes.Boxes()[0].Caption, "JPG Texture");
+  MessageBoxRecorder Boxes;
+  GLuint Texture = 1;
+  EXPECT_FALSE(ReadJpegTexture("Reflect", Texture, GL_LINEAR, GL_LINEAR, true));
+  ASSERT_EQ(Boxes.Boxes().size(), 1u);
+  EXPECT_EQ(Boxes.Boxes()[0].Text, "File not found in resource - Reflect");
+  EXPECT_EQ(Boxes.Boxes()[0].Caption, "JPG Texture");
 }
 
 TEST_F(JpegTest, AnUnreadableFileCannotBeLoaded) {
-  std::string file = Dir.Path("socket.jpg");
-  ASSERT_TRUE(MakeSocketFile(file));
-  MessageBoxRecorder boxes;
-  GLuint texture = 1;
-  EXPECT_FALSE(LoadTextureImage(file, texture, GL_LINEAR, GL_LINEAR, false));
-  EXPECT_EQ(texture, 1u);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].Text, "Couldn't load JPG - \"" + file + "\"");
-  EXPECT_EQ(boxes.Boxes()[0].Caption, "BMP Unit");
+  std::string File = Dir.Path("socket.jpg");
+  ASSERT_TRUE(MakeSocketFile(File));
+  MessageBoxRecorder Boxes;
+  GLuint Texture = 1;
+  EXPECT_FALSE(LoadTextureImage(File, Texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_EQ(Texture, 1u);
+  ASSERT_EQ(Boxes.Boxes().size(), 1u);
+  EXPECT_EQ(Boxes.Boxes()[0].Text, "Couldn't load JPG - \"" + File + "\"");
+  EXPECT_EQ(Boxes.Boxes()[0].Caption, "BMP Unit");
 }
 
 TEST_F(JpegTest, DataCutInsideTheScanIsCompletedAsLibjpegCompletesIt) {
-  for (const char* options : {"-quality 90", "-progressive", "-grayscale"}) {
-    SCOPED_TRACE(options);
-    std::vector<uint8_t> whole =
-        ReadBytes(MakeJpeg(Dir, "whole.jpg", MakeTestPicture(64, 64, 3), options));
-    size_t sos = FindMarker(whole, 0xDA);
-    ASSERT_NE(sos, std::string::npos);
-    std::string cut = Dir.Path("cut.jpg");
-    WriteBytes(cut, Head(whole, sos + (whole.size() - sos) * 6 / 10));
-    PnmImage reference = Reference(
-        cut, std::string(options) == "-grayscale" ? "-colors 236 -dither fs -onepass" : "");
-    MessageBoxRecorder boxes;
-    GLuint texture = 0;
-    ASSERT_TRUE(LoadTextureImage(cut, texture, GL_NEAREST, GL_NEAREST, false));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    ExpectTextureIsReference(texture, reference);
+  for (const char* Options : {"-quality 90", "-progressive", "-grayscale"}) {
+    SCOPED_TRACE(Options);
+    std::vector<uint8_t> Whole =
+        ReadBytes(MakeJpeg(Dir, "whole.jpg", MakeTestPicture(64, 64, 3), Options));
+    size_t Sos = FindMarker(Whole, 0xDA);
+    ASSERT_NE(Sos, std::string::npos);
+    std::string Cut = Dir.Path("cut.jpg");
+    WriteBytes(Cut, Head(Whole, Sos + (Whole.size() - Sos) * 6 / 10));
+    PnmImage Expected = Reference(
+        Cut, std::string(Options) == "-grayscale" ? "-colors 236 -dither fs -onepass" : "");
+    MessageBoxRecorder Boxes;
+    GLuint Texture = 0;
+    ASSERT_TRUE(LoadTextureImage(Cut, Texture, GL_NEAREST, GL_NEAREST, false));
+    EXPECT_TRUE(Boxes.Boxes().empty());
+    ExpectTextureIsReference(Texture, Expected);
   }
 }
 
 // A 65500 x 65500 header over an 8 x 8 picture's data: the reader lets the memory failure out
 // before anything of that size (16 GiB of pixels, libjpeg's coefficients) is allocated.
 TEST_F(JpegTest, TheReaderRefusesBuffersBeyondItsBoundBeforeAllocating) {
-  std::string file = MakeJpeg(Dir, "small.jpg", MakeTestPicture(8, 8, 3), "-progressive");
-  std::string huge = Dir.Path("huge.jpg");
-  WriteBytes(huge, ClaimHugeSize(ReadBytes(file)));
-  MessageBoxRecorder boxes;
-  GLuint texture = 7;
-  const long before = PeakResidentKiB();
-  EXPECT_THROW(ReadJpegTexture(huge, texture, GL_LINEAR, GL_LINEAR, false), EOutOfMemory);
-  EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
-  EXPECT_EQ(texture, 7u);
-  EXPECT_TRUE(boxes.Boxes().empty());
+  std::string File = MakeJpeg(Dir, "small.jpg", MakeTestPicture(8, 8, 3), "-progressive");
+  std::string Huge = Dir.Path("huge.jpg");
+  WriteBytes(Huge, ClaimHugeSize(ReadBytes(File)));
+  MessageBoxRecorder Boxes;
+  GLuint Texture = 7;
+  const long Before = PeakResidentKiB();
+  EXPECT_THROW(ReadJpegTexture(Huge, Texture, GL_LINEAR, GL_LINEAR, false), EOutOfMemory);
+  EXPECT_LT(PeakResidentKiB() - Before, 64 * 1024);
+  EXPECT_EQ(Texture, 7u);
+  EXPECT_TRUE(Boxes.Boxes().empty());
 }
 
 // Past MaxImageBufferBytes a picture needs data that justifies it: a valid progressive 4:4:4
@@ -354,83 +354,83 @@ TEST_F(JpegTest, TheReaderRefusesBuffersBeyondItsBoundBeforeAllocating) {
 // before anything of that size is allocated, with or without comment segments to pad it.
 TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
   {
-    std::string small = MakeJpeg(Dir, "small.jpg", MakeTestPicture(8, 8, 3), "-progressive");
-    std::vector<uint8_t> bytes = ReadBytes(small);
-    size_t sof = FindMarker(bytes, 0xC2);
-    ASSERT_NE(sof, std::string::npos);
-    for (size_t at : {sof + 5, sof + 7}) {
-      bytes[at] = 12000 >> 8;
-      bytes[at + 1] = 12000 & 0xFF;
+    std::string Small = MakeJpeg(Dir, "small.jpg", MakeTestPicture(8, 8, 3), "-progressive");
+    std::vector<uint8_t> Bytes = ReadBytes(Small);
+    size_t Sof = FindMarker(Bytes, 0xC2);
+    ASSERT_NE(Sof, std::string::npos);
+    for (size_t At : {Sof + 5, Sof + 7}) {
+      Bytes[At] = 12000 >> 8;
+      Bytes[At + 1] = 12000 & 0xFF;
     }
     // Comment segments carry no picture: 576 KiB of them after the start of image (more than
     // the 275 KiB that 12000 x 12000 pixels would need) justify nothing.
-    std::vector<uint8_t> padded(bytes.begin(), bytes.begin() + 2);
-    for (int k = 0; k < 9; ++k) {
-      padded.insert(padded.end(), {0xFF, 0xFE, 0xFF, 0xFF});
-      padded.insert(padded.end(), 0xFFFF - 2, uint8_t('c'));
+    std::vector<uint8_t> Padded(Bytes.begin(), Bytes.begin() + 2);
+    for (int K = 0; K < 9; ++K) {
+      Padded.insert(Padded.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+      Padded.insert(Padded.end(), 0xFFFF - 2, uint8_t('c'));
     }
-    padded.insert(padded.end(), bytes.begin() + 2, bytes.end());
+    Padded.insert(Padded.end(), Bytes.begin() + 2, Bytes.end());
     for (const auto& [name, data] :
-         {std::make_pair("claim.jpg", bytes), std::make_pair("commented.jpg", padded)}) {
+         {std::make_pair("claim.jpg", Bytes), std::make_pair("commented.jpg", Padded)}) {
       SCOPED_TRACE(name);
-      std::string claim = Dir.Path(name);
-      WriteBytes(claim, data);
-      GLuint untouched = 5;
-      EXPECT_THROW(ReadJpegTexture(claim, untouched, GL_LINEAR, GL_LINEAR, false), EOutOfMemory);
-      MessageBoxRecorder boxes;
-      GLuint texture = 5;
-      long before = PeakResidentKiB();
-      EXPECT_FALSE(LoadTextureImage(claim, texture, GL_LINEAR, GL_LINEAR, false));
-      EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
-      EXPECT_EQ(texture, 5u);
-      EXPECT_TRUE(boxes.Boxes().empty());
+      std::string Claim = Dir.Path(name);
+      WriteBytes(Claim, data);
+      GLuint Untouched = 5;
+      EXPECT_THROW(ReadJpegTexture(Claim, Untouched, GL_LINEAR, GL_LINEAR, false), EOutOfMemory);
+      MessageBoxRecorder Boxes;
+      GLuint Texture = 5;
+      long Before = PeakResidentKiB();
+      EXPECT_FALSE(LoadTextureImage(Claim, Texture, GL_LINEAR, GL_LINEAR, false));
+      EXPECT_LT(PeakResidentKiB() - Before, 64 * 1024);
+      EXPECT_EQ(Texture, 5u);
+      EXPECT_TRUE(Boxes.Boxes().empty());
     }
   }
-  const unsigned char colour[3] = {200, 120, 40};
-  std::string large = Dir.Path("large.jpg");
-  ASSERT_TRUE(WriteFlatProgressiveJpeg(large, 8192, 8200, colour));
+  const unsigned char Colour[3] = {200, 120, 40};
+  std::string Large = Dir.Path("large.jpg");
+  ASSERT_TRUE(WriteFlatProgressiveJpeg(Large, 8192, 8200, Colour));
   ASSERT_GT(uint64_t(8192) * 8200 * 4, MaxImageBufferBytes);
-  MessageBoxRecorder boxes;
-  GLuint texture = 0;
-  ASSERT_TRUE(LoadTextureImage(large, texture, GL_LINEAR, GL_LINEAR, false));
-  EXPECT_TRUE(boxes.Boxes().empty());
-  ASSERT_EQ(CountMipmapLevels(texture), 14);  // level 0 8192 x 8192, down to 1 x 1
-  TexelImage small = ReadTexture(texture, 13);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(small.At(0, 0)[k], colour[k], 2) << "channel " << k;
-  glDeleteTextures(1, &texture);
+  MessageBoxRecorder Boxes;
+  GLuint Texture = 0;
+  ASSERT_TRUE(LoadTextureImage(Large, Texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_TRUE(Boxes.Boxes().empty());
+  ASSERT_EQ(CountMipmapLevels(Texture), 14);  // level 0 8192 x 8192, down to 1 x 1
+  TexelImage Small = ReadTexture(Texture, 13);
+  for (int K = 0; K < 3; ++K) EXPECT_NEAR(Small.At(0, 0)[K], Colour[K], 2) << "channel " << K;
+  glDeleteTextures(1, &Texture);
 }
 
 // Repeats the first scan of a progressive file Times times in all.
 std::vector<uint8_t> RepeatFirstScan(const std::vector<uint8_t>& Bytes, int Times) {
-  size_t first = FindMarker(Bytes, 0xDA);
-  size_t end = first + 2;
-  while (end + 1 < Bytes.size() && !(Bytes[end] == 0xFF && Bytes[end + 1] != 0 &&
-                                     (Bytes[end + 1] < 0xD0 || Bytes[end + 1] > 0xD7)))
-    ++end;
-  std::vector<uint8_t> out(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(end));
-  for (int i = 1; i < Times; ++i)
-    out.insert(out.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(first),
-               Bytes.begin() + static_cast<std::ptrdiff_t>(end));
-  out.insert(out.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(end), Bytes.end());
-  return out;
+  size_t First = FindMarker(Bytes, 0xDA);
+  size_t End = First + 2;
+  while (End + 1 < Bytes.size() && !(Bytes[End] == 0xFF && Bytes[End + 1] != 0 &&
+                                     (Bytes[End + 1] < 0xD0 || Bytes[End + 1] > 0xD7)))
+    ++End;
+  std::vector<uint8_t> Out(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(End));
+  for (int I = 1; I < Times; ++I)
+    Out.insert(Out.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(First),
+               Bytes.begin() + static_cast<std::ptrdiff_t>(End));
+  Out.insert(Out.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(End), Bytes.end());
+  return Out;
 }
 
 TEST_F(JpegTest, AFileWithMoreScansThanTheBoundIsADecodingError) {
-  std::vector<uint8_t> progressive =
+  std::vector<uint8_t> Progressive =
       ReadBytes(MakeJpeg(Dir, "p.jpg", MakeTestPicture(16, 16, 1), "-grayscale -progressive"));
-  std::string within = Dir.Path("within.jpg");
-  std::string beyond = Dir.Path("beyond.jpg");
-  WriteBytes(within, RepeatFirstScan(progressive, MaxJPEGScans - 20));
-  WriteBytes(beyond, RepeatFirstScan(progressive, MaxJPEGScans + 1));
-  MessageBoxRecorder boxes;
-  GLuint texture = 3;
-  EXPECT_TRUE(LoadTextureImage(within, texture, GL_LINEAR, GL_LINEAR, false));
-  GLuint before = texture;
-  EXPECT_FALSE(LoadTextureImage(beyond, texture, GL_LINEAR, GL_LINEAR, false));
-  EXPECT_EQ(texture, before);
-  EXPECT_TRUE(boxes.Boxes().empty());
+  std::string Within = Dir.Path("within.jpg");
+  std::string Beyond = Dir.Path("beyond.jpg");
+  WriteBytes(Within, RepeatFirstScan(Progressive, MaxJPEGScans - 20));
+  WriteBytes(Beyond, RepeatFirstScan(Progressive, MaxJPEGScans + 1));
+  MessageBoxRecorder Boxes;
+  GLuint Texture = 3;
+  EXPECT_TRUE(LoadTextureImage(Within, Texture, GL_LINEAR, GL_LINEAR, false));
+  GLuint Before = Texture;
+  EXPECT_FALSE(LoadTextureImage(Beyond, Texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_EQ(Texture, Before);
+  EXPECT_TRUE(Boxes.Boxes().empty());
   // The reader lets it out as a decoding error.
-  EXPECT_THROW(ReadJpegTexture(beyond, texture, GL_LINEAR, GL_LINEAR, false), EJPEG);
+  EXPECT_THROW(ReadJpegTexture(Beyond, Texture, GL_LINEAR, GL_LINEAR, false), EJPEG);
 }
 
 }  // namespace

@@ -19,36 +19,36 @@ class GluFailureTest : public GLTextureTest {
 };
 
 Bytes TgaOf(int W, int H, int Depth) {
-  TgaFields f;
-  f.Width = uint16_t(W);
-  f.Height = uint16_t(H);
-  f.Depth = uint8_t(Depth);
-  return TgaFile(f, TgaPixels(NoisePicture(W, H, Depth / 8, 7)));
+  TgaFields F;
+  F.Width = uint16_t(W);
+  F.Height = uint16_t(H);
+  F.Depth = uint8_t(Depth);
+  return TgaFile(F, TgaPixels(NoisePicture(W, H, Depth / 8, 7)));
 }
 
 Bytes BmpOf(int W, int H) {
-  BmpFields f;
-  f.Width = W;
-  f.Height = H;
-  return BmpFile(f, {}, BmpBlock(NoisePicture(W, H, 3, 9), 0));
+  BmpFields F;
+  F.Width = W;
+  F.Height = H;
+  return BmpFile(F, {}, BmpBlock(NoisePicture(W, H, 3, 9), 0));
 }
 
 // The kinds decoded into pixel buffers of their own: a grey TGA, an 8-bit palette BMP.
 Bytes GreyTgaOf(int W, int H) {
-  TgaFields f;
-  f.ImageType = 3;
-  f.Width = uint16_t(W);
-  f.Height = uint16_t(H);
-  f.Depth = 8;
-  return TgaFile(f, NoisePicture(W, H, 1, 5).Pixels);
+  TgaFields F;
+  F.ImageType = 3;
+  F.Width = uint16_t(W);
+  F.Height = uint16_t(H);
+  F.Depth = 8;
+  return TgaFile(F, NoisePicture(W, H, 1, 5).Pixels);
 }
 
 Bytes PaletteBmpOf(int W, int H) {
-  BmpFields f;
-  f.Width = W;
-  f.Height = H;
-  f.BitCount = 8;
-  return BmpFile(f, BmpPalette(NoiseColours(256, 3, 3)), BmpRows(NoisePicture(W, H, 1, 4), 8));
+  BmpFields F;
+  F.Width = W;
+  F.Height = H;
+  F.BitCount = 8;
+  return BmpFile(F, BmpPalette(NoiseColours(256, 3, 3)), BmpRows(NoisePicture(W, H, 1, 4), 8));
 }
 
 Bytes JpegOf(const TempDir& Dir, int W, int H) {
@@ -60,23 +60,23 @@ Bytes JpegOf(const TempDir& Dir, int W, int H) {
 }
 
 TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
-  TempDir dir;
+  TempDir Dir;
   const struct {
     const char* Fail;  // ENVMAP_GLU_FAIL
     std::string Name;
     Bytes File;
-  } cases[] = {
+  } Cases[] = {
       // Shapes that GLU builds (powers of two both ways get the module's own build, and so do
       // the shapes GLU would read past the rows of, such as 4 x 6 and 8 x 6).
       {"build", "5x6.bmp", BmpOf(5, 6)},
       {"build", "5x3.tga", TgaOf(5, 3, 24)},
       {"build", "6x6-32.tga", TgaOf(6, 6, 32)},
-      {"build", "9x7.jpg", JpegOf(dir, 9, 7)},
+      {"build", "9x7.jpg", JpegOf(Dir, 9, 7)},
       {"scale", "5x4.tga", TgaOf(5, 4, 24)},  // level 0 by gluScaleImage
       {"scale", "3x8.bmp", BmpOf(3, 8)},
       {"level", "6x7.tga", TgaOf(6, 7, 32)},
       {"level", "7x5.bmp", BmpOf(7, 5)},
-      {"level", "9x7.jpg", JpegOf(dir, 9, 7)},
+      {"level", "9x7.jpg", JpegOf(Dir, 9, 7)},
       {"build", "5x3-grey.tga", GreyTgaOf(5, 3)},
       {"build", "5x6-palette.bmp", PaletteBmpOf(5, 6)},
       {"level", "7x5-palette.bmp", PaletteBmpOf(7, 5)},
@@ -84,73 +84,73 @@ TEST_F(GluFailureTest, EveryReaderGivesFalseWithoutAMessageAndLeavesNoTexture) {
       {"scale", "5x4-rgba.png", PngFile(NoisePicture(5, 4, 4, 54))},
       {"level", "6x7.png", PngFile(NoisePicture(6, 7, 3, 86))},
   };
-  MessageBoxRecorder boxes;
-  GLuint host = 0;  // what the host had bound
-  glGenTextures(1, &host);
-  for (const auto& c : cases) {
-    for (bool fromFile : {false, true}) {
-      SCOPED_TRACE(std::string(c.Fail) + " " + c.Name +
-                   (fromFile ? " from a file" : " from memory"));
-      glBindTexture(GL_TEXTURE_2D, host);
-      setenv("ENVMAP_GLU_FAIL", c.Fail, 1);
+  MessageBoxRecorder Boxes;
+  GLuint Host = 0;  // what the host had bound
+  glGenTextures(1, &Host);
+  for (const auto& C : Cases) {
+    for (bool FromFile : {false, true}) {
+      SCOPED_TRACE(std::string(C.Fail) + " " + C.Name +
+                   (FromFile ? " from a file" : " from memory"));
+      glBindTexture(GL_TEXTURE_2D, Host);
+      setenv("ENVMAP_GLU_FAIL", C.Fail, 1);
       GluOnDemandTexture = 0;
-      GLuint texture = UntouchedName;
-      bool loaded = false;
-      if (fromFile) {
-        WriteBytes(dir.Path(c.Name), c.File);
-        loaded =
-            LoadTextureImage(dir.Path(c.Name), texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+      GLuint Texture = UntouchedName;
+      bool Loaded = false;
+      if (FromFile) {
+        WriteBytes(Dir.Path(C.Name), C.File);
+        Loaded =
+            LoadTextureImage(Dir.Path(C.Name), Texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
       } else {
-        loaded = LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture,
+        Loaded = LoadTextureImageFromMemory(C.File.data(), C.File.size(), C.Name, Texture,
                                             GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
       }
-      EXPECT_FALSE(loaded);
-      EXPECT_EQ(texture, UntouchedName) << "the caller's variable was written";
-      EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().Text;
-      if (std::string(c.Fail) != "scale") {
+      EXPECT_FALSE(Loaded);
+      EXPECT_EQ(Texture, UntouchedName) << "the caller's variable was written";
+      EXPECT_TRUE(Boxes.Boxes().empty()) << Boxes.Boxes().front().Text;
+      if (std::string(C.Fail) != "scale") {
         ASSERT_NE(GluOnDemandTexture, 0u) << "GLU on demand was not called";
         EXPECT_FALSE(glIsTexture(GluOnDemandTexture)) << "the failed texture is still there";
       }
-      EXPECT_EQ(BoundTexture2D(), host) << "the host's binding is not back";
+      EXPECT_EQ(BoundTexture2D(), Host) << "the host's binding is not back";
       // The same load with GLU working.
       unsetenv("ENVMAP_GLU_FAIL");
-      EXPECT_TRUE(LoadTextureImageFromMemory(c.File.data(), c.File.size(), c.Name, texture,
+      EXPECT_TRUE(LoadTextureImageFromMemory(C.File.data(), C.File.size(), C.Name, Texture,
                                              GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR));
-      EXPECT_NE(texture, UntouchedName);
-      glDeleteTextures(1, &texture);
+      EXPECT_NE(Texture, UntouchedName);
+      glDeleteTextures(1, &Texture);
     }
   }
-  glDeleteTextures(1, &host);
+  glDeleteTextures(1, &Host);
   // UploadTexture itself: 0, with the new texture deleted.
   setenv("ENVMAP_GLU_FAIL", "build", 1);
-  uint8_t pixels[5 * 6 * 4] = {};
-  EXPECT_EQ(UploadTexture(5, 6, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
+  uint8_t Pixels[5 * 6 * 4] = {};
+  EXPECT_EQ(UploadTexture(5, 6, GL_RGBA, Pixels, GL_LINEAR, GL_LINEAR), 0u);
   EXPECT_FALSE(glIsTexture(GluOnDemandTexture));
   // An empty image is still a texture without image: GLU refuses it whatever.
-  EXPECT_NE(UploadTexture(0, 4, GL_RGBA, pixels, GL_LINEAR, GL_LINEAR), 0u);
+  EXPECT_NE(UploadTexture(0, 4, GL_RGBA, Pixels, GL_LINEAR, GL_LINEAR), 0u);
 }
 
 TEST_F(GluFailureTest, TexdumpExitsOneWhenGluFails) {
-  TempDir dir;
-  WriteBytes(dir.Path("a.tga"), TgaOf(5, 3, 24));
-  const char* preload = std::getenv("LD_PRELOAD");
-  const std::string command = "LD_PRELOAD=" +
+  TempDir Dir;
+  WriteBytes(Dir.Path("a.tga"), TgaOf(5, 3, 24));
+  const char* Preload = std::getenv("LD_PRELOAD");
+  const std::string Command = "LD_PRELOAD=" +
                               ShellQuote(std::string(GLU_ON_DEMAND_LIBRARY) +
-                                         (preload && *preload ? std::string(":") + preload : "")) +
-                              " " + TEXDUMP_PROGRAM + " " + ShellQuote(dir.Path("a.tga")) + " >" +
-                              ShellQuote(dir.Path("out.txt")) + " 2>&1";
+                                         (Preload && *Preload ? std::string(":") + Preload : "")) +
+                              " " + TEXDUMP_PROGRAM + " " + ShellQuote(Dir.Path("a.tga")) + " >" +
+                              ShellQuote(Dir.Path("out.txt")) + " 2>&1";
   setenv("ENVMAP_GLU_FAIL", "build", 1);
-  EXPECT_EQ(RunCommand(command), 1);
-  const std::vector<uint8_t> out = ReadBytes(dir.Path("out.txt"));
-  const std::string text(out.begin(), out.end());
+  EXPECT_EQ(RunCommand(Command), 1);
+  const std::vector<uint8_t> Out = ReadBytes(Dir.Path("out.txt"));
+  const std::string Text(Out.begin(), Out.end());
   // No "texture N ..." line; texdump's own line for a load that failed without a box.
-  EXPECT_NE(text.compare(0, 8, "texture "), 0) << text;
-  EXPECT_EQ(text.find("\ntexture "), std::string::npos) << text;
-  EXPECT_NE(text.find("texdump: no texture made from " + dir.Path("a.tga") + "\n"),
+  EXPECT_NE(Text.compare(0, 8, "texture "), 0) << Text;
+  EXPECT_EQ(Text.find("\ntexture "), std::string::npos) << Text;
+  EXPECT_NE(Text.find("texdump: no texture made from " + Dir.Path("a.tga") + "\n"),
             std::string::npos)
-      << text;
+      << Text;
   unsetenv("ENVMAP_GLU_FAIL");
-  EXPECT_EQ(RunCommand(command), 0);
+  EXPECT_EQ(RunCommand(Command), 0);
 }
 
 }  // namespace

@@ -16,16 +16,16 @@
 namespace {
 
 bool Asked(const char* What) {
-  const char* value = std::getenv("ENVMAP_GLU_FAIL");
-  return value && std::strstr(value, What);
+  const char* Value = std::getenv("ENVMAP_GLU_FAIL");
+  return Value && std::strstr(Value, What);
 }
 
 // GLU's own definition. Opened by name: a link with --as-needed keeps no GLU that only dlsym
 // would reach.
 template <class Function>
 Function Real(const char* Name) {
-  static void* const glu = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
-  return glu ? reinterpret_cast<Function>(dlsym(glu, Name)) : nullptr;
+  static void* const Glu = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
+  return Glu ? reinterpret_cast<Function>(dlsym(Glu, Name)) : nullptr;
 }
 
 }  // namespace
@@ -38,17 +38,17 @@ GLuint GluOnDemandTexture = 0;
 
 GLint GLAPIENTRY gluBuild2DMipmaps(GLenum Target, GLint InternalFormat, GLsizei Width,
                                    GLsizei Height, GLenum Format, GLenum Type, const void* Data) {
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  GluOnDemandTexture = static_cast<GLuint>(bound);
+  GLint Bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+  GluOnDemandTexture = static_cast<GLuint>(Bound);
   if (Asked("build")) return GLU_OUT_OF_MEMORY;
   using Build = GLint(GLAPIENTRY*)(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
-  const Build build = Real<Build>("gluBuild2DMipmaps");
-  if (!build) return GLU_INVALID_OPERATION;
-  const GLint status = build(Target, InternalFormat, Width, Height, Format, Type, Data);
-  if (status == 0 && Asked("level"))
+  const Build RealBuild = Real<Build>("gluBuild2DMipmaps");
+  if (!RealBuild) return GLU_INVALID_OPERATION;
+  const GLint Status = RealBuild(Target, InternalFormat, Width, Height, Format, Type, Data);
+  if (Status == 0 && Asked("level"))
     glTexImage2D(Target, 1, InternalFormat, 0, 0, 0, Format, GL_UNSIGNED_BYTE, nullptr);
-  return status;
+  return Status;
 }
 
 GLint GLAPIENTRY gluScaleImage(GLenum Format, GLsizei WidthIn, GLsizei HeightIn, GLenum TypeIn,
@@ -57,9 +57,10 @@ GLint GLAPIENTRY gluScaleImage(GLenum Format, GLsizei WidthIn, GLsizei HeightIn,
   if (Asked("scale")) return GLU_OUT_OF_MEMORY;
   using Scale = GLint(GLAPIENTRY*)(GLenum, GLsizei, GLsizei, GLenum, const void*, GLsizei, GLsizei,
                                    GLenum, GLvoid*);
-  const Scale scale = Real<Scale>("gluScaleImage");
-  if (!scale) return GLU_INVALID_OPERATION;
-  return scale(Format, WidthIn, HeightIn, TypeIn, DataIn, WidthOut, HeightOut, TypeOut, DataOut);
+  const Scale RealScale = Real<Scale>("gluScaleImage");
+  if (!RealScale) return GLU_INVALID_OPERATION;
+  return RealScale(Format, WidthIn, HeightIn, TypeIn, DataIn, WidthOut, HeightOut, TypeOut,
+                   DataOut);
 }
 
 }  // extern "C"

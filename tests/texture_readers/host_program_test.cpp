@@ -24,32 +24,32 @@ struct HostImage {
 };
 
 Bytes TgaOf(int W, int H, int Depth) {
-  TgaFields f;
-  f.Width = uint16_t(W);
-  f.Height = uint16_t(H);
-  f.Depth = uint8_t(Depth);
-  return TgaFile(f, TgaPixels(NoisePicture(W, H, Depth / 8, unsigned(W * 31 + H))));
+  TgaFields F;
+  F.Width = uint16_t(W);
+  F.Height = uint16_t(H);
+  F.Depth = uint8_t(Depth);
+  return TgaFile(F, TgaPixels(NoisePicture(W, H, Depth / 8, unsigned(W * 31 + H))));
 }
 
 Bytes BmpOf(int W, int H) {
-  BmpFields f;
-  f.Width = W;
-  f.Height = H;
-  return BmpFile(f, {}, BmpBlock(NoisePicture(W, H, 3, unsigned(W * 17 + H)), 0x5A));
+  BmpFields F;
+  F.Width = W;
+  F.Height = H;
+  return BmpFile(F, {}, BmpBlock(NoisePicture(W, H, 3, unsigned(W * 17 + H)), 0x5A));
 }
 
 Bytes JpegOf(int W, int H) {
-  TempDir dir;
-  PnmImage picture = MakeTestPicture(W, H, 3);
-  WritePnm(dir.Path("in.ppm"), picture);
-  EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(dir.Path("out.jpg")) +
-                       " " + ShellQuote(dir.Path("in.ppm"))),
+  TempDir Dir;
+  PnmImage Picture = MakeTestPicture(W, H, 3);
+  WritePnm(Dir.Path("in.ppm"), Picture);
+  EXPECT_EQ(RunCommand(std::string(CJPEG_PROGRAM) + " -outfile " + ShellQuote(Dir.Path("out.jpg")) +
+                       " " + ShellQuote(Dir.Path("in.ppm"))),
             0);
-  return ReadBytes(dir.Path("out.jpg"));
+  return ReadBytes(Dir.Path("out.jpg"));
 }
 
 const std::vector<HostImage>& HostImages() {
-  static const std::vector<HostImage> images = {
+  static const std::vector<HostImage> Images = {
       {"5x3.tga", TgaOf(5, 3, 24)},
       {"5x3-32.tga", TgaOf(5, 3, 32)},
       {"7x6.bmp", BmpOf(7, 6)},
@@ -61,19 +61,19 @@ const std::vector<HostImage>& HostImages() {
       {"7x3.png", PngFile(NoisePicture(7, 3, 3, 73))},
       {"5x2-rgba.png", PngFile(NoisePicture(5, 2, 4, 52))},
   };
-  return images;
+  return Images;
 }
 
 // Every pixel-store parameter the guard holds, in a fixed order, with GL's initial value.
 const std::vector<std::pair<GLenum, GLint>>& StoreParameters() {
-  static const std::vector<std::pair<GLenum, GLint>> parameters = {
+  static const std::vector<std::pair<GLenum, GLint>> Parameters = {
       {GL_UNPACK_SWAP_BYTES, 0},   {GL_UNPACK_LSB_FIRST, 0},   {GL_UNPACK_ROW_LENGTH, 0},
       {GL_UNPACK_SKIP_ROWS, 0},    {GL_UNPACK_SKIP_PIXELS, 0}, {GL_UNPACK_ALIGNMENT, 4},
       {GL_UNPACK_IMAGE_HEIGHT, 0}, {GL_UNPACK_SKIP_IMAGES, 0}, {GL_PACK_SWAP_BYTES, 0},
       {GL_PACK_LSB_FIRST, 0},      {GL_PACK_ROW_LENGTH, 0},    {GL_PACK_SKIP_ROWS, 0},
       {GL_PACK_SKIP_PIXELS, 0},    {GL_PACK_ALIGNMENT, 4},
   };
-  return parameters;
+  return Parameters;
 }
 
 struct HostState {
@@ -84,19 +84,19 @@ struct HostState {
 };
 
 std::vector<GLint> StoreValues() {
-  std::vector<GLint> values;
-  for (const auto& p : StoreParameters()) {
-    GLint v = -1;
-    glGetIntegerv(p.first, &v);
-    values.push_back(v);
+  std::vector<GLint> Values;
+  for (const auto& P : StoreParameters()) {
+    GLint V = -1;
+    glGetIntegerv(P.first, &V);
+    Values.push_back(V);
   }
-  return values;
+  return Values;
 }
 
 GLint Binding(GLenum Name) {
-  GLint v = -1;
-  glGetIntegerv(Name, &v);
-  return v;
+  GLint V = -1;
+  glGetIntegerv(Name, &V);
+  return V;
 }
 
 class HostProgramTest : public GLTextureTest {};
@@ -104,7 +104,7 @@ class HostProgramTest : public GLTextureTest {};
 // A host that has set any of these gets the textures it gets at GL's initial state, and its own
 // state back.
 TEST_F(HostProgramTest, TheHostsPixelStoreStateAndPixelBuffersChangeNoTextureAndAreKept) {
-  const HostState states[] = {
+  const HostState States[] = {
       {"unpack alignment 1", {{GL_UNPACK_ALIGNMENT, 1}}},
       {"unpack alignment 2", {{GL_UNPACK_ALIGNMENT, 2}}},
       {"unpack alignment 8", {{GL_UNPACK_ALIGNMENT, 8}}},
@@ -133,104 +133,104 @@ TEST_F(HostProgramTest, TheHostsPixelStoreStateAndPixelBuffersChangeNoTextureAnd
        true,
        true},
   };
-  GLuint buffers[2] = {0, 0};
-  glGenBuffers(2, buffers);
-  std::vector<uint8_t> junk(1 << 16, 0x77);
-  for (GLenum target : {GL_PIXEL_UNPACK_BUFFER, GL_PIXEL_PACK_BUFFER}) {
-    glBindBuffer(target, target == GL_PIXEL_UNPACK_BUFFER ? buffers[0] : buffers[1]);
-    glBufferData(target, GLsizeiptr(junk.size()), junk.data(), GL_STREAM_DRAW);
-    glBindBuffer(target, 0);
+  GLuint Buffers[2] = {0, 0};
+  glGenBuffers(2, Buffers);
+  std::vector<uint8_t> Junk(1 << 16, 0x77);
+  for (GLenum Target : {GL_PIXEL_UNPACK_BUFFER, GL_PIXEL_PACK_BUFFER}) {
+    glBindBuffer(Target, Target == GL_PIXEL_UNPACK_BUFFER ? Buffers[0] : Buffers[1]);
+    glBufferData(Target, GLsizeiptr(Junk.size()), Junk.data(), GL_STREAM_DRAW);
+    glBindBuffer(Target, 0);
   }
-  MessageBoxRecorder boxes;
-  for (const HostImage& image : HostImages()) {
-    SCOPED_TRACE(image.Name);
-    GLuint reference = 0;
-    ASSERT_TRUE(LoadTextureImageFromMemory(image.File.data(), image.File.size(), image.Name,
-                                           reference, GL_NEAREST, GL_NEAREST));
-    const TexelImage want = ReadTexture(reference);
-    const std::vector<GLint> initial = StoreValues();
-    for (const HostState& state : states) {
-      SCOPED_TRACE(state.Name);
-      for (const auto& p : state.Store) glPixelStorei(p.first, p.second);
-      if (state.UnpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffers[0]);
-      if (state.PackBuffer) glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[1]);
-      const std::vector<GLint> host = StoreValues();
-      GLuint texture = 0;
-      const bool loaded = LoadTextureImageFromMemory(image.File.data(), image.File.size(),
-                                                     image.Name, texture, GL_NEAREST, GL_NEAREST);
-      EXPECT_EQ(StoreValues(), host) << "the host's pixel-store state changed";
+  MessageBoxRecorder Boxes;
+  for (const HostImage& Image : HostImages()) {
+    SCOPED_TRACE(Image.Name);
+    GLuint Reference = 0;
+    ASSERT_TRUE(LoadTextureImageFromMemory(Image.File.data(), Image.File.size(), Image.Name,
+                                           Reference, GL_NEAREST, GL_NEAREST));
+    const TexelImage Want = ReadTexture(Reference);
+    const std::vector<GLint> Initial = StoreValues();
+    for (const HostState& State : States) {
+      SCOPED_TRACE(State.Name);
+      for (const auto& P : State.Store) glPixelStorei(P.first, P.second);
+      if (State.UnpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, Buffers[0]);
+      if (State.PackBuffer) glBindBuffer(GL_PIXEL_PACK_BUFFER, Buffers[1]);
+      const std::vector<GLint> Host = StoreValues();
+      GLuint Texture = 0;
+      const bool Loaded = LoadTextureImageFromMemory(Image.File.data(), Image.File.size(),
+                                                     Image.Name, Texture, GL_NEAREST, GL_NEAREST);
+      EXPECT_EQ(StoreValues(), Host) << "the host's pixel-store state changed";
       EXPECT_EQ(Binding(GL_PIXEL_UNPACK_BUFFER_BINDING),
-                state.UnpackBuffer ? GLint(buffers[0]) : 0);
-      EXPECT_EQ(Binding(GL_PIXEL_PACK_BUFFER_BINDING), state.PackBuffer ? GLint(buffers[1]) : 0);
+                State.UnpackBuffer ? GLint(Buffers[0]) : 0);
+      EXPECT_EQ(Binding(GL_PIXEL_PACK_BUFFER_BINDING), State.PackBuffer ? GLint(Buffers[1]) : 0);
       // Back to GL's initial state for the read-back, which the same state would change.
-      for (size_t i = 0; i < StoreParameters().size(); ++i)
-        glPixelStorei(StoreParameters()[i].first, initial[i]);
+      for (size_t I = 0; I < StoreParameters().size(); ++I)
+        glPixelStorei(StoreParameters()[I].first, Initial[I]);
       glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
       glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-      EXPECT_TRUE(loaded);
-      if (!loaded) continue;
-      const TexelImage got = ReadTexture(texture);
-      EXPECT_EQ(got.Width, want.Width);
-      EXPECT_EQ(got.Height, want.Height);
-      EXPECT_EQ(got.InternalFormat, want.InternalFormat);
-      EXPECT_TRUE(got.Rgba == want.Rgba) << "level 0 differs from the load at GL's initial state";
-      glDeleteTextures(1, &texture);
+      EXPECT_TRUE(Loaded);
+      if (!Loaded) continue;
+      const TexelImage Got = ReadTexture(Texture);
+      EXPECT_EQ(Got.Width, Want.Width);
+      EXPECT_EQ(Got.Height, Want.Height);
+      EXPECT_EQ(Got.InternalFormat, Want.InternalFormat);
+      EXPECT_TRUE(Got.Rgba == Want.Rgba) << "level 0 differs from the load at GL's initial state";
+      glDeleteTextures(1, &Texture);
     }
-    glDeleteTextures(1, &reference);
+    glDeleteTextures(1, &Reference);
   }
-  EXPECT_TRUE(boxes.Boxes().empty());
-  glDeleteBuffers(2, buffers);
+  EXPECT_TRUE(Boxes.Boxes().empty());
+  glDeleteBuffers(2, Buffers);
 }
 
 // --- Images already in memory -------------------------------------------------------------
 
 TEST_F(HostProgramTest, AnImageInMemoryLoadsAsItsFileAndFailsWithTheResourceBranchsMessages) {
-  TempDir dir;
-  MessageBoxRecorder boxes;
-  for (const HostImage& image : HostImages()) {
-    SCOPED_TRACE(image.Name);
-    WriteBytes(dir.Path(image.Name), image.File);
-    GLuint fromFile = 0;
-    GLuint fromMemory = 0;
-    ASSERT_TRUE(LoadTextureImage(dir.Path(image.Name), fromFile, GL_NEAREST, GL_NEAREST, false));
-    ASSERT_TRUE(LoadTextureImageFromMemory(image.File.data(), image.File.size(), image.Name,
-                                           fromMemory, GL_NEAREST, GL_NEAREST));
-    EXPECT_TRUE(ReadTexture(fromMemory).Rgba == ReadTexture(fromFile).Rgba);
+  TempDir Dir;
+  MessageBoxRecorder Boxes;
+  for (const HostImage& Image : HostImages()) {
+    SCOPED_TRACE(Image.Name);
+    WriteBytes(Dir.Path(Image.Name), Image.File);
+    GLuint FromFile = 0;
+    GLuint FromMemory = 0;
+    ASSERT_TRUE(LoadTextureImage(Dir.Path(Image.Name), FromFile, GL_NEAREST, GL_NEAREST, false));
+    ASSERT_TRUE(LoadTextureImageFromMemory(Image.File.data(), Image.File.size(), Image.Name,
+                                           FromMemory, GL_NEAREST, GL_NEAREST));
+    EXPECT_TRUE(ReadTexture(FromMemory).Rgba == ReadTexture(FromFile).Rgba);
     // Cut short: the resource branch's message, with the name as passed.
-    boxes.Clear();
-    GLuint kept = UntouchedName;
-    EXPECT_FALSE(LoadTextureImageFromMemory(image.File.data(), 10, image.Name, kept, GL_NEAREST,
+    Boxes.Clear();
+    GLuint Kept = UntouchedName;
+    EXPECT_FALSE(LoadTextureImageFromMemory(Image.File.data(), 10, Image.Name, Kept, GL_NEAREST,
                                             GL_NEAREST));
-    EXPECT_EQ(kept, UntouchedName);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const bool jpeg = image.Name.find(".jpg") != std::string::npos;
-    const bool png = image.Name.find(".png") != std::string::npos;
-    EXPECT_EQ(boxes.Boxes()[0].Text, jpeg  ? "Couldn't load JPG Resource - \"" + image.Name + "\""
-                                     : png ? "Couldn't load PNG Resource - \"" + image.Name + "\""
-                                           : "Unable to read from resource - " + image.Name);
-    EXPECT_EQ(boxes.Boxes()[0].Caption, png ? "PNG Unit" : "BMP Unit");
+    EXPECT_EQ(Kept, UntouchedName);
+    ASSERT_EQ(Boxes.Boxes().size(), 1u);
+    const bool Jpeg = Image.Name.find(".jpg") != std::string::npos;
+    const bool Png = Image.Name.find(".png") != std::string::npos;
+    EXPECT_EQ(Boxes.Boxes()[0].Text, Jpeg  ? "Couldn't load JPG Resource - \"" + Image.Name + "\""
+                                     : Png ? "Couldn't load PNG Resource - \"" + Image.Name + "\""
+                                           : "Unable to read from resource - " + Image.Name);
+    EXPECT_EQ(Boxes.Boxes()[0].Caption, Png ? "PNG Unit" : "BMP Unit");
   }
   // No resource is looked up: a name whose resource name is empty loads as well.
-  const HostImage& tga = HostImages()[0];
-  GLuint texture = 0;
-  EXPECT_TRUE(LoadTextureImageFromMemory(tga.File.data(), tga.File.size(), ".tga", texture,
+  const HostImage& Tga = HostImages()[0];
+  GLuint Texture = 0;
+  EXPECT_TRUE(LoadTextureImageFromMemory(Tga.File.data(), Tga.File.size(), ".tga", Texture,
                                          GL_NEAREST, GL_NEAREST));
   // Names no reader takes, and null data with a size, give false without a message and leave
   // no bytes pending for the next resource stream.
-  boxes.Clear();
-  RegisterResourceCopy("Next", "TGA", tga.File);
-  GLuint kept = UntouchedName;
-  EXPECT_FALSE(LoadTextureImageFromMemory(tga.File.data(), tga.File.size(), "photo.jpeg", kept,
+  Boxes.Clear();
+  RegisterResourceCopy("Next", "TGA", Tga.File);
+  GLuint Kept = UntouchedName;
+  EXPECT_FALSE(LoadTextureImageFromMemory(Tga.File.data(), Tga.File.size(), "photo.jpeg", Kept,
                                           GL_NEAREST, GL_NEAREST));
-  EXPECT_FALSE(LoadTextureImageFromMemory(nullptr, 5, "photo.tga", kept, GL_NEAREST, GL_NEAREST));
-  EXPECT_EQ(kept, UntouchedName);
-  EXPECT_TRUE(boxes.Boxes().empty());
-  TResourceStream next(HInstance, "Next", "TGA");
-  EXPECT_EQ(next.Size(), int64_t(tga.File.size()));
+  EXPECT_FALSE(LoadTextureImageFromMemory(nullptr, 5, "photo.tga", Kept, GL_NEAREST, GL_NEAREST));
+  EXPECT_EQ(Kept, UntouchedName);
+  EXPECT_TRUE(Boxes.Boxes().empty());
+  TResourceStream Next(HInstance, "Next", "TGA");
+  EXPECT_EQ(Next.Size(), int64_t(Tga.File.size()));
   // An empty image in memory is an empty resource: its reader's short-read message.
-  EXPECT_FALSE(LoadTextureImageFromMemory(nullptr, 0, "empty.bmp", kept, GL_NEAREST, GL_NEAREST));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].Text, "Unable to read from resource - empty.bmp");
+  EXPECT_FALSE(LoadTextureImageFromMemory(nullptr, 0, "empty.bmp", Kept, GL_NEAREST, GL_NEAREST));
+  ASSERT_EQ(Boxes.Boxes().size(), 1u);
+  EXPECT_EQ(Boxes.Boxes()[0].Text, "Unable to read from resource - empty.bmp");
 }
 
 // --- The message route ---------------------------------------------------------------------
@@ -242,65 +242,65 @@ struct Routed {
 };
 
 void Collect(const char* Caption, const char* Text, void* User) {
-  Routed& routed = *static_cast<Routed*>(User);
-  routed.Messages.emplace_back(Caption, Text);
-  if (routed.LoadInside) {
-    routed.LoadInside = false;
-    GLuint texture = 0;
-    routed.InsideResult = LoadTextureImage("Inside.tga", texture, GL_NEAREST, GL_NEAREST, true);
+  Routed& Seen = *static_cast<Routed*>(User);
+  Seen.Messages.emplace_back(Caption, Text);
+  if (Seen.LoadInside) {
+    Seen.LoadInside = false;
+    GLuint Texture = 0;
+    Seen.InsideResult = LoadTextureImage("Inside.tga", Texture, GL_NEAREST, GL_NEAREST, true);
   }
 }
 
 TEST_F(HostProgramTest, EveryReadersMessageGoesToTheHostsHandlerUntilItIsTakenAway) {
-  TempDir dir;
-  MessageBoxRecorder boxes;  // the box, where the message goes without a handler
+  TempDir Dir;
+  MessageBoxRecorder Boxes;  // the box, where the message goes without a handler
   const struct {
     std::string Name;
     bool FromResource;
     std::string Caption, Text;
-  } cases[] = {
-      {dir.Path("missing.bmp"), false, "BMP Unit", "Error opening " + dir.Path("missing.bmp")},
-      {dir.Path("missing.jpg"), false, "BMP Unit",
-       "Couldn't load JPG - \"" + dir.Path("missing.jpg") + "\""},
-      {dir.Path("missing.tga"), false, "TGA Texture",
-       "File not found  - " + dir.Path("missing.tga")},
+  } Cases[] = {
+      {Dir.Path("missing.bmp"), false, "BMP Unit", "Error opening " + Dir.Path("missing.bmp")},
+      {Dir.Path("missing.jpg"), false, "BMP Unit",
+       "Couldn't load JPG - \"" + Dir.Path("missing.jpg") + "\""},
+      {Dir.Path("missing.tga"), false, "TGA Texture",
+       "File not found  - " + Dir.Path("missing.tga")},
       {"Absent.bmp", true, "BMP Texture", "File not found in resource - Absent.bmp"},
       {"Absent.jpg", true, "JPG Texture", "File not found in resource - Absent.jpg"},
       {"Absent.tga", true, "TGA Texture", "File not found in resource - Absent.tga"},
-      {dir.Path("missing.png"), false, "PNG Unit",
-       "Couldn't load PNG - \"" + dir.Path("missing.png") + "\""},
+      {Dir.Path("missing.png"), false, "PNG Unit",
+       "Couldn't load PNG - \"" + Dir.Path("missing.png") + "\""},
       {"Absent.png", true, "PNG Unit", "File not found in resource - Absent.png"},
   };
-  Routed routed;
-  SetTextureMessageHandler(&Collect, &routed);
-  for (const auto& c : cases) {
-    GLuint texture = UntouchedName;
-    EXPECT_FALSE(LoadTextureImage(c.Name, texture, GL_NEAREST, GL_NEAREST, c.FromResource));
-    EXPECT_EQ(texture, UntouchedName);
+  Routed Seen;
+  SetTextureMessageHandler(&Collect, &Seen);
+  for (const auto& C : Cases) {
+    GLuint Texture = UntouchedName;
+    EXPECT_FALSE(LoadTextureImage(C.Name, Texture, GL_NEAREST, GL_NEAREST, C.FromResource));
+    EXPECT_EQ(Texture, UntouchedName);
   }
-  ASSERT_EQ(routed.Messages.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(routed.Messages[i].first, cases[i].Caption);
-    EXPECT_EQ(routed.Messages[i].second, cases[i].Text);
+  ASSERT_EQ(Seen.Messages.size(), std::size(Cases));
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    EXPECT_EQ(Seen.Messages[I].first, Cases[I].Caption);
+    EXPECT_EQ(Seen.Messages[I].second, Cases[I].Text);
   }
-  EXPECT_TRUE(boxes.Boxes().empty()) << "a box shown although a handler is set";
+  EXPECT_TRUE(Boxes.Boxes().empty()) << "a box shown although a handler is set";
   // The handler may load itself, from the real resources even while a load from memory raised
   // the message.
   RegisterResourceCopy("Inside", "TGA", HostImages()[0].File);
-  routed.LoadInside = true;
-  GLuint texture = UntouchedName;
-  EXPECT_FALSE(LoadTextureImageFromMemory(HostImages()[0].File.data(), 5, "short.tga", texture,
+  Seen.LoadInside = true;
+  GLuint Texture = UntouchedName;
+  EXPECT_FALSE(LoadTextureImageFromMemory(HostImages()[0].File.data(), 5, "short.tga", Texture,
                                           GL_NEAREST, GL_NEAREST));
-  EXPECT_TRUE(routed.InsideResult);
+  EXPECT_TRUE(Seen.InsideResult);
   // nullptr: the box again, with the same caption and text.
-  SetTextureMessageHandler(nullptr, &routed);
-  routed.Messages.clear();
-  EXPECT_FALSE(LoadTextureImage("Absent.tga", texture, GL_NEAREST, GL_NEAREST, true));
-  EXPECT_TRUE(routed.Messages.empty());
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].Caption, "TGA Texture");
-  EXPECT_EQ(boxes.Boxes()[0].Text, "File not found in resource - Absent.tga");
-  EXPECT_EQ(boxes.Boxes()[0].Type, unsigned(MB_OK));
+  SetTextureMessageHandler(nullptr, &Seen);
+  Seen.Messages.clear();
+  EXPECT_FALSE(LoadTextureImage("Absent.tga", Texture, GL_NEAREST, GL_NEAREST, true));
+  EXPECT_TRUE(Seen.Messages.empty());
+  ASSERT_EQ(Boxes.Boxes().size(), 1u);
+  EXPECT_EQ(Boxes.Boxes()[0].Caption, "TGA Texture");
+  EXPECT_EQ(Boxes.Boxes()[0].Text, "File not found in resource - Absent.tga");
+  EXPECT_EQ(Boxes.Boxes()[0].Type, unsigned(MB_OK));
 }
 
 }  // namespace

@@ -17,219 +17,219 @@
 namespace {
 
 Picture Pic(int W, int H, int Channels, const Bytes& Pixels) {
-  Picture p;
-  p.Width = W;
-  p.Height = H;
-  p.Channels = Channels;
-  p.Pixels = Pixels;
-  return p;
+  Picture P;
+  P.Width = W;
+  P.Height = H;
+  P.Channels = Channels;
+  P.Pixels = Pixels;
+  return P;
 }
 
 Bytes Concat(std::initializer_list<Bytes> Parts) {
-  Bytes all;
-  for (const Bytes& b : Parts) all.insert(all.end(), b.begin(), b.end());
-  return all;
+  Bytes All;
+  for (const Bytes& B : Parts) All.insert(All.end(), B.begin(), B.end());
+  return All;
 }
 
 Bytes Repeat(const Bytes& Pixel, int Times) {
-  Bytes all;
-  for (int i = 0; i < Times; ++i) all.insert(all.end(), Pixel.begin(), Pixel.end());
-  return all;
+  Bytes All;
+  for (int I = 0; I < Times; ++I) All.insert(All.end(), Pixel.begin(), Pixel.end());
+  return All;
 }
 
 // Raw packets of up to Run pixels each.
 Bytes RawPackets(const Bytes& Stored, int Channels, int Run) {
-  Bytes packets;
-  const size_t pixelBytes = size_t(Channels);
-  for (size_t at = 0; at < Stored.size();) {
-    const size_t n = std::min(size_t(Run), (Stored.size() - at) / pixelBytes);
-    packets.push_back(uint8_t(n - 1));
-    packets.insert(packets.end(), Stored.begin() + long(at),
-                   Stored.begin() + long(at + n * pixelBytes));
-    at += n * pixelBytes;
+  Bytes Packets;
+  const size_t PixelBytes = size_t(Channels);
+  for (size_t At = 0; At < Stored.size();) {
+    const size_t N = std::min(size_t(Run), (Stored.size() - At) / PixelBytes);
+    Packets.push_back(uint8_t(N - 1));
+    Packets.insert(Packets.end(), Stored.begin() + long(At),
+                   Stored.begin() + long(At + N * PixelBytes));
+    At += N * PixelBytes;
   }
-  return packets;
+  return Packets;
 }
 
 TgaFields Fields(uint8_t Type, uint16_t W, uint16_t H, uint8_t Depth) {
-  TgaFields f;
-  f.ImageType = Type;
-  f.Width = W;
-  f.Height = H;
-  f.Depth = Depth;
-  return f;
+  TgaFields F;
+  F.ImageType = Type;
+  F.Width = W;
+  F.Height = H;
+  F.Depth = Depth;
+  return F;
 }
 
 std::vector<DecodeCase> DecodeCases() {
-  std::vector<DecodeCase> cases;
+  std::vector<DecodeCase> Cases;
   // Stored B, G, R (, A); the buffer holds R, G, B (, A).
-  cases.push_back({"Raw24ChannelOrder", TgaFile(Fields(2, 1, 1, 24), {10, 20, 30}),
+  Cases.push_back({"Raw24ChannelOrder", TgaFile(Fields(2, 1, 1, 24), {10, 20, 30}),
                    Pic(1, 1, 3, {30, 20, 10})});
   {
-    TgaFields f = Fields(2, 1, 1, 32);
-    f.Descriptor = 0;  // no alpha bits declared: the alpha byte passes through all the same
-    cases.push_back(
-        {"Raw32AlphaPassesThrough", TgaFile(f, {10, 20, 30, 40}), Pic(1, 1, 4, {30, 20, 10, 40})});
+    TgaFields F = Fields(2, 1, 1, 32);
+    F.Descriptor = 0;  // no alpha bits declared: the alpha byte passes through all the same
+    Cases.push_back(
+        {"Raw32AlphaPassesThrough", TgaFile(F, {10, 20, 30, 40}), Pic(1, 1, 4, {30, 20, 10, 40})});
   }
   {
     // Width 2 at 24 bits: 6 bytes a row, read back at a stride of 8.
-    Picture p = NoisePicture(2, 4, 3, 1);
-    cases.push_back({"Raw24Width2", TgaFile(Fields(2, 2, 4, 24), TgaPixels(p)), p});
+    Picture P = NoisePicture(2, 4, 3, 1);
+    Cases.push_back({"Raw24Width2", TgaFile(Fields(2, 2, 4, 24), TgaPixels(P)), P});
   }
   {
-    Picture p = NoisePicture(2, 2, 4, 2);
-    cases.push_back({"Raw32Rows", TgaFile(Fields(2, 2, 2, 32), TgaPixels(p)), p});
+    Picture P = NoisePicture(2, 2, 4, 2);
+    Cases.push_back({"Raw32Rows", TgaFile(Fields(2, 2, 2, 32), TgaPixels(P)), P});
   }
   {
     // Width 5: each row one colour, so that GLU's scaling to 4 keeps a sheared row visible.
-    Picture p = Pic(5, 2, 3, Concat({Repeat({200, 10, 60}, 5), Repeat({5, 150, 250}, 5)}));
-    cases.push_back({"Raw24Width5", TgaFile(Fields(2, 5, 2, 24), TgaPixels(p)), p});
+    Picture P = Pic(5, 2, 3, Concat({Repeat({200, 10, 60}, 5), Repeat({5, 150, 250}, 5)}));
+    Cases.push_back({"Raw24Width5", TgaFile(Fields(2, 5, 2, 24), TgaPixels(P)), P});
   }
-  cases.push_back({"RleRunOfFour", TgaFile(Fields(10, 4, 1, 24), {0x83, 10, 20, 30}),
+  Cases.push_back({"RleRunOfFour", TgaFile(Fields(10, 4, 1, 24), {0x83, 10, 20, 30}),
                    Pic(4, 1, 3, Repeat({30, 20, 10}, 4))});
-  cases.push_back({"RleRawOfTwo", TgaFile(Fields(10, 2, 1, 24), {0x01, 1, 2, 3, 4, 5, 6}),
+  Cases.push_back({"RleRawOfTwo", TgaFile(Fields(10, 2, 1, 24), {0x01, 1, 2, 3, 4, 5, 6}),
                    Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
-  cases.push_back({"RleHeader00RawOfOne",
+  Cases.push_back({"RleHeader00RawOfOne",
                    TgaFile(Fields(10, 2, 1, 24), {0x00, 1, 2, 3, 0x00, 4, 5, 6}),
                    Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
-  cases.push_back({"RleHeader80RunOfOne",
+  Cases.push_back({"RleHeader80RunOfOne",
                    TgaFile(Fields(10, 2, 1, 24), {0x80, 1, 2, 3, 0x80, 4, 5, 6}),
                    Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
   {
-    Picture p = NoisePicture(128, 1, 3, 3);
-    cases.push_back({"RleHeader7FRawOf128",
-                     TgaFile(Fields(10, 128, 1, 24), Concat({{0x7F}, TgaPixels(p)})), p});
+    Picture P = NoisePicture(128, 1, 3, 3);
+    Cases.push_back({"RleHeader7FRawOf128",
+                     TgaFile(Fields(10, 128, 1, 24), Concat({{0x7F}, TgaPixels(P)})), P});
   }
   // Two runs of 128 over four rows of 64: each run fills two rows.
-  cases.push_back({"RleHeaderFFRunOf128",
+  Cases.push_back({"RleHeaderFFRunOf128",
                    TgaFile(Fields(10, 64, 4, 24), {0xFF, 1, 2, 3, 0xFF, 4, 5, 6}),
                    Pic(64, 4, 3, Concat({Repeat({3, 2, 1}, 128), Repeat({6, 5, 4}, 128)}))});
   // A run that leaves row 0 for rows 1 and 2, width 2 (rows padded in the buffer).
-  cases.push_back(
+  Cases.push_back(
       {"RleRunAcrossRows",
        TgaFile(Fields(10, 2, 4, 24), {0x00, 1, 2, 3, 0x84, 4, 5, 6, 0x01, 7, 8, 9, 10, 11, 12}),
        Pic(2, 4, 3, {3, 2, 1, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 6, 5, 4, 9, 8, 7, 12, 11, 10})});
   // W x H = 6 and a run of 8: cut at pixel 5. At 32 bits the buffer ends with pixel 5, so a
   // write past it lands outside the allocation (seen by the sanitizer build).
-  cases.push_back({"RleRunCutAtLastPixel", TgaFile(Fields(10, 3, 2, 32), {0x87, 1, 2, 3, 4}),
+  Cases.push_back({"RleRunCutAtLastPixel", TgaFile(Fields(10, 3, 2, 32), {0x87, 1, 2, 3, 4}),
                    Pic(3, 2, 4, Repeat({3, 2, 1, 4}, 6))});
   // A raw packet of 3 in a 2-pixel image whose data stops after the second value.
-  cases.push_back({"RleRawCutAtLastPixel", TgaFile(Fields(10, 2, 1, 24), {0x02, 1, 2, 3, 4, 5, 6}),
+  Cases.push_back({"RleRawCutAtLastPixel", TgaFile(Fields(10, 2, 1, 24), {0x02, 1, 2, 3, 4, 5, 6}),
                    Pic(2, 1, 3, {3, 2, 1, 6, 5, 4})});
-  cases.push_back(
+  Cases.push_back(
       {"Rle32Alpha",
        TgaFile(Fields(10, 2, 2, 32), {0x81, 1, 2, 3, 0, 0x01, 4, 5, 6, 128, 7, 8, 9, 255}),
        Pic(2, 2, 4, {3, 2, 1, 0, 3, 2, 1, 0, 6, 5, 4, 128, 9, 8, 7, 255})});
   {
-    Picture p = Pic(5, 2, 3, Concat({Repeat({9, 99, 199}, 5), Repeat({240, 120, 0}, 5)}));
-    cases.push_back(
-        {"Rle24Width5", TgaFile(Fields(10, 5, 2, 24), {0x84, 199, 99, 9, 0x84, 0, 120, 240}), p});
+    Picture P = Pic(5, 2, 3, Concat({Repeat({9, 99, 199}, 5), Repeat({240, 120, 0}, 5)}));
+    Cases.push_back(
+        {"Rle24Width5", TgaFile(Fields(10, 5, 2, 24), {0x84, 199, 99, 9, 0x84, 0, 120, 240}), P});
   }
   {
-    Picture p = NoisePicture(2, 2, 3, 4);
-    cases.push_back(
-        {"RawFooterIgnored", TgaFile(Fields(2, 2, 2, 24), Concat({TgaPixels(p), TgaFooter()})), p});
-    cases.push_back({"RleFooterIgnored",
-                     TgaFile(Fields(10, 2, 2, 24), Concat({{0x03}, TgaPixels(p), TgaFooter()})),
-                     p});
+    Picture P = NoisePicture(2, 2, 3, 4);
+    Cases.push_back(
+        {"RawFooterIgnored", TgaFile(Fields(2, 2, 2, 24), Concat({TgaPixels(P), TgaFooter()})), P});
+    Cases.push_back({"RleFooterIgnored",
+                     TgaFile(Fields(10, 2, 2, 24), Concat({{0x03}, TgaPixels(P), TgaFooter()})),
+                     P});
   }
   // Every origin with every ID length, type and depth, the pixels all different: a shift by the
   // ID field, a flip or a mirror shows in the texels. 24 bits at 2 x 4 (rows padded in the
   // buffer), 32 bits at 4 x 2; the run-length data in raw packets of 3 that cross the rows.
-  unsigned seed = 100;
-  const uint8_t origins[] = {0, TgaRightToLeft, TgaTopDown, TgaTopDown | TgaRightToLeft};
-  for (uint8_t type : {uint8_t(2), uint8_t(10)})
-    for (uint8_t depth : {uint8_t(24), uint8_t(32)})
-      for (int idLength : {0, 5, 255})
-        for (uint8_t origin : origins) {
-          const int channels = depth / 8;
-          Picture p = NoisePicture(channels == 3 ? 2 : 4, channels == 3 ? 4 : 2, channels, seed++);
-          TgaFields f = Fields(type, uint16_t(p.Width), uint16_t(p.Height), depth);
-          f.IdLength = uint8_t(idLength);
-          f.Descriptor = uint8_t(origin | (depth == 32 ? 8 : 0));  // 8 alpha bits, as writers say
-          Bytes id;
-          for (int i = 0; i < idLength; ++i) id.push_back(uint8_t(0x5A + 7 * i));
-          Bytes stored = TgaStoredPixels(p, origin);
-          Bytes data = type == 2 ? stored : RawPackets(stored, channels, 3);
-          const char* corner = origin == 0                ? "BottomLeft"
-                               : origin == TgaRightToLeft ? "BottomRight"
-                               : origin == TgaTopDown     ? "TopLeft"
+  unsigned Seed = 100;
+  const uint8_t Origins[] = {0, TgaRightToLeft, TgaTopDown, TgaTopDown | TgaRightToLeft};
+  for (uint8_t Type : {uint8_t(2), uint8_t(10)})
+    for (uint8_t Depth : {uint8_t(24), uint8_t(32)})
+      for (int IdLength : {0, 5, 255})
+        for (uint8_t Origin : Origins) {
+          const int Channels = Depth / 8;
+          Picture P = NoisePicture(Channels == 3 ? 2 : 4, Channels == 3 ? 4 : 2, Channels, Seed++);
+          TgaFields F = Fields(Type, uint16_t(P.Width), uint16_t(P.Height), Depth);
+          F.IdLength = uint8_t(IdLength);
+          F.Descriptor = uint8_t(Origin | (Depth == 32 ? 8 : 0));  // 8 alpha bits, as writers say
+          Bytes Id;
+          for (int I = 0; I < IdLength; ++I) Id.push_back(uint8_t(0x5A + 7 * I));
+          Bytes Stored = TgaStoredPixels(P, Origin);
+          Bytes Data = Type == 2 ? Stored : RawPackets(Stored, Channels, 3);
+          const char* Corner = Origin == 0                ? "BottomLeft"
+                               : Origin == TgaRightToLeft ? "BottomRight"
+                               : Origin == TgaTopDown     ? "TopLeft"
                                                           : "TopRight";
-          cases.push_back({std::string(type == 2 ? "Raw" : "Rle") + std::to_string(depth) + "Id" +
-                               std::to_string(idLength) + corner,
-                           TgaFile(f, Concat({id, data})), p});
+          Cases.push_back({std::string(Type == 2 ? "Raw" : "Rle") + std::to_string(Depth) + "Id" +
+                               std::to_string(IdLength) + Corner,
+                           TgaFile(F, Concat({Id, Data})), P});
         }
   {
     // Top right origin: a run of 4 from the end of the stored top row through the next row.
     // Stored rows (top first, right to left): A B | B B | B C | D E.
-    TgaFields f = Fields(10, 2, 4, 24);
-    f.Descriptor = TgaTopDown | TgaRightToLeft;
-    cases.push_back(
+    TgaFields F = Fields(10, 2, 4, 24);
+    F.Descriptor = TgaTopDown | TgaRightToLeft;
+    Cases.push_back(
         {"RleRunAcrossRowsTopRight",
-         TgaFile(f, {0x00, 1, 1, 1, 0x83, 2, 2, 2, 0x02, 3, 3, 3, 4, 4, 4, 5, 5, 5}),
+         TgaFile(F, {0x00, 1, 1, 1, 0x83, 2, 2, 2, 0x02, 3, 3, 3, 4, 4, 4, 5, 5, 5}),
          Pic(2, 4, 3, {5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1})});
   }
-  cases.push_back({"RawWidth0", TgaFile(Fields(2, 0, 4, 24), {}), Pic(0, 4, 3, {})});
-  cases.push_back({"RawHeight0", TgaFile(Fields(2, 4, 0, 32), {}), Pic(4, 0, 4, {})});
-  cases.push_back({"RleHeight0", TgaFile(Fields(10, 4, 0, 24), {0x83, 1, 2, 3}), Pic(4, 0, 3, {})});
-  cases.push_back({"RleWidth0Empty", TgaFile(Fields(10, 0, 3, 24), {}), Pic(0, 3, 3, {})});
+  Cases.push_back({"RawWidth0", TgaFile(Fields(2, 0, 4, 24), {}), Pic(0, 4, 3, {})});
+  Cases.push_back({"RawHeight0", TgaFile(Fields(2, 4, 0, 32), {}), Pic(4, 0, 4, {})});
+  Cases.push_back({"RleHeight0", TgaFile(Fields(10, 4, 0, 24), {0x83, 1, 2, 3}), Pic(4, 0, 3, {})});
+  Cases.push_back({"RleWidth0Empty", TgaFile(Fields(10, 0, 3, 24), {}), Pic(0, 3, 3, {})});
   // Colour-mapped: index i is map entry i - first; an index the map does not hold is opaque
   // black. 16-bit entries carry alpha in their attribute bit when the descriptor counts alpha
   // bits, and 5-bit fields are rounded to 8 bits (3 -> 25, 7 -> 58, 24 -> 197, 28 -> 230).
   {
-    TgaFields f = Fields(1, 7, 1, 8);
-    f.ColourMapType = 1;
-    f.MapFirst = 2;
-    f.MapLength = 3;
-    f.MapEntrySize = 24;
-    Bytes body = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 1, 2, 3, 4, 5, 6};
-    cases.push_back(
-        {"MappedIndexOutsideTheMapIsBlack", TgaFile(f, body),
+    TgaFields F = Fields(1, 7, 1, 8);
+    F.ColourMapType = 1;
+    F.MapFirst = 2;
+    F.MapLength = 3;
+    F.MapEntrySize = 24;
+    Bytes Body = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 1, 2, 3, 4, 5, 6};
+    Cases.push_back(
+        {"MappedIndexOutsideTheMapIsBlack", TgaFile(F, Body),
          Pic(7, 1, 3, {0, 0, 0, 0, 0, 0, 30, 20, 10, 60, 50, 40, 90, 80, 70, 0, 0, 0, 0, 0, 0})});
-    f.MapEntrySize = 32;
-    f.MapLength = 1;
-    cases.push_back({"Mapped32IndexOutsideTheMapIsOpaqueBlack",
-                     TgaFile(f, {1, 2, 3, 4, 2, 3, 9, 9, 9, 9, 9}),
+    F.MapEntrySize = 32;
+    F.MapLength = 1;
+    Cases.push_back({"Mapped32IndexOutsideTheMapIsOpaqueBlack",
+                     TgaFile(F, {1, 2, 3, 4, 2, 3, 9, 9, 9, 9, 9}),
                      Pic(7, 1, 4, Concat({{3, 2, 1, 4}, Repeat({0, 0, 0, 255}, 6)}))});
   }
   {
     // Entries 0x8000 | 3 << 10 | 7 << 5 | 24 and 28 << 10 | 31 << 5 (attribute bit clear).
-    const Bytes map = {0xF8, 0x8C, 0xE0, 0x73};
-    TgaFields f = Fields(1, 2, 1, 8);
-    f.ColourMapType = 1;
-    f.MapLength = 2;
-    f.MapEntrySize = 16;
-    f.Descriptor = 1;
-    cases.push_back({"Mapped16AttributeBitIsAlpha", TgaFile(f, Concat({map, {0, 1}})),
+    const Bytes Map = {0xF8, 0x8C, 0xE0, 0x73};
+    TgaFields F = Fields(1, 2, 1, 8);
+    F.ColourMapType = 1;
+    F.MapLength = 2;
+    F.MapEntrySize = 16;
+    F.Descriptor = 1;
+    Cases.push_back({"Mapped16AttributeBitIsAlpha", TgaFile(F, Concat({Map, {0, 1}})),
                      Pic(2, 1, 4, {25, 58, 197, 255, 230, 255, 0, 0})});
-    f.Descriptor = 0;
-    cases.push_back({"Mapped16WithoutAlphaBitsIsOpaque", TgaFile(f, Concat({map, {1, 0}})),
+    F.Descriptor = 0;
+    Cases.push_back({"Mapped16WithoutAlphaBitsIsOpaque", TgaFile(F, Concat({Map, {1, 0}})),
                      Pic(2, 1, 3, {230, 255, 0, 25, 58, 197})});
-    f.MapEntrySize = 15;
-    f.Descriptor = 1;
-    cases.push_back({"Mapped15HasNoAlpha", TgaFile(f, Concat({map, {0, 1}})),
+    F.MapEntrySize = 15;
+    F.Descriptor = 1;
+    Cases.push_back({"Mapped15HasNoAlpha", TgaFile(F, Concat({Map, {0, 1}})),
                      Pic(2, 1, 3, {25, 58, 197, 230, 255, 0})});
-    TgaFields t = Fields(10, 2, 2, 16);
-    t.Descriptor = 1;
+    TgaFields T = Fields(10, 2, 2, 16);
+    T.Descriptor = 1;
     // One run over the row end and one raw pixel: 0x81 (two of the first), 0x01 (two raw).
-    cases.push_back(
-        {"Rle16AlphaAcrossRows", TgaFile(t, {0x81, 0xF8, 0x8C, 0x01, 0xE0, 0x73, 0xF8, 0x8C}),
+    Cases.push_back(
+        {"Rle16AlphaAcrossRows", TgaFile(T, {0x81, 0xF8, 0x8C, 0x01, 0xE0, 0x73, 0xF8, 0x8C}),
          Pic(2, 2, 4, {25, 58, 197, 255, 25, 58, 197, 255, 230, 255, 0, 0, 25, 58, 197, 255})});
   }
   // Grey: R = G = B; 16 bits are grey then alpha (the alpha bits of the descriptor aside).
-  cases.push_back({"Grey8", TgaFile(Fields(3, 3, 1, 8), {0, 128, 255}),
+  Cases.push_back({"Grey8", TgaFile(Fields(3, 3, 1, 8), {0, 128, 255}),
                    Pic(3, 1, 3, {0, 0, 0, 128, 128, 128, 255, 255, 255})});
-  cases.push_back({"GreyAlpha16", TgaFile(Fields(3, 2, 1, 16), {100, 50, 200, 255}),
+  Cases.push_back({"GreyAlpha16", TgaFile(Fields(3, 2, 1, 16), {100, 50, 200, 255}),
                    Pic(2, 1, 4, {100, 100, 100, 50, 200, 200, 200, 255})});
   {
-    TgaFields f = Fields(11, 3, 2, 16);
-    f.Descriptor = TgaTopDown | TgaRightToLeft;
+    TgaFields F = Fields(11, 3, 2, 16);
+    F.Descriptor = TgaTopDown | TgaRightToLeft;
     // Stored from the top right: a run of 4 (7, 9) across the rows, then raw (1, 2), (3, 4).
-    cases.push_back(
-        {"GreyAlphaRle16TopRight", TgaFile(f, {0x83, 7, 9, 0x01, 1, 2, 3, 4}),
+    Cases.push_back(
+        {"GreyAlphaRle16TopRight", TgaFile(F, {0x83, 7, 9, 0x01, 1, 2, 3, 4}),
          Pic(3, 2, 4, {3, 3, 3, 4, 1, 1, 1, 2, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9, 7, 7, 7, 9})});
   }
-  return cases;
+  return Cases;
 }
 
 class TgaDecode : public GLTextureTest,
@@ -253,7 +253,7 @@ struct FailureCase {
   std::string ResourceText, ResourceCaption;  // from a resource
 };
 
-std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.Name; }
+std::ostream& operator<<(std::ostream& Os, const FailureCase& C) { return Os << C.Name; }
 
 const std::string TypeText = "Couldn't load \"{name}\". Only 24 and 32bit TGA supported.";
 const std::string MapText = "Couldn't load \"{name}\". Colormapped TGA files not supported.";
@@ -268,18 +268,18 @@ TgaFields WithId(TgaFields F, uint8_t IdLength) {
 
 FailureCase HeaderCase(const std::string& Name, uint8_t Type, uint8_t Map, uint8_t Depth,
                        const std::string& Text) {
-  TgaFields f = Fields(Type, 2, 2, Depth);
-  f.ColourMapType = Map;
-  return {Name, TgaFile(f, Bytes(64, 7)), Text, "TGA File Error", Text, "TGA File Error"};
+  TgaFields F = Fields(Type, 2, 2, Depth);
+  F.ColourMapType = Map;
+  return {Name, TgaFile(F, Bytes(64, 7)), Text, "TGA File Error", Text, "TGA File Error"};
 }
 
 // A 2 x 2 colour-mapped header: map of Entries entries of EntryBits, 8-bit indices.
 TgaFields Mapped(uint8_t Type, uint8_t EntryBits, uint16_t Entries, uint8_t Depth = 8) {
-  TgaFields f = Fields(Type, 2, 2, Depth);
-  f.ColourMapType = 1;
-  f.MapLength = Entries;
-  f.MapEntrySize = EntryBits;
-  return f;
+  TgaFields F = Fields(Type, 2, 2, Depth);
+  F.ColourMapType = 1;
+  F.MapLength = Entries;
+  F.MapEntrySize = EntryBits;
+  return F;
 }
 
 FailureCase MappedCase(const std::string& Name, uint8_t Type, uint8_t EntryBits, uint8_t Depth,
@@ -334,8 +334,8 @@ std::vector<FailureCase> FailureCases() {
 }
 
 std::string WithName(std::string Text, const std::string& FileName) {
-  size_t at = Text.find("{name}");
-  if (at != std::string::npos) Text.replace(at, 6, FileName);
+  size_t At = Text.find("{name}");
+  if (At != std::string::npos) Text.replace(At, 6, FileName);
   return Text;
 }
 
@@ -343,19 +343,19 @@ class TgaFailure : public GLTextureTest,
                    public ::testing::WithParamInterface<std::tuple<FailureCase, Branch>> {};
 
 TEST_P(TgaFailure, OneMessageFalseTextureUntouched) {
-  const FailureCase& c = std::get<0>(GetParam());
-  Branch branch = std::get<1>(GetParam());
-  TempDir dir;
-  ReadOutcome out = RunReader(ReadTgaTexture, branch, dir, c.Name + ".tga", c.File, "TGA");
-  ASSERT_FALSE(out.Threw) << out.Thrown;
-  EXPECT_FALSE(out.Result);
-  EXPECT_EQ(out.Texture, UntouchedName);
-  EXPECT_EQ(out.OpenFilesAfter, out.OpenFilesBefore);
-  ASSERT_EQ(out.Boxes.size(), 1u);
-  bool file = branch == Branch::File;
-  EXPECT_EQ(out.Boxes[0].Text, WithName(file ? c.FileText : c.ResourceText, out.FileName));
-  EXPECT_EQ(out.Boxes[0].Caption, file ? c.FileCaption : c.ResourceCaption);
-  EXPECT_EQ(out.Boxes[0].Type, MB_OK);
+  const FailureCase& C = std::get<0>(GetParam());
+  Branch Branch = std::get<1>(GetParam());
+  TempDir Dir;
+  ReadOutcome Out = RunReader(ReadTgaTexture, Branch, Dir, C.Name + ".tga", C.File, "TGA");
+  ASSERT_FALSE(Out.Threw) << Out.Thrown;
+  EXPECT_FALSE(Out.Result);
+  EXPECT_EQ(Out.Texture, UntouchedName);
+  EXPECT_EQ(Out.OpenFilesAfter, Out.OpenFilesBefore);
+  ASSERT_EQ(Out.Boxes.size(), 1u);
+  bool File = Branch == Branch::File;
+  EXPECT_EQ(Out.Boxes[0].Text, WithName(File ? C.FileText : C.ResourceText, Out.FileName));
+  EXPECT_EQ(Out.Boxes[0].Caption, File ? C.FileCaption : C.ResourceCaption);
+  EXPECT_EQ(Out.Boxes[0].Type, MB_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaFailure,
@@ -368,16 +368,16 @@ class TgaSource : public GLTextureTest {
  protected:
   // One call with nothing put in place.
   ReadOutcome Call(const std::string& FileName, bool FromResource) {
-    ReadOutcome out;
-    out.FileName = FileName;
-    MessageBoxRecorder boxes;
-    out.OpenFilesBefore = CountOpenFiles();
-    GLuint texture = UntouchedName;
-    out.Result = ReadTgaTexture(FileName, texture, GL_LINEAR, GL_LINEAR, FromResource);
-    out.OpenFilesAfter = CountOpenFiles();
-    out.Texture = texture;
-    out.Boxes = boxes.Boxes();
-    return out;
+    ReadOutcome Out;
+    Out.FileName = FileName;
+    MessageBoxRecorder Boxes;
+    Out.OpenFilesBefore = CountOpenFiles();
+    GLuint Texture = UntouchedName;
+    Out.Result = ReadTgaTexture(FileName, Texture, GL_LINEAR, GL_LINEAR, FromResource);
+    Out.OpenFilesAfter = CountOpenFiles();
+    Out.Texture = Texture;
+    Out.Boxes = Boxes.Boxes();
+    return Out;
   }
   void ExpectOneBox(const ReadOutcome& Out, const std::string& Text, const std::string& Caption) {
     EXPECT_FALSE(Out.Result);
@@ -391,16 +391,16 @@ class TgaSource : public GLTextureTest {
 };
 
 TEST_F(TgaSource, MissingFileOrDirectoryIsNotFound) {
-  std::string missing = Dir.Path("missing.tga");
-  ExpectOneBox(Call(missing, false), "File not found  - " + missing, "TGA Texture");
-  std::string directory = Dir.Path("folder.tga");
-  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
-  ExpectOneBox(Call(directory, false), "File not found  - " + directory, "TGA Texture");
+  std::string Missing = Dir.Path("missing.tga");
+  ExpectOneBox(Call(Missing, false), "File not found  - " + Missing, "TGA Texture");
+  std::string Directory = Dir.Path("folder.tga");
+  ASSERT_EQ(mkdir(Directory.c_str(), 0700), 0);
+  ExpectOneBox(Call(Directory, false), "File not found  - " + Directory, "TGA Texture");
 }
 
 TEST_F(TgaSource, MissingResourceIsNotFound) {
-  for (std::string name : {"nosuchimage.tga", ".\\wall.tga", ".tga"})
-    ExpectOneBox(Call(name, true), "File not found in resource - " + name, "TGA Texture");
+  for (std::string Name : {"nosuchimage.tga", ".\\wall.tga", ".tga"})
+    ExpectOneBox(Call(Name, true), "File not found in resource - " + Name, "TGA Texture");
 }
 
 TEST_F(TgaSource, ResourceShorterThanHeader) {
@@ -423,73 +423,73 @@ class TgaSilent : public GLTextureTest {
  protected:
   // The reader throws, and through the front end the result is false with no message.
   void ExpectSilentFailure(const std::string& FileName) {
-    MessageBoxRecorder boxes;
-    int before = CountOpenFiles();
-    GLuint texture = UntouchedName;
-    EXPECT_ANY_THROW(ReadTgaTexture(FileName, texture, GL_LINEAR, GL_LINEAR, false));
-    EXPECT_EQ(texture, UntouchedName);
-    EXPECT_FALSE(LoadTextureImage(FileName, texture, GL_LINEAR, GL_LINEAR, false));
-    EXPECT_EQ(texture, UntouchedName);
-    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().Text;
-    EXPECT_EQ(CountOpenFiles(), before);
+    MessageBoxRecorder Boxes;
+    int Before = CountOpenFiles();
+    GLuint Texture = UntouchedName;
+    EXPECT_ANY_THROW(ReadTgaTexture(FileName, Texture, GL_LINEAR, GL_LINEAR, false));
+    EXPECT_EQ(Texture, UntouchedName);
+    EXPECT_FALSE(LoadTextureImage(FileName, Texture, GL_LINEAR, GL_LINEAR, false));
+    EXPECT_EQ(Texture, UntouchedName);
+    EXPECT_TRUE(Boxes.Boxes().empty()) << Boxes.Boxes().front().Text;
+    EXPECT_EQ(CountOpenFiles(), Before);
   }
   TempDir Dir;
 };
 
 TEST_F(TgaSilent, TenByteFile) {
-  std::string name = Dir.Path("ten.tga");
-  WriteBytes(name, Bytes(10, 0));
-  ExpectSilentFailure(name);
+  std::string Name = Dir.Path("ten.tga");
+  WriteBytes(Name, Bytes(10, 0));
+  ExpectSilentFailure(Name);
 }
 
 TEST_F(TgaSilent, FileThatCannotBeOpened) {
-  std::string name = Dir.Path("sock.tga");
-  ASSERT_TRUE(MakeSocketFile(name));
-  ASSERT_TRUE(FileExists(name));
-  ExpectSilentFailure(name);
+  std::string Name = Dir.Path("sock.tga");
+  ASSERT_TRUE(MakeSocketFile(Name));
+  ASSERT_TRUE(FileExists(Name));
+  ExpectSilentFailure(Name);
 }
 
 // 65535 x 65535 x 4 bytes is far beyond the module's bound: refused before anything is read
 // or allocated, so the process's peak memory stays where it was.
 TEST_F(TgaSilent, HugeImageFromNineteenByteFile) {
-  for (uint8_t type : {uint8_t(2), uint8_t(10)}) {
-    std::string name = Dir.Path("huge" + std::to_string(type) + ".tga");
-    WriteBytes(name, TgaFile(Fields(type, 65535, 65535, 32), {0xFF}));
-    long before = PeakResidentKiB();
-    ExpectSilentFailure(name);
-    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024) << "type " << int(type);
+  for (uint8_t Type : {uint8_t(2), uint8_t(10)}) {
+    std::string Name = Dir.Path("huge" + std::to_string(Type) + ".tga");
+    WriteBytes(Name, TgaFile(Fields(Type, 65535, 65535, 32), {0xFF}));
+    long Before = PeakResidentKiB();
+    ExpectSilentFailure(Name);
+    EXPECT_LT(PeakResidentKiB() - Before, 64 * 1024) << "type " << int(Type);
   }
 }
 
 // From a resource the same image is an allocation failure while reading it: the resource
 // branch's "other failure" message.
 TEST_F(TgaSource, HugeImageFromResource) {
-  const Bytes huge = TgaFile(Fields(2, 65535, 65535, 32), {0xFF});
-  RegisterResourceCopy("huge", "TGA", huge);
-  long before = PeakResidentKiB();
+  const Bytes Huge = TgaFile(Fields(2, 65535, 65535, 32), {0xFF});
+  RegisterResourceCopy("huge", "TGA", Huge);
+  long Before = PeakResidentKiB();
   ExpectOneBox(Call("huge.tga", true), "Unable to read from resource - huge.tga", "BMP Unit");
-  ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, "huge.tga", huge, "TGA"),
+  ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, "huge.tga", Huge, "TGA"),
                "Unable to read from resource - huge.tga", "BMP Unit");
-  EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+  EXPECT_LT(PeakResidentKiB() - Before, 64 * 1024);
 }
 
 // 8192 x 8192 x 4 bytes is within the bound, but a few bytes cannot hold its pixels: the short
 // read's message, given before the 256 MiB buffer is allocated.
 TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
-  for (uint8_t type : {uint8_t(2), uint8_t(10)}) {
-    SCOPED_TRACE(int(type));
-    Bytes file = TgaFile(Fields(type, 8192, 8192, 32), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8});
-    std::string path = Dir.Path("large" + std::to_string(type) + ".tga");
-    WriteBytes(path, file);
-    std::string name = "large" + std::to_string(type);
-    RegisterResourceCopy(name, "TGA", file);
-    long before = PeakResidentKiB();
-    ExpectOneBox(Call(path, false), "Couldn't read file \"" + path + "\".", "TGA File Error");
-    ExpectOneBox(Call(name + ".tga", true), "Unable to read from resource - " + name + ".tga",
+  for (uint8_t Type : {uint8_t(2), uint8_t(10)}) {
+    SCOPED_TRACE(int(Type));
+    Bytes File = TgaFile(Fields(Type, 8192, 8192, 32), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8});
+    std::string Path = Dir.Path("large" + std::to_string(Type) + ".tga");
+    WriteBytes(Path, File);
+    std::string Name = "large" + std::to_string(Type);
+    RegisterResourceCopy(Name, "TGA", File);
+    long Before = PeakResidentKiB();
+    ExpectOneBox(Call(Path, false), "Couldn't read file \"" + Path + "\".", "TGA File Error");
+    ExpectOneBox(Call(Name + ".tga", true), "Unable to read from resource - " + Name + ".tga",
                  "BMP Unit");
-    ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, name + ".tga", file, "TGA"),
-                 "Unable to read from resource - " + name + ".tga", "BMP Unit");
-    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
+    ExpectOneBox(RunReader(ReadTgaTexture, Branch::Memory, Dir, Name + ".tga", File, "TGA"),
+                 "Unable to read from resource - " + Name + ".tga", "BMP Unit");
+    EXPECT_LT(PeakResidentKiB() - Before, 64 * 1024);
   }
 }
 
@@ -498,47 +498,47 @@ TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
 // packed.
 TEST(TgaDecoder, HeaderOnlyAndGreyKeptAsGrey) {
   namespace Core = OpenGLutils::Core;
-  const Bytes grey = TgaFile(Fields(3, 3, 2, 8), {10, 20, 30, 40, 50, 60});
-  Core::MemorySource header(grey.data(), grey.size());
-  Core::DecodeRequest onlySize;
-  onlySize.HeaderOnly = true;
-  const Core::Decoded info = Core::DecodeTga(header, onlySize);
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info.Width, 3);
-  EXPECT_EQ(info.Height, 2);
-  EXPECT_EQ(info.Order, Core::Layout::Rgb);  // the classic readers' R = G = B
-  EXPECT_EQ(info.Pixels, nullptr);
+  const Bytes Grey = TgaFile(Fields(3, 3, 2, 8), {10, 20, 30, 40, 50, 60});
+  Core::MemorySource Header(Grey.data(), Grey.size());
+  Core::DecodeRequest OnlySize;
+  OnlySize.HeaderOnly = true;
+  const Core::Decoded Info = Core::DecodeTga(Header, OnlySize);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info.Width, 3);
+  EXPECT_EQ(Info.Height, 2);
+  EXPECT_EQ(Info.Order, Core::Layout::Rgb);  // the classic readers' R = G = B
+  EXPECT_EQ(Info.Pixels, nullptr);
 
-  Core::MemorySource source(grey.data(), grey.size());
-  Core::DecodeRequest asStored;
-  asStored.Classic = false;
-  const Core::Decoded one = Core::DecodeTga(source, asStored);
-  ASSERT_TRUE(one);
-  EXPECT_EQ(one.Order, Core::Layout::Grey);
-  EXPECT_EQ(one.Stride, 3u);
-  ASSERT_NE(one.Pixels, nullptr);
-  EXPECT_EQ(Bytes(one.Pixels, one.Pixels + 6), Bytes({10, 20, 30, 40, 50, 60}));
+  Core::MemorySource Source(Grey.data(), Grey.size());
+  Core::DecodeRequest AsStored;
+  AsStored.Classic = false;
+  const Core::Decoded One = Core::DecodeTga(Source, AsStored);
+  ASSERT_TRUE(One);
+  EXPECT_EQ(One.Order, Core::Layout::Grey);
+  EXPECT_EQ(One.Stride, 3u);
+  ASSERT_NE(One.Pixels, nullptr);
+  EXPECT_EQ(Bytes(One.Pixels, One.Pixels + 6), Bytes({10, 20, 30, 40, 50, 60}));
 
-  const Bytes withAlpha = TgaFile(Fields(3, 1, 1, 16), {100, 50});
-  Core::MemorySource two(withAlpha.data(), withAlpha.size());
-  const Core::Decoded pair = Core::DecodeTga(two, asStored);
-  ASSERT_TRUE(pair);
-  EXPECT_EQ(pair.Order, Core::Layout::GreyAlpha);
-  EXPECT_EQ(Bytes(pair.Pixels, pair.Pixels + 2), Bytes({100, 50}));
+  const Bytes WithAlpha = TgaFile(Fields(3, 1, 1, 16), {100, 50});
+  Core::MemorySource Two(WithAlpha.data(), WithAlpha.size());
+  const Core::Decoded Pair = Core::DecodeTga(Two, AsStored);
+  ASSERT_TRUE(Pair);
+  EXPECT_EQ(Pair.Order, Core::Layout::GreyAlpha);
+  EXPECT_EQ(Bytes(Pair.Pixels, Pair.Pixels + 2), Bytes({100, 50}));
 }
 
 // Through the front end a TGA loads like the other formats.
 TEST_F(TgaSource, LoadsThroughLoadTextureImage) {
-  std::string name = Dir.Path("front.TGA");
-  WriteBytes(name, TgaFile(Fields(2, 1, 1, 24), {10, 20, 30}));
-  MessageBoxRecorder boxes;
-  GLuint texture = UntouchedName;
-  ASSERT_TRUE(LoadTextureImage(name, texture, GL_LINEAR, GL_LINEAR, false));
-  EXPECT_TRUE(boxes.Boxes().empty());
-  TexelImage got = ReadTexture(texture);
-  ASSERT_EQ(got.Width, 1);
-  EXPECT_EQ(got.At(0, 0)[0], 30);
-  EXPECT_EQ(got.At(0, 0)[2], 10);
+  std::string Name = Dir.Path("front.TGA");
+  WriteBytes(Name, TgaFile(Fields(2, 1, 1, 24), {10, 20, 30}));
+  MessageBoxRecorder Boxes;
+  GLuint Texture = UntouchedName;
+  ASSERT_TRUE(LoadTextureImage(Name, Texture, GL_LINEAR, GL_LINEAR, false));
+  EXPECT_TRUE(Boxes.Boxes().empty());
+  TexelImage Got = ReadTexture(Texture);
+  ASSERT_EQ(Got.Width, 1);
+  EXPECT_EQ(Got.At(0, 0)[0], 30);
+  EXPECT_EQ(Got.At(0, 0)[2], 10);
 }
 
 }  // namespace

@@ -27,15 +27,15 @@ class ThreadContext {
     Display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (Display == EGL_NO_DISPLAY || !eglInitialize(Display, nullptr, nullptr)) return;
     eglBindAPI(EGL_OPENGL_API);
-    const EGLint config[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+    const EGLint Config[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
                              EGL_OPENGL_BIT,   EGL_RED_SIZE,    8,
                              EGL_NONE};
-    EGLConfig chosen = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(Display, config, &chosen, 1, &count) || count < 1) return;
-    const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-    Surface = eglCreatePbufferSurface(Display, chosen, size);
-    Context = eglCreateContext(Display, chosen, EGL_NO_CONTEXT, nullptr);
+    EGLConfig Chosen = nullptr;
+    EGLint Count = 0;
+    if (!eglChooseConfig(Display, Config, &Chosen, 1, &Count) || Count < 1) return;
+    const EGLint Size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    Surface = eglCreatePbufferSurface(Display, Chosen, Size);
+    Context = eglCreateContext(Display, Chosen, EGL_NO_CONTEXT, nullptr);
     Current = Surface != EGL_NO_SURFACE && Context != EGL_NO_CONTEXT &&
               eglMakeCurrent(Display, Surface, Surface, Context);
   }
@@ -62,27 +62,27 @@ struct Image {
 };
 
 Bytes TgaOf(int W, int H, int Depth, uint8_t ImageType = 2) {
-  TgaFields f;
-  f.Width = uint16_t(W);
-  f.Height = uint16_t(H);
-  f.Depth = uint8_t(Depth);
-  f.ImageType = ImageType;
-  const Bytes pixels = TgaPixels(NoisePicture(W, H, Depth / 8, unsigned(W + H)));
-  if (ImageType == 2) return TgaFile(f, pixels);
-  Bytes packets;  // raw packets of one pixel each
-  for (size_t i = 0; i < pixels.size(); i += Depth / 8) {
-    packets.push_back(0);
-    packets.insert(packets.end(), pixels.begin() + std::ptrdiff_t(i),
-                   pixels.begin() + std::ptrdiff_t(i + Depth / 8));
+  TgaFields F;
+  F.Width = uint16_t(W);
+  F.Height = uint16_t(H);
+  F.Depth = uint8_t(Depth);
+  F.ImageType = ImageType;
+  const Bytes Pixels = TgaPixels(NoisePicture(W, H, Depth / 8, unsigned(W + H)));
+  if (ImageType == 2) return TgaFile(F, Pixels);
+  Bytes Packets;  // raw packets of one pixel each
+  for (size_t I = 0; I < Pixels.size(); I += Depth / 8) {
+    Packets.push_back(0);
+    Packets.insert(Packets.end(), Pixels.begin() + std::ptrdiff_t(I),
+                   Pixels.begin() + std::ptrdiff_t(I + Depth / 8));
   }
-  return TgaFile(f, packets);
+  return TgaFile(F, Packets);
 }
 
 Bytes BmpOf(int W, int H) {
-  BmpFields f;
-  f.Width = W;
-  f.Height = H;
-  return BmpFile(f, {}, BmpBlock(NoisePicture(W, H, 3, unsigned(W * H)), 0));
+  BmpFields F;
+  F.Width = W;
+  F.Height = H;
+  return BmpFile(F, {}, BmpBlock(NoisePicture(W, H, 3, unsigned(W * H)), 0));
 }
 
 Bytes JpegOf(const TempDir& Dir, int W, int H) {
@@ -117,80 +117,80 @@ void CountMessage(const char*, const char*, void* User) {
 }
 
 TEST(Threads, LoadsOnSeveralThreadsEachWithItsOwnContextGiveTheSingleThreadedTextures) {
-  TempDir dir;
-  const std::vector<Image> images = {
+  TempDir Dir;
+  const std::vector<Image> Images = {
       {"Noise5x3.tga", TgaOf(5, 3, 24)},
       {"Noise8x6.tga", TgaOf(8, 6, 32, 10)},
       {"Noise7x6.bmp", BmpOf(7, 6)},
       {"Noise16x16.bmp", BmpOf(16, 16)},
-      {"Noise9x7.jpg", JpegOf(dir, 9, 7)},
-      {"Noise32x20.jpg", JpegOf(dir, 32, 20)},
+      {"Noise9x7.jpg", JpegOf(Dir, 9, 7)},
+      {"Noise32x20.jpg", JpegOf(Dir, 32, 20)},
       {"Noise9x5.png", PngFile(NoisePicture(9, 5, 3, 95))},
       {"Noise6x4.png", PngFile(NoisePicture(6, 4, 4, 64))},
   };
-  for (const Image& i : images) {
-    WriteBytes(dir.Path(i.Name), i.File);
-    const std::string extension = i.Name.substr(i.Name.size() - 3);
-    const char* type = extension == "jpg"   ? "JPEG"
-                       : extension == "bmp" ? "BMP"
-                       : extension == "png" ? "PNG"
+  for (const Image& I : Images) {
+    WriteBytes(Dir.Path(I.Name), I.File);
+    const std::string Extension = I.Name.substr(I.Name.size() - 3);
+    const char* Type = Extension == "jpg"   ? "JPEG"
+                       : Extension == "bmp" ? "BMP"
+                       : Extension == "png" ? "PNG"
                                             : "TGA";
-    RegisterResourceCopy(ResourceNameOf(i.Name), type, i.File);
+    RegisterResourceCopy(ResourceNameOf(I.Name), Type, I.File);
   }
   SetTextureMessageHandler(&CountMessage, &MessagesSeen);
   // What one thread makes of each image.
-  std::vector<std::vector<uint8_t>> want;
+  std::vector<std::vector<uint8_t>> Want;
   {
-    ThreadContext context;
-    ASSERT_TRUE(context.Current) << "no EGL context";
-    for (const Image& i : images) {
-      GLuint texture = 0;
-      ASSERT_TRUE(Load(i, Source::File, dir, texture)) << i.Name;
-      want.push_back(ReadTexture(texture).Rgba);
+    ThreadContext Context;
+    ASSERT_TRUE(Context.Current) << "no EGL context";
+    for (const Image& I : Images) {
+      GLuint Texture = 0;
+      ASSERT_TRUE(Load(I, Source::File, Dir, Texture)) << I.Name;
+      Want.push_back(ReadTexture(Texture).Rgba);
     }
   }
   constexpr int Threads = 4;
   constexpr int Rounds = 6;
-  std::atomic<int> failures{0};
-  std::atomic<int> missing{0};
-  std::vector<std::thread> workers;
-  for (int t = 0; t < Threads; ++t)
-    workers.emplace_back([&, t] {
-      ThreadContext context;
-      if (!context.Current) {
-        failures.fetch_add(1000);
+  std::atomic<int> Failures{0};
+  std::atomic<int> Missing{0};
+  std::vector<std::thread> Workers;
+  for (int T = 0; T < Threads; ++T)
+    Workers.emplace_back([&, T] {
+      ThreadContext Context;
+      if (!Context.Current) {
+        Failures.fetch_add(1000);
         return;
       }
-      for (int round = 0; round < Rounds; ++round) {
-        for (size_t k = 0; k < images.size(); ++k) {
-          const Image& image = images[(k + size_t(t)) % images.size()];
-          const Source source = Source((round + t + int(k)) % 3);
-          GLuint texture = 0;
-          if (!Load(image, source, dir, texture) ||
-              ReadTexture(texture).Rgba != want[(k + size_t(t)) % images.size()])
-            failures.fetch_add(1);
-          glDeleteTextures(1, &texture);
+      for (int Round = 0; Round < Rounds; ++Round) {
+        for (size_t K = 0; K < Images.size(); ++K) {
+          const Image& Picked = Images[(K + size_t(T)) % Images.size()];
+          const Source From = Source((Round + T + int(K)) % 3);
+          GLuint Texture = 0;
+          if (!Load(Picked, From, Dir, Texture) ||
+              ReadTexture(Texture).Rgba != Want[(K + size_t(T)) % Images.size()])
+            Failures.fetch_add(1);
+          glDeleteTextures(1, &Texture);
         }
         // The shared tables and settings changed under the other threads' loads.
-        RegisterResourceCopy("Thread" + std::to_string(t), "tga", images[0].File);
-        RegisterResourceCopy("Shared", "TGA", images[size_t(round) % 2].File);
+        RegisterResourceCopy("Thread" + std::to_string(T), "tga", Images[0].File);
+        RegisterResourceCopy("Shared", "TGA", Images[size_t(Round) % 2].File);
         InitJPEGDefaults(32);
         SetTextureMessageHandler(&CountMessage, &MessagesSeen);
-        GLuint texture = UntouchedName;
-        if (LoadTextureImage(dir.Path("missing.tga"), texture, GL_LINEAR, GL_LINEAR, false) ||
-            LoadTextureImage("Missing.bmp", texture, GL_LINEAR, GL_LINEAR, true))
-          failures.fetch_add(1);
-        missing.fetch_add(2);
-        if (!LoadTextureImage("THREAD" + std::to_string(t) + ".TGA", texture, GL_LINEAR, GL_LINEAR,
+        GLuint Texture = UntouchedName;
+        if (LoadTextureImage(Dir.Path("missing.tga"), Texture, GL_LINEAR, GL_LINEAR, false) ||
+            LoadTextureImage("Missing.bmp", Texture, GL_LINEAR, GL_LINEAR, true))
+          Failures.fetch_add(1);
+        Missing.fetch_add(2);
+        if (!LoadTextureImage("THREAD" + std::to_string(T) + ".TGA", Texture, GL_LINEAR, GL_LINEAR,
                               true) ||
-            !LoadTextureImage("shared.tga", texture, GL_LINEAR, GL_LINEAR, true))
-          failures.fetch_add(1);
+            !LoadTextureImage("shared.tga", Texture, GL_LINEAR, GL_LINEAR, true))
+          Failures.fetch_add(1);
       }
     });
-  for (std::thread& w : workers) w.join();
+  for (std::thread& W : Workers) W.join();
   SetTextureMessageHandler(nullptr, nullptr);
-  EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(MessagesSeen.load(), missing.load()) << "every message reached the handler once";
+  EXPECT_EQ(Failures.load(), 0);
+  EXPECT_EQ(MessagesSeen.load(), Missing.load()) << "every message reached the handler once";
 }
 
 }  // namespace
