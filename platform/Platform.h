@@ -19,7 +19,7 @@ namespace OpenGLutils::Platform {
 void KeepStandardStreamsOpen();
 
 // Runs the start-up work of the platform modules (installs the native backend under the
-// emulated Win32, then the JPEG component's default pixel format from the screen depth).
+// emulated Win32, then the JPEG reader's default pixel format from the screen depth).
 // The program entry calls it first; until then no window can be made.
 void PlatformStartup();
 // Runs their stop-time work in the reverse order; the entry calls it last.
