@@ -47,7 +47,7 @@ void SetTextureMessageHandler(TextureMessageHandler Handler, void* User) {
 
 void OpenGLutils::Detail::ShowBox(const std::string& Text, const char* Caption) {
   // Called without the lock held, so that a handler may set the route or load again.
-  const MessageRoute Route = CurrentRoute();
-  if (Route.Handler) Route.Handler(Caption, Text.c_str(), Route.User);
+  const MessageRoute Current = CurrentRoute();
+  if (Current.Handler) Current.Handler(Caption, Text.c_str(), Current.User);
   else MessageBoxA(nullptr, Text.c_str(), Caption, MB_OK);
 }

@@ -9,6 +9,7 @@
 #include <EGL/eglext.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +20,18 @@
 
 namespace {
 
+// Contexts are made and ended one at a time: Mesa's EGL hands its memory between threads
+// through synchronisation ThreadSanitizer cannot see (the driver is not instrumented), which it
+// would report as races of the driver's own. The loads, which this test is about, still run side
+// by side.
+std::mutex ContextMaking;
+
 // A context of its own for the calling thread: EGL on Mesa's surfaceless platform (no display
 // server needed), a 1 x 1 pbuffer.
 class ThreadContext {
  public:
   ThreadContext() {
+    const std::lock_guard<std::mutex> Hold(ContextMaking);
     Display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (Display == EGL_NO_DISPLAY || !eglInitialize(Display, nullptr, nullptr)) return;
     eglBindAPI(EGL_OPENGL_API);
@@ -41,6 +49,7 @@ class ThreadContext {
   }
   ~ThreadContext() {
     if (Display == EGL_NO_DISPLAY) return;
+    const std::lock_guard<std::mutex> Hold(ContextMaking);
     eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (Context != EGL_NO_CONTEXT) eglDestroyContext(Display, Context);
     if (Surface != EGL_NO_SURFACE) eglDestroySurface(Display, Surface);
