@@ -1,5 +1,5 @@
-// written_formats_test.cpp - QOI, KTX 1, KTX2 and Radiance files written here from their
-// specifications, decoded by DecodeImage and read by ReadStoredTexture; and the failures every
+// written_formats_test.cpp - QOI, KTX 1, KTX2 and Radiance files written here byte by byte
+// from their published layouts, decoded by DecodeImage and read by ReadStoredTexture; and the failures every
 // new format must answer with its Status: truncation, sides and sizes beyond what the header or
 // the bounds allow, kinds that are not supported.
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "InspectionCalls.h"
+#include "WindowQueries.h"
 #include "Platform.h"
 #include "ScriptedBackend.h"
 

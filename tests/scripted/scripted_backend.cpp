@@ -2,7 +2,7 @@
 // scripted native events (see ScriptedBackend.h).
 #include "ScriptedBackend.h"
 
-#include "InspectionCalls.h"
+#include "WindowQueries.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
-// FormatFiles.h - what the format tests share: a test picture, files written from the formats'
-// specifications (QOI, KTX 1, KTX2, Radiance RGBE, PAM), the reference tools run in a private
+// FormatFiles.h - what the format tests share: a test picture, files written byte by byte from the
+// formats' layouts (QOI, KTX 1, KTX2, Radiance RGBE, PAM), the reference tools run in a private
 // folder, and the decoded picture compared sample by sample.
 #pragma once
 
@@ -24,7 +24,7 @@ Pixels8 TestPicture(int Width, int Height, int Channels, int Levels = 0);
 
 // The picture as a PAM (P7) file, as netpbm and ImageMagick read it.
 Bytes EncodePam(const Pixels8& Picture);
-// A QOI file, written from the QOI specification 1.0 (every kind of chunk).
+// A QOI file of version 1.0's layout, using every kind of chunk.
 Bytes EncodeQoi(const Pixels8& Picture);
 
 // A Radiance file of RGBE pixels (Width x Height x 4 bytes, top row first): flat or with the

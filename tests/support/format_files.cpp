@@ -230,7 +230,7 @@ Bytes EncodeKtx2(const Ktx2Request& R) {
     Le32(Out, V);
   Le64(Out, 0);
   Le64(Out, 0);
-  // Levels stored smallest first, as the specification recommends.
+  // Levels stored smallest first, as KTX2 writers are asked to store them.
   std::vector<uint64_t> Offsets(LevelCount);
   uint64_t At = DfdOffset + Dfd.size();
   for (size_t I = LevelCount; I-- > 0;) {

@@ -1,4 +1,4 @@
-// qoi_decoder.cpp - the Quite OK Image format (qoiformat.org, specification 1.0): RGB or RGBA,
+// qoi_decoder.cpp - the Quite OK Image format (qoiformat.org, version 1.0): RGB or RGBA,
 // its sRGB/linear byte only a hint that leaves the samples as they are.
 #include <cstring>
 #include <new>

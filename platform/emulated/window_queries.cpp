@@ -1,7 +1,7 @@
-// inspection_calls.cpp - the Win32 calls that only tests make of the emulated Win32
-// (InspectionCalls.h), over the same records as the calls the program makes.
+// window_queries.cpp - the Win32 calls that only tests make of the emulated Win32
+// (WindowQueries.h), over the same records as the calls the program makes.
 #include "EmulatedRecords.h"
-#include "InspectionCalls.h"
+#include "WindowQueries.h"
 
 using namespace Emulated;
 

@@ -1,6 +1,6 @@
-// InspectionCalls.h - Win32 calls that only the tests make of the emulated Win32: whether a
+// WindowQueries.h - Win32 calls that only the tests make of the emulated Win32: whether a
 // handle is a window, a DC's pixel format and its description, the current DC, posting a message.
-// The program never makes them, so they are in their own library (platform_emulated_inspection),
+// The program never makes them, so they are in their own library (platform_emulated_queries),
 // which only tests link.
 #pragma once
 
