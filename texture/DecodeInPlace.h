@@ -8,9 +8,13 @@
 #include <string>
 
 #include "OpenGLutils/Image.h"
+#include "core/ByteSource.h"
 #include "core/Decoded.h"
 
 namespace OpenGLutils::Detail {
+
+// How messages name bytes in memory.
+inline const std::string ImageInMemory = "image in memory";
 
 // Takes the decoded picture (its pixels valid only during the call) and gives Ok, or a Status
 // that DecodeImage's words describe.
@@ -21,6 +25,18 @@ using PictureUse = std::function<Status(const Core::Decoded& Picture)>;
 // Use. Without a picture, or when Use gives a failure, that Status, with DecodeImage's Message.
 Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
                      const PictureUse& Use, std::string& Message);
+// The same over a source the caller has opened (from its first byte); Where names it in
+// messages ("image in memory" for bytes in memory).
+Status DecodeInPlace(Core::ByteSource& Source, const std::string& Where, int Channels,
+                     bool BottomRowFirst, const PictureUse& Use, std::string& Message);
+// Ok for a file that opened, else NotFound or ReadFailed with DecodeImage's Message for Path.
+Status OpenedAsDecodeImageOpens(const Core::FileSource& File, const std::string& Path,
+                                std::string& Message);
+// DecodeImage's Image of a decoded picture (the channels, row order and premultiplication of
+// Options).
+Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To);
+// ReadStoredTexture over a source the caller has opened (stored_texture_api.cpp).
+StoredTextureResult ReadStoredTexture(Core::ByteSource& Source, const std::string& Where);
 Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool BottomRowFirst,
                                const PictureUse& Use, std::string& Message);
 

@@ -111,7 +111,7 @@ void ConvertRow(const unsigned char* From, T* To, int Width, Layout Order, int C
 
 // The decoded picture as the caller's Image: rows packed, top row first (bottom first with
 // FlipVertically).
-Status ToImage(const Decoded& From, const DecodeOptions& Options, Image& To) {
+Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To) {
   const int Channels = Options.Channels ? Options.Channels : From.Channels();
   const size_t SampleBytes = From.Type == PixelType::Float ? 4 : 1;
   const uint64_t RowBytes = uint64_t(From.Width) * uint64_t(Channels) * SampleBytes;
@@ -181,10 +181,10 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::str
 
 ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::string& Where) {
   ImageResult Result;
-  // The decoder asked for the caller's row order, so that ToImage's copy keeps it.
+  // The decoder asked for the caller's row order, so that PackImage's copy keeps it.
   Result.Error =
       Run(Source, Options.Channels, Options.FlipVertically, Where, Result.Format, Result.Message,
-          [&](const Decoded& Picture) { return ToImage(Picture, Options, Result.Picture); });
+          [&](const Decoded& Picture) { return PackImage(Picture, Options, Result.Picture); });
   if (!Result) Result.Picture = Image();
   return Result;
 }
@@ -228,24 +228,34 @@ auto FromFile(const std::string& Path, Action Do) -> decltype(Do(std::declval<By
   return Do(File);
 }
 
-const std::string InMemory = "image in memory";
+const std::string& InMemory = Detail::ImageInMemory;
 
 }  // namespace
 
 namespace Detail {
 
+Status OpenedAsDecodeImageOpens(const Core::FileSource& File, const std::string& Path,
+                                std::string& Message) {
+  if (File.IsOpen()) return Status::Ok;
+  const Status Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound
+                           ? Status::NotFound
+                           : Status::ReadFailed;
+  Message = Describe(Error, nullptr, Path);
+  return Error;
+}
+
+Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
+                     bool BottomRowFirst, const PictureUse& Use, std::string& Message) {
+  ImageFormat Format = ImageFormat::Unknown;
+  return Run(Source, Channels, BottomRowFirst, Where, Format, Message, Use);
+}
+
 Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
                      const PictureUse& Use, std::string& Message) {
   Core::FileSource File(Path);
-  if (!File.IsOpen()) {
-    const Status Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound
-                             ? Status::NotFound
-                             : Status::ReadFailed;
-    Message = Describe(Error, nullptr, Path);
-    return Error;
-  }
-  ImageFormat Format = ImageFormat::Unknown;
-  return Run(File, Channels, BottomRowFirst, Path, Format, Message, Use);
+  const Status Opened = OpenedAsDecodeImageOpens(File, Path, Message);
+  if (Opened != Status::Ok) return Opened;
+  return DecodeInPlace(File, Path, Channels, BottomRowFirst, Use, Message);
 }
 
 Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool BottomRowFirst,
@@ -255,8 +265,11 @@ Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool
     return Status::Unsupported;
   }
   Core::MemorySource Source(Data, Size);
-  ImageFormat Format = ImageFormat::Unknown;
-  return Run(Source, Channels, BottomRowFirst, InMemory, Format, Message, Use);
+  return DecodeInPlace(Source, InMemory, Channels, BottomRowFirst, Use, Message);
+}
+
+Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To) {
+  return PackImage(Picture, Options, To);
 }
 
 }  // namespace Detail

@@ -2,8 +2,8 @@
 // the context takes them; otherwise the decoder's own picture straight to the upload, asked for
 // its rows bottom first unless FlipVertically (so that no row is turned round twice), its
 // stride, byte order and row order read by GL as they are wherever the context can, and only
-// what the options change converted, once. Float pictures go through DecodeImage's Image to
-// UploadFloatImage.
+// what the options change converted, once. Float pictures go to UploadFloatImage packed as
+// DecodeImage packs them. Each load opens and reads its file once.
 #include <cstdint>
 
 #include "DecodeInPlace.h"
@@ -26,27 +26,18 @@ DecodeOptions DecodeFor(const TextureOptions& Options) {
   return Decode;
 }
 
-TextureResult Upload(const ImageResult& Decoded, const TextureOptions& Options) {
-  if (!Decoded) {
-    TextureResult Result;
-    Result.Error = Decoded.Error;
-    Result.Message = Decoded.Message;
-    return Result;
-  }
-  TextureOptions Rest = Options;
-  Rest.PremultiplyAlpha = false;  // done by the decode
-  if (Decoded.Picture.Type == PixelType::Float) return Gl::UploadFloatImage(Decoded.Picture, Rest);
-  return UploadImage(Decoded.Picture, Rest);
-}
-
 // The upload of each decoded picture, its result kept in Result; a failure of the decode's own
 // kind (a picture beyond the module's bound in the channels asked for) goes back to the decode
-// for its words. A float picture is left for the Image route (Float set), whose
-// UploadFloatImage takes an Image.
-Detail::PictureUse UploadInto(TextureResult& Result, bool& Float, const TextureOptions& Options) {
-  return [&Result, &Float, &Options](const Core::Decoded& Picture) {
+// for its words. A float picture goes to UploadFloatImage as DecodeImage's Image of it.
+Detail::PictureUse UploadInto(TextureResult& Result, const TextureOptions& Options) {
+  return [&Result, &Options](const Core::Decoded& Picture) {
     if (Picture.Type == PixelType::Float) {
-      Float = true;
+      Image Packed;
+      const Status Made = Detail::ToImage(Picture, DecodeFor(Options), Packed);
+      if (Made != Status::Ok) return Made;
+      TextureOptions Rest = Options;
+      Rest.PremultiplyAlpha = false;  // done by the packing
+      Result = Gl::UploadFloatImage(Packed, Rest);
       return Status::Ok;
     }
     const int Channels = Options.Channels ? Options.Channels : Picture.Channels();
@@ -66,44 +57,50 @@ Detail::PictureUse UploadInto(TextureResult& Result, bool& Float, const TextureO
   };
 }
 
-TextureResult Finish(TextureResult Result, Status Decode, const std::string& Message) {
-  if (Decode == Status::Ok) return Result;
-  TextureResult Failed;
-  Failed.Error = Decode;
-  Failed.Message = Message;
-  return Failed;
+TextureResult Failed(Status Error, const std::string& Message) {
+  TextureResult Result;
+  Result.Error = Error;
+  Result.Message = Message;
+  return Result;
+}
+
+// One source, read once: a DDS or KTX file's blocks go to GL as stored where they can
+// (StoredUpload.h); everything else, and those where they cannot, through the decode of the
+// same source from its first byte.
+TextureResult Load(Core::ByteSource& Source, const std::string& Where,
+                   const TextureOptions& Options) {
+  const StoredTextureResult Stored = Detail::ReadStoredTexture(Source, Where);
+  if (Stored && Gl::CanUploadStored(Stored.Texture, Options))
+    return Gl::UploadStored(Stored.Texture, Options);
+  if (!Source.Seek(0)) return Failed(Status::ReadFailed, Where + ": the file could not be read");
+  TextureResult Result;
+  std::string Message;
+  const Status Decode =
+      Detail::DecodeInPlace(Source, Where, Options.Channels, !Options.FlipVertically,
+                            UploadInto(Result, Options), Message);
+  return Decode == Status::Ok ? Result : Failed(Decode, Message);
 }
 
 }  // namespace
 
-// A DDS or KTX file's blocks go to GL as stored where they can (StoredUpload.h); everything
-// else, and those where they cannot, through the decode.
 TextureResult LoadTexture(const std::string& Path, const TextureOptions& Options) {
-  const StoredTextureResult Stored = ReadStoredTexture(Path);
-  if (Stored && Gl::CanUploadStored(Stored.Texture, Options))
-    return Gl::UploadStored(Stored.Texture, Options);
-  TextureResult Result;
-  bool Float = false;
+  Core::FileSource File(Path);
   std::string Message;
-  const Status Decode = Detail::DecodeInPlace(Path, Options.Channels, !Options.FlipVertically,
-                                              UploadInto(Result, Float, Options), Message);
-  if (Decode == Status::Ok && Float) return Upload(DecodeImage(Path, DecodeFor(Options)), Options);
-  return Finish(Result, Decode, Message);
+  const Status Opened = Detail::OpenedAsDecodeImageOpens(File, Path, Message);
+  if (Opened != Status::Ok) return Failed(Opened, Message);
+  return Load(File, Path, Options);
 }
 
 TextureResult LoadTextureFromMemory(const void* Data, size_t Size, const TextureOptions& Options) {
-  const StoredTextureResult Stored = ReadStoredTextureFromMemory(Data, Size);
-  if (Stored && Gl::CanUploadStored(Stored.Texture, Options))
-    return Gl::UploadStored(Stored.Texture, Options);
-  TextureResult Result;
-  bool Float = false;
-  std::string Message;
-  const Status Decode =
-      Detail::DecodeInPlaceFromMemory(Data, Size, Options.Channels, !Options.FlipVertically,
-                                      UploadInto(Result, Float, Options), Message);
-  if (Decode == Status::Ok && Float)
-    return Upload(DecodeImageFromMemory(Data, Size, DecodeFor(Options)), Options);
-  return Finish(Result, Decode, Message);
+  if (!Data && Size != 0) {
+    // DecodeImageFromMemory's refusal and words; no picture reaches the use.
+    std::string Message;
+    const Status Refused = Detail::DecodeInPlaceFromMemory(
+        Data, Size, 0, true, [](const Core::Decoded&) { return Status::Ok; }, Message);
+    return Failed(Refused, Message);
+  }
+  Core::MemorySource Source(Data, Size);
+  return Load(Source, Detail::ImageInMemory, Options);
 }
 
 }  // namespace OpenGLutils

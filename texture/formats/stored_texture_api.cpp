@@ -2,6 +2,7 @@
 // with every failure a Status and a Message, as DecodeImage gives them.
 #include <string>
 
+#include "DecodeInPlace.h"
 #include "Decoders.h"
 
 namespace OpenGLutils {
@@ -51,6 +52,14 @@ StoredTextureResult Read(Core::ByteSource& Source, const std::string& Where) {
 }
 
 }  // namespace
+
+namespace Detail {
+
+StoredTextureResult ReadStoredTexture(Core::ByteSource& Source, const std::string& Where) {
+  return Read(Source, Where);
+}
+
+}  // namespace Detail
 
 StoredTextureResult ReadStoredTexture(const std::string& Path) {
   Core::FileSource File(Path);
