@@ -34,6 +34,14 @@ unsigned PlainFilter(unsigned Filter);
 // "0x0500".
 std::string Hex(unsigned Value);
 
+// A new texture, bound to Target, with Options' filters (the minification filter in its plain
+// form without Mipmaps, so that the texture is never incomplete), the wraps given (WrapR where
+// the context has it, when HasWrapR) and, without Mipmaps, GL_TEXTURE_MAX_LEVEL 0 where the
+// context has it. Its name.
+GLuint NewTexture(const Context& Current, GLenum Target, const TextureOptions& Options,
+                  bool Mipmaps, unsigned WrapS, unsigned WrapT, bool HasWrapR = false,
+                  unsigned WrapR = 0);
+
 // Status::Ok, or why Picture cannot be uploaded with Options (Message then begins "Caller: ").
 Status CheckPicture(const Image& Picture, const TextureOptions& Options, const char* Caller,
                     std::string& Message);

@@ -170,19 +170,9 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
   Gl::ErrorScope Errors(Current);
   GLint Previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &Previous);
-  GLuint Name = 0;
-  glGenTextures(1, &Name);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, Name);
-  const unsigned MinFilter =
-      Options.Mipmaps ? Options.MinFilter : Gl::PlainFilter(Options.MinFilter);
-  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
-  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
-  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GLint(WrapS));
-  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GLint(WrapT));
-  if (Current.WrapR()) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GLint(WrapR));
+  const GLuint Name = Gl::NewTexture(Current, GL_TEXTURE_CUBE_MAP, Options, Options.Mipmaps, WrapS,
+                                     WrapT, true, WrapR);
   Gl::SetSwizzle(GL_TEXTURE_CUBE_MAP, Texels);
-  if (!Options.Mipmaps && Current.AtLeast(12, 30))
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
   if (Current.SeamlessPerTexture())
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_SEAMLESS, GL_TRUE);
   bool Prepared = true, Built = true;

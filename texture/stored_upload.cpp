@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GLContext.h"
+#include "TextureUpload.h"
 
 #ifndef GL_TEXTURE_CUBE_MAP
 #define GL_TEXTURE_CUBE_MAP 0x8513
@@ -165,16 +166,6 @@ TextureResult Failed(TextureResult Result, Status Error, const std::string& Mess
   return Result;
 }
 
-unsigned PlainFilter(unsigned Filter) {
-  switch (Filter) {
-    case 0x2700:  // GL_NEAREST_MIPMAP_NEAREST
-    case 0x2702: return GL_NEAREST;
-    case 0x2701:
-    case 0x2703: return GL_LINEAR;
-    default: return Filter;
-  }
-}
-
 }  // namespace
 
 bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
@@ -219,16 +210,10 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
   ErrorScope Errors(Current);
   GLint Previous = 0;
   glGetIntegerv(Cube ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &Previous);
-  GLuint Name = 0;
-  glGenTextures(1, &Name);
-  glBindTexture(Target, Name);
-  const unsigned MinFilter = Options.Mipmaps ? Options.MinFilter : PlainFilter(Options.MinFilter);
-  glTexParameteri(Target, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
-  glTexParameteri(Target, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
   // Cube maps clamp to their edges: their faces meet there.
-  glTexParameteri(Target, GL_TEXTURE_WRAP_S, GLint(Cube ? GL_CLAMP_TO_EDGE : Options.WrapS));
-  glTexParameteri(Target, GL_TEXTURE_WRAP_T, GLint(Cube ? GL_CLAMP_TO_EDGE : Options.WrapT));
-  if (Cube) glTexParameteri(Target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  const GLuint Name =
+      NewTexture(Current, Target, Options, Options.Mipmaps, Cube ? GL_CLAMP_TO_EDGE : Options.WrapS,
+                 Cube ? GL_CLAMP_TO_EDGE : Options.WrapT, Cube, GL_CLAMP_TO_EDGE);
   // The levels the file holds, the last of them the chain's end.
   if (Current.AtLeast(12, 30)) glTexParameteri(Target, GL_TEXTURE_MAX_LEVEL, Levels - 1);
   for (int Level = 0; Level < Levels; ++Level)
@@ -299,16 +284,9 @@ TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Optio
   ErrorScope Errors(Current);
   GLint Previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &Previous);
-  GLuint Name = 0;
-  glGenTextures(1, &Name);
-  glBindTexture(GL_TEXTURE_2D, Name);
   const bool Mipmaps = Options.Mipmaps && Current.GenerateMipmap;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  GLint(Mipmaps ? Options.MinFilter : PlainFilter(Options.MinFilter)));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Options.WrapS));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Options.WrapT));
-  if (!Mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  const GLuint Name =
+      NewTexture(Current, GL_TEXTURE_2D, Options, Mipmaps, Options.WrapS, Options.WrapT);
   glTexImage2D(GL_TEXTURE_2D, 0, Internal, Picture.Width, Picture.Height, 0, Formats[C], GL_FLOAT,
                Data);
   if (Mipmaps) Current.GenerateMipmap(GL_TEXTURE_2D);

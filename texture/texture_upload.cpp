@@ -63,6 +63,23 @@ unsigned PlainFilter(unsigned Filter) {
   return Filter;
 }
 
+GLuint NewTexture(const Context& Current, GLenum Target, const TextureOptions& Options,
+                  bool Mipmaps, unsigned WrapS, unsigned WrapT, bool HasWrapR, unsigned WrapR) {
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(Target, Name);
+  // With mipmaps, a mipmap filter while the levels arrive: the GL then allocates the chain once.
+  const unsigned MinFilter = Mipmaps ? Options.MinFilter : PlainFilter(Options.MinFilter);
+  glTexParameteri(Target, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
+  glTexParameteri(Target, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
+  glTexParameteri(Target, GL_TEXTURE_WRAP_S, GLint(WrapS));
+  glTexParameteri(Target, GL_TEXTURE_WRAP_T, GLint(WrapT));
+  if (HasWrapR && Current.WrapR()) glTexParameteri(Target, GL_TEXTURE_WRAP_R, GLint(WrapR));
+  // Without mipmaps the texture has level 0 alone, whatever filter the host sets later.
+  if (!Mipmaps && Current.AtLeast(12, 30)) glTexParameteri(Target, GL_TEXTURE_MAX_LEVEL, 0);
+  return Name;
+}
+
 TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
   TexelFormat Chosen;
   const bool Sized = Current.SizedFormats();
@@ -473,20 +490,9 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   Gl::ErrorScope Errors(Current);
   GLint Previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &Previous);
-  GLuint Name = 0;
-  glGenTextures(1, &Name);
-  glBindTexture(GL_TEXTURE_2D, Name);
-  const unsigned MinFilter =
-      Options.Mipmaps ? Options.MinFilter : Gl::PlainFilter(Options.MinFilter);
-  // A mipmap filter while the levels arrive: the GL then allocates the chain once.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Options.WrapS));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Options.WrapT));
+  const GLuint Name = Gl::NewTexture(Current, GL_TEXTURE_2D, Options, Options.Mipmaps,
+                                     Options.WrapS, Options.WrapT);
   Gl::SetSwizzle(GL_TEXTURE_2D, Texels);
-  // Without mipmaps the texture has level 0 alone, whatever filter the host sets later.
-  if (!Options.Mipmaps && Current.AtLeast(12, 30))
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   const bool Built =
       Gl::UploadLevels(GL_TEXTURE_2D, Texels, Width, Height, Level, OwnLevels, Options.Srgb);
   if (Built && Options.Mipmaps && !OwnLevels) Current.GenerateMipmap(GL_TEXTURE_2D);
