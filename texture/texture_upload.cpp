@@ -20,6 +20,9 @@
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
+#ifndef GL_TEXTURE_WRAP_R
+#define GL_TEXTURE_WRAP_R 0x8072
+#endif
 #ifndef GL_SRGB8
 #define GL_SRGB 0x8C40
 #define GL_SRGB8 0x8C41
