@@ -38,7 +38,7 @@ void RecordBox(void*, LPCSTR text, LPCSTR caption, UINT) {
 GLuint Ours(const BenchImage& im) {
   GLuint tex = 0;
   LastBox.clear();
-  if (!LoadTextureImage(im.Path, tex, GL_LINEAR, GL_LINEAR, false)) return 0;
+  if (!LoadTextureImage(im.Path, tex, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false)) return 0;
   return tex;
 }
 
@@ -49,22 +49,28 @@ struct Entry {
   bool MakesTexture;
 };
 
-Bytes Level0(GLuint tex, int& w, int& h) {
+Bytes LevelPixels(GLuint tex, GLint level, int& w, int& h) {
   glBindTexture(GL_TEXTURE_2D, tex);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
   Bytes px(size_t(w) * size_t(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   return px;
 }
 
-GLint Levels(GLuint tex) {
-  glBindTexture(GL_TEXTURE_2D, tex);
+// Every level of a texture, level 0 first, with each level's size.
+struct Level {
+  Bytes Pixels;
+  int Width, Height;
+};
+std::vector<Level> AllLevels(GLuint tex) {
+  std::vector<Level> levels;
   for (GLint level = 0;; ++level) {
-    GLint w = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
-    if (w == 0) return level;
+    int w = 0, h = 0;
+    Bytes px = LevelPixels(tex, level, w, h);
+    if (w == 0) return levels;
+    levels.push_back({std::move(px), w, h});
   }
 }
 
@@ -256,17 +262,15 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    int rw = 0, rh = 0;
-    Bytes refPx = check ? Level0(ref, rw, rh) : Bytes();
-    GLint refLevels = check ? Levels(ref) : 0;
+    const std::vector<Level> refLevels = check ? AllLevels(ref) : std::vector<Level>();
     if (check) glDeleteTextures(1, &ref);
     for (const Entry& e : entries) {
       if (check && e.MakesTexture && e.Name != "ours") {
         GLuint tex = e.Run(im);
-        int w = 0, h = 0;
-        Bytes px = tex ? Level0(tex, w, h) : Bytes();
-        GLint levels = tex ? Levels(tex) : 0;
+        const std::vector<Level> levels = tex ? AllLevels(tex) : std::vector<Level>();
         if (tex) glDeleteTextures(1, &tex);
+        const int w = levels.empty() ? 0 : levels[0].Width, h = levels.empty() ? 0 : levels[0].Height;
+        const int rw = refLevels[0].Width, rh = refLevels[0].Height;
         if (!tex && e.Name.rfind("limit", 0) != 0 && e.Name != "glu") {
           std::printf("check %s %s UNSUPPORTED\n", im.File.c_str(), e.Name.c_str());
           continue;  // a peer that cannot read this kind of file (SOIL: progressive JPEG)
@@ -277,10 +281,21 @@ int main(int argc, char** argv) {
           ++failures;
           continue;
         }
-        double same = 0, flipped = 0;
-        Compare(refPx, px, w, h, same, flipped);
-        std::printf("check %s %s levels %d/%d mean-abs-diff %.3f flipped %.3f\n", im.File.c_str(),
-                    e.Name.c_str(), levels, refLevels, same, flipped);
+        // Level 0 as it is and turned over (a method that loads upside down shows there), then
+        // the worst of the levels both have.
+        double same = 0, flipped = 0, worst = 0;
+        Compare(refLevels[0].Pixels, levels[0].Pixels, w, h, same, flipped);
+        for (size_t k = 1; k < std::min(levels.size(), refLevels.size()); ++k) {
+          if (levels[k].Width != refLevels[k].Width || levels[k].Height != refLevels[k].Height)
+            break;
+          double s = 0, f = 0;
+          Compare(refLevels[k].Pixels, levels[k].Pixels, levels[k].Width, levels[k].Height, s, f);
+          worst = std::max(worst, s);
+        }
+        std::printf(
+            "check %s %s levels %zu/%zu mean-abs-diff %.3f flipped %.3f worst-level %.3f\n",
+            im.File.c_str(), e.Name.c_str(), levels.size(), refLevels.size(), same, flipped,
+            std::max(same, worst));
       }
       if (checkOnly) continue;
       std::string name = "load/" + im.Format + "/" + im.Variant + "/" + im.Size + "/" + e.Name;

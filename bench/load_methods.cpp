@@ -48,7 +48,8 @@ GLuint NewTexture() {
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // The filter a program sets for a mipmapped texture, before the build as it would.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   return tex;
 }
 
@@ -136,7 +137,8 @@ GLuint JpegLimitOwn(const BenchImage& im) {
   Bytes file = ReadAll(im.Path);
   int w = 0, h = 0;
   Bytes px = DecodeJpeg(file, true, w, h);
-  return UploadTexture(GLushort(w), GLushort(h), GL_RGBA, px.data(), GL_LINEAR, GL_LINEAR);
+  return UploadTexture(GLushort(w), GLushort(h), GL_RGBA, px.data(), GL_LINEAR,
+                       GL_LINEAR_MIPMAP_LINEAR);
 }
 
 GLuint JpegDecodeOnly(const BenchImage& im) {
@@ -191,7 +193,7 @@ GLuint FileLimitOwn(const BenchImage& im, const Bytes* Predecoded) {
   int w = 0, h = 0, bpp = 0;
   if (!StoredPixels(im, file, Predecoded, decoded, px, w, h, bpp)) return 0;
   return UploadTexture(GLushort(w), GLushort(h), GLushort(bpp == 4 ? GL_BGRA : GL_BGR), px,
-                       GL_LINEAR, GL_LINEAR);
+                       GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
 }
 
 GLuint FileReadOnly(const BenchImage& im) {
@@ -281,7 +283,7 @@ GLuint PaletteLimitOwn(const BenchImage& im) {
   if (px.empty()) return 0;
   return UploadTexture(GLushort(im.Width), GLushort(im.Height),
                        GLushort(im.Channels == 4 ? GL_RGBA : GL_RGB), px.data(), GL_LINEAR,
-                       GL_LINEAR);
+                       GL_LINEAR_MIPMAP_LINEAR);
 }
 
 GLuint GluOnly(const BenchImage& im, const Bytes& Buffer) {

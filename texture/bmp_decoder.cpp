@@ -298,7 +298,8 @@ BmpReason DecodeRows(ByteSource& Source, const BmpHeader& Header, const Palette&
 
 // Pixels that no packet reaches hold index 0. Packets only ever move on (right, or up a row), so
 // the pixels a packet passes over are given index 0 just before the next packet writes, and the
-// rest at the end: every pixel is written once.
+// rest at the end. A packet may write a few pixels past its end inside the row (see PutRun);
+// those are written again by whatever comes next there, a packet or this fill.
 class FillBehind {
  public:
   FillBehind(const Output& Target, const BmpHeader& Header, const uint8_t* Colour)
@@ -326,16 +327,29 @@ class FillBehind {
 
 // The pixel loops of a packet. Out is restrict-qualified: a store through a byte pointer could
 // otherwise alias the decoder's own state, which the compiler would then reload for every pixel.
-void PutRun(uint8_t* __restrict Out, const uint8_t* __restrict Colour, uint64_t Count) {
-  for (uint64_t I = 0; I < Count; ++I, Out += 3) std::memcpy(Out, Colour, 3);
+// Room is how many pixels the row holds from Out on (at least Count): a run goes as 12-byte
+// stores of four pixels each (Pattern: its colour four times), rounded up to whole fours where
+// the row has room for that, and an absolute stretch as one 4-byte word per pixel where a pixel
+// of the row follows it.
+void PutRun(uint8_t* __restrict Out, const uint8_t* __restrict Pattern, uint64_t Count,
+            uint64_t Room) {
+  const uint64_t Fours = (Count + 3) / 4;
+  if (Fours * 4 <= Room) {
+    for (uint64_t I = 0; I < Fours; ++I, Out += 12) std::memcpy(Out, Pattern, 12);
+    return;
+  }
+  for (uint64_t I = 0; I < Count; ++I, Out += 3) std::memcpy(Out, Pattern, 3);
 }
 void PutRun4(uint8_t* __restrict Out, const uint8_t* __restrict Even, const uint8_t* __restrict Odd,
              uint64_t Count) {
   for (uint64_t I = 0; I < Count; ++I, Out += 3) std::memcpy(Out, I % 2 ? Odd : Even, 3);
 }
 void PutIndices(uint8_t* __restrict Out, const uint8_t* __restrict In, const Palette& Colours,
-                uint64_t Count) {
-  for (uint64_t I = 0; I < Count; ++I, Out += 3) std::memcpy(Out, Colours.Entry[In[I]], 3);
+                uint64_t Count, uint64_t Room) {
+  const uint64_t Words = Count < Room ? Count : Count - (Count > 0);
+  uint64_t I = 0;
+  for (; I < Words; ++I, Out += 3) std::memcpy(Out, Colours.Entry[In[I]], 4);
+  for (; I < Count; ++I, Out += 3) std::memcpy(Out, Colours.Entry[In[I]], 3);
 }
 void PutIndices4(uint8_t* __restrict Out, const uint8_t* __restrict In, const Palette& Colours,
                  uint64_t Count) {
@@ -352,11 +366,19 @@ BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& Header, const Pal
   const uint64_t W = Header.Width, H = Header.Height;
   FillBehind Unreached(Out, Header, Colours.Entry[0]);
   SourceWindow Stream(Source, 256);
+  // Each colour four times over, for runs; made before the stream is read, so that the stores
+  // that made it are long done when a run reads it.
+  uint8_t Patterns[Four ? 1 : 256][12];
+  if constexpr (!Four)
+    for (unsigned I = 0; I < 256; ++I)
+      for (unsigned K = 0; K < 12; K += 3) std::memcpy(Patterns[I] + K, Colours.Entry[I], 3);
   uint64_t X = 0, Y = 0;
   // Run-length pictures are always three channels.
   auto PixelAt = [&] { return Out.Pixels + Y * Out.Stride + X * 3; };
   // Of Count pixels from X, those inside the row (Y is below H here).
   auto Inside = [&](unsigned Count) { return X < W ? std::min<uint64_t>(Count, W - X) : 0; };
+  // The pixels of the row from X on.
+  auto Room = [&] { return X < W ? W - X : 0; };
   BmpReason Why = BmpReason::None;
   while (Y < H) {  // past the last row nothing more can be written
     const uint8_t* Packet = Stream.Peek(2);
@@ -371,7 +393,7 @@ BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& Header, const Pal
       Unreached.To(Y, X);
       if constexpr (Four)
         PutRun4(PixelAt(), Colours.Entry[Value >> 4], Colours.Entry[Value & 15], N);
-      else PutRun(PixelAt(), Colours.Entry[Value], N);
+      else PutRun(PixelAt(), Patterns[Value], N, Room());
       Unreached.Written(X + N);
       X += Count;
     } else if (Value == 0) {  // end of line
@@ -397,7 +419,7 @@ BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& Header, const Pal
       const uint64_t N = Inside(Value);
       Unreached.To(Y, X);
       if constexpr (Four) PutIndices4(PixelAt(), In, Colours, N);
-      else PutIndices(PixelAt(), In, Colours, N);
+      else PutIndices(PixelAt(), In, Colours, N, Room());
       Unreached.Written(X + N);
       X += Value;
       Stream.Advance(Padded ? Bytes + (Bytes & 1) : Bytes);

@@ -230,6 +230,16 @@ void AddVariantCases(std::vector<ReferenceCase>& Cases) {
     F.SizeImage = uint32_t(Stream.size());
     Cases.push_back({"BmpRle8DeltaAndEarlyEnds6x4", ".bmp", 3,
                      BmpFile(F, BmpPalette(NoiseColours(4, 3, 15)), Stream)});
+    // Short runs and a stretch that end well inside their rows, each followed by an end of
+    // line: what lies past them shows index 0, not the run's colour.
+    F.Width = 9;
+    F.Height = 3;
+    Bytes Short = {1, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 0, 5, 2, 0, 0, 0, 1};
+    F.SizeImage = uint32_t(Short.size());
+    Cases.push_back({"BmpRle8ShortPacketsThenEnds9x3", ".bmp", 3,
+                     BmpFile(F, BmpPalette(NoiseColours(4, 3, 19)), Short)});
+    F.Width = 6;
+    F.Height = 4;
     F.BitCount = 4;
     F.Compression = 2;
     Bytes Nibbles = {6, 0x12, 0, 0, 3, 0x33, 0, 2, 1, 1, 0, 0, 0, 6, 0x21, 0x30, 0x12, 0, 0, 1};
