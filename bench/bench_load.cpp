@@ -269,7 +269,8 @@ int main(int argc, char** argv) {
         GLuint tex = e.Run(im);
         const std::vector<Level> levels = tex ? AllLevels(tex) : std::vector<Level>();
         if (tex) glDeleteTextures(1, &tex);
-        const int w = levels.empty() ? 0 : levels[0].Width, h = levels.empty() ? 0 : levels[0].Height;
+        const int w = levels.empty() ? 0 : levels[0].Width,
+                  h = levels.empty() ? 0 : levels[0].Height;
         const int rw = refLevels[0].Width, rh = refLevels[0].Height;
         if (!tex && e.Name.rfind("limit", 0) != 0 && e.Name != "glu") {
           std::printf("check %s %s UNSUPPORTED\n", im.File.c_str(), e.Name.c_str());
@@ -292,10 +293,9 @@ int main(int argc, char** argv) {
           Compare(refLevels[k].Pixels, levels[k].Pixels, levels[k].Width, levels[k].Height, s, f);
           worst = std::max(worst, s);
         }
-        std::printf(
-            "check %s %s levels %zu/%zu mean-abs-diff %.3f flipped %.3f worst-level %.3f\n",
-            im.File.c_str(), e.Name.c_str(), levels.size(), refLevels.size(), same, flipped,
-            std::max(same, worst));
+        std::printf("check %s %s levels %zu/%zu mean-abs-diff %.3f flipped %.3f worst-level %.3f\n",
+                    im.File.c_str(), e.Name.c_str(), levels.size(), refLevels.size(), same, flipped,
+                    std::max(same, worst));
       }
       if (checkOnly) continue;
       std::string name = "load/" + im.Format + "/" + im.Variant + "/" + im.Size + "/" + e.Name;
