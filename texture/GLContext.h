@@ -32,7 +32,6 @@ struct Context {
   int Major = 0, Minor = 0;
   GLint MaxTextureSize = 0;
   GLint MaxCubeMapTextureSize = 0;  // 0 where the context has no cube maps
-  std::string Extensions;           // every extension's name, each followed by one space
 
   GenerateMipmapProc GenerateMipmap = nullptr;
   BindBufferProc BindBuffer = nullptr;
@@ -70,6 +69,17 @@ struct Context {
   bool WrapR() const { return AtLeast(12, 30) || (Desktop() && Has("GL_EXT_texture3D")); }
   // glGetTexLevelParameteriv (desktop GL, GLES 3.1).
   bool LevelQueries() const { return Desktop() || Version() >= 31; }
+
+ private:
+  friend Context ProbeContext();
+  // Every extension's name, each followed by one space: read the first time Has asks, from the
+  // context that is still current then. Most questions a recent context answers by its version
+  // alone, and listing the extensions one by one (glGetStringi, the only way in core profiles)
+  // costs more than a small upload.
+  const std::string& ExtensionList() const;
+  mutable std::string Extensions;
+  mutable bool ExtensionsRead = false;
+  GetStringiProc GetStringi = nullptr;  // where GL 3.0 and GLES 3.0 list them one by one
 };
 
 // The current context's description; Kind None when no context is current on the thread (every

@@ -370,8 +370,12 @@ BmpReason DecodeRunLength(ByteSource& Source, const BmpHeader& Header, const Pal
   // that made it are long done when a run reads it.
   uint8_t Patterns[Four ? 1 : 256][12];
   if constexpr (!Four)
-    for (unsigned I = 0; I < 256; ++I)
-      for (unsigned K = 0; K < 12; K += 3) std::memcpy(Patterns[I] + K, Colours.Entry[I], 3);
+    for (unsigned I = 0; I < 256; ++I) {  // overlapping words: R G B R, G B R G, B R G B
+      uint8_t* P = Patterns[I];
+      const uint8_t* E = Colours.Entry[I];
+      std::memcpy(P, E, 4), std::memcpy(P + 3, E, 4), std::memcpy(P + 6, E, 4);
+      std::memcpy(P + 9, E, 3);
+    }
   uint64_t X = 0, Y = 0;
   // Run-length pictures are always three channels.
   auto PixelAt = [&] { return Out.Pixels + Y * Out.Stride + X * 3; };

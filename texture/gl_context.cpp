@@ -68,11 +68,28 @@ void ParseVersion(const char* Text, int& Major, int& Minor) {
 
 }  // namespace
 
+const std::string& Context::ExtensionList() const {
+  if (ExtensionsRead) return Extensions;
+  ExtensionsRead = true;
+  if (Kind == Profile::None) return Extensions;
+  if (GetStringi) {
+    GLint Count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &Count);
+    for (GLint I = 0; I < Count; ++I)
+      if (const GLubyte* Name = GetStringi(GL_EXTENSIONS, static_cast<GLuint>(I)))
+        Extensions.append(reinterpret_cast<const char*>(Name)).push_back(' ');
+  } else if (const GLubyte* List = glGetString(GL_EXTENSIONS)) {
+    Extensions = reinterpret_cast<const char*>(List);
+    Extensions.push_back(' ');
+  }
+  return Extensions;
+}
+
 bool Context::Has(const char* Extension) const {
+  const std::string& List = ExtensionList();
   const std::string Word = std::string(Extension) + " ";
-  for (size_t At = Extensions.find(Word); At != std::string::npos;
-       At = Extensions.find(Word, At + 1))
-    if (At == 0 || Extensions[At - 1] == ' ') return true;
+  for (size_t At = List.find(Word); At != std::string::npos; At = List.find(Word, At + 1))
+    if (At == 0 || List[At - 1] == ' ') return true;
   return false;
 }
 
@@ -114,19 +131,8 @@ Context ProbeContext() {
   }
   const int Number = Current.Version();
   // glGetString(GL_EXTENSIONS) is refused in core profiles: GL 3.0 and GLES 3.0 list them one
-  // by one.
-  GetStringiProc GetStringi = nullptr;
-  if (Number >= 30) GetStringi = OPENGLUTILS_ENTRY(GetStringiProc, glGetStringi);
-  if (GetStringi) {
-    GLint Count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &Count);
-    for (GLint I = 0; I < Count; ++I)
-      if (const GLubyte* Name = GetStringi(GL_EXTENSIONS, static_cast<GLuint>(I)))
-        Current.Extensions.append(reinterpret_cast<const char*>(Name)).push_back(' ');
-  } else if (const GLubyte* List = glGetString(GL_EXTENSIONS)) {
-    Current.Extensions = reinterpret_cast<const char*>(List);
-    Current.Extensions.push_back(' ');
-  }
+  // by one (when Has first asks).
+  if (Number >= 30) Current.GetStringi = OPENGLUTILS_ENTRY(GetStringiProc, glGetStringi);
   if (Current.Kind == Profile::Compatibility && Number >= 30) {
     GLint Flags = 0;
     glGetIntegerv(GL_CONTEXT_FLAGS, &Flags);

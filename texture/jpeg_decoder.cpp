@@ -300,7 +300,9 @@ class Lookahead {
       Data = Memory + Start;
       End = Memory + Source.Size();
     } else if (Source.Seek(Start)) {
-      Block.resize(FileBlockBytes);
+      // Not cleared, and no larger than what the file holds from Start on.
+      Block.resize(static_cast<size_t>(
+          std::min<uint64_t>(FileBlockBytes, Source.Size() > Start ? Source.Size() - Start : 0)));
     } else {
       Failed = true;
     }
@@ -364,7 +366,7 @@ class Lookahead {
     return true;
   }
   ByteSource& Source;
-  std::vector<unsigned char> Block;
+  NoFillBytes Block;
   const unsigned char* Data = nullptr;
   const unsigned char* End = nullptr;
   int PendingMarker = -1;

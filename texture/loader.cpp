@@ -28,14 +28,15 @@ bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFi
                       GLenum MinFilter, bool FromResource) {
   bool Result = false;
   try {
-    // All four tests run, each on its own fresh copy; four characters match at most one.
-    if (LastFourUpperCased(FileName) == ".BMP")
+    // Four characters match at most one reader.
+    const std::string Extension = LastFourUpperCased(FileName);
+    if (Extension == ".BMP")
       Result = ReadBmpTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
-    if (LastFourUpperCased(FileName) == ".JPG")
+    if (Extension == ".JPG")
       Result = ReadJpegTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
-    if (LastFourUpperCased(FileName) == ".TGA")
+    if (Extension == ".TGA")
       Result = ReadTgaTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
-    if (LastFourUpperCased(FileName) == ".PNG")
+    if (Extension == ".PNG")
       Result = ReadPngTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
   } catch (...) {
     Result = false;  // the reader released what it held; the caller sees false, no message

@@ -194,11 +194,20 @@ void Convert(const uint8_t* Source, uint64_t Pixels, const TgaHeader& Header, co
       for (uint64_t K = 0; K < Pixels; ++K, Out += 3, ++Source) Out[0] = Out[1] = Out[2] = *Source;
     }
   } else {
+    // The pixel size fixed in each loop: a copy of a run-time size per pixel would be a
+    // string move.
     const bool Alpha = SixteenBitAlpha(Header.Depth, Header);
     uint8_t Colour[4];
-    for (uint64_t K = 0; K < Pixels; ++K, Out += Shape.Bpp, Source += 2) {
-      ColourOf(Source, Header.Depth, Alpha, Colour);
-      std::memcpy(Out, Colour, Shape.Bpp);
+    if (Shape.Bpp == 4) {
+      for (uint64_t K = 0; K < Pixels; ++K, Out += 4, Source += 2) {
+        ColourOf(Source, Header.Depth, Alpha, Colour);
+        std::memcpy(Out, Colour, 4);
+      }
+    } else {
+      for (uint64_t K = 0; K < Pixels; ++K, Out += 3, Source += 2) {
+        ColourOf(Source, Header.Depth, Alpha, Colour);
+        std::memcpy(Out, Colour, 3);
+      }
     }
   }
 }
@@ -232,6 +241,12 @@ void MoveRowsToStride(uint8_t* Pixels, const ImageLayout& Shape, unsigned Height
   }
 }
 
+// A raw packet's bytes (at most 512), copied by the C library: a copy expanded in line, where
+// the compiler knows how short it is, becomes a string move, several times slower at these sizes.
+[[gnu::noinline]] void CopyPacket(uint8_t* To, const uint8_t* From, size_t Bytes) {
+  std::memcpy(To, From, Bytes);
+}
+
 // Decodes packets into Pixels pixels of Bpp bytes, tightly packed, each as stored. Packets that
 // run past the last pixel are cut there. False when the stream ends first. The pixel size is a
 // template argument, so that the per-pixel copies compile to fixed moves.
@@ -246,7 +261,7 @@ bool DecodePackets(SourceWindow& Stream, uint8_t* Out, uint64_t Pixels) {
       const size_t N = static_cast<size_t>(std::min<uint64_t>(Head + 1, Pixels - K));
       const uint8_t* Values = Stream.Peek(1 + N * Bpp);
       if (!Values) return false;
-      std::memcpy(Out, Values + 1, N * Bpp);
+      CopyPacket(Out, Values + 1, N * Bpp);
       Stream.Advance(1 + N * Bpp);
       Out += N * Bpp;
       K += N;

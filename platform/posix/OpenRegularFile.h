@@ -12,8 +12,9 @@
 // open(Path, Flags, Mode), retried when a signal interrupts it, with O_NONBLOCK so that a FIFO
 // does not wait there for a writer. Anything but a regular file is then closed again: -1 with
 // errno EISDIR for a directory, EINVAL for the other kinds. A regular file's descriptor reads
-// and writes blocking, as usual.
-inline int OpenRegularFile(const char* Path, int Flags, mode_t Mode = 0) {
+// and writes blocking, as usual; its status goes to *Status where one is asked for.
+inline int OpenRegularFile(const char* Path, int Flags, mode_t Mode = 0,
+                           struct stat* Status = nullptr) {
   int Fd;
   do {
     Fd = open(Path, Flags | O_CLOEXEC | O_NONBLOCK, Mode);
@@ -25,7 +26,10 @@ inline int OpenRegularFile(const char* Path, int Flags, mode_t Mode = 0) {
   else if (S_ISDIR(Info.st_mode)) Error = EISDIR;
   else if (!S_ISREG(Info.st_mode)) Error = EINVAL;
   else if (fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) Error = errno;
-  if (Error == 0) return Fd;
+  if (Error == 0) {
+    if (Status) *Status = Info;
+    return Fd;
+  }
   close(Fd);
   errno = Error;
   return -1;

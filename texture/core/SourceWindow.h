@@ -28,7 +28,9 @@ class SourceWindow {
       Left = static_cast<size_t>(Source.Remaining());
       Source.Skip(Left);
     } else {
-      Capacity = std::max<size_t>(Chunk, size_t(1) << 16);
+      // 64 KiB, or what the source still holds where that is less (but never under a chunk).
+      Capacity = std::max<size_t>(
+          Chunk, static_cast<size_t>(std::min<uint64_t>(uint64_t(1) << 16, Source.Remaining())));
       Buffer.reset(new uint8_t[Capacity]);
       Next = Buffer.get();
     }

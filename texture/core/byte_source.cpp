@@ -112,6 +112,7 @@ size_t FileSource::Read(void* Buffer, size_t Count) {
 uint64_t FileSource::Skip(uint64_t Count) {
   if (!Handle) return 0;
   const uint64_t Moved = std::min(Count, Length > Offset ? Length - Offset : 0);
+  if (Moved == 0) return 0;
   LARGE_INTEGER To;
   To.QuadPart = static_cast<LONGLONG>(Offset + Moved);
   if (!SetFilePointerEx(static_cast<HANDLE>(Handle), To, nullptr, FILE_BEGIN)) {
@@ -147,13 +148,13 @@ FileSource::FileSource(const std::string& Path, Encoding, bool) {
     Error = OpenError::NotFound;
     return;
   }
-  const int Fd = OpenRegularFile(Path.c_str(), O_RDONLY);
+  struct stat Info;
+  const int Fd = OpenRegularFile(Path.c_str(), O_RDONLY, 0, &Info);
   if (Fd < 0) {
     Error = errno == ENOENT || errno == ENOTDIR ? OpenError::NotFound : OpenError::Failed;
     return;
   }
-  struct stat Info;
-  if (fstat(Fd, &Info) != 0 || Info.st_size < 0) {
+  if (Info.st_size < 0) {
     close(Fd);
     return;
   }
@@ -188,6 +189,7 @@ size_t FileSource::Read(void* Buffer, size_t Count) {
 uint64_t FileSource::Skip(uint64_t Count) {
   if (!Handle) return 0;
   const uint64_t Moved = std::min(Count, Length > Offset ? Length - Offset : 0);
+  if (Moved == 0) return 0;
   if (lseek(Descriptor(Handle), static_cast<off_t>(Offset + Moved), SEEK_SET) < 0) {
     ReadError = true;
     return 0;
