@@ -55,6 +55,7 @@ const Answer& AnswerFor(const Core::Decoded& Failed) {
 bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                   GLenum MinFilter) {
   Core::Decoded Picture;
+  Core::FileBytes Bytes;  // what the picture may point into, kept to the upload
   {
     // Others may read the file meanwhile, not write it.
     Core::FileSource File(FileName, Core::FileSource::Encoding::SystemCodePage, true);
@@ -66,7 +67,7 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
       ShowBox(OpenFailed, FileName);
       return false;
     } else {
-      Picture = Core::DecodeBmp(File, Core::DecodeRequest());
+      Picture = Core::DecodeBmp(Bytes.Of(File), Core::DecodeRequest());
     }
   }  // the file is closed before the message or the upload
   if (!Picture) {

@@ -81,7 +81,8 @@ bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFil
     Show(FileNotLoaded, FileName);
     return false;
   }
-  return DecodeAndUpload(File, FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
+  OpenGLutils::Core::FileBytes Bytes;
+  return DecodeAndUpload(Bytes.Of(File), FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
 }
 
 bool OpenGLutils::Detail::ReadJpegTextureFromMemory(const void* Data, size_t Size,

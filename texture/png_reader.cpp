@@ -78,7 +78,8 @@ bool ReadPngTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilt
     Show(FileNotLoaded, FileName);
     return false;
   }
-  return DecodeAndUpload(File, FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
+  OpenGLutils::Core::FileBytes Bytes;
+  return DecodeAndUpload(Bytes.Of(File), FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
 }
 
 bool OpenGLutils::Detail::ReadPngTextureFromMemory(const void* Data, size_t Size,

@@ -71,11 +71,12 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     return false;
   }
   Core::Decoded Picture;
+  Core::FileBytes Bytes;  // what the picture may point into, kept to the upload
   {
     // Others may read and write the file meanwhile.
     Core::FileSource File(FileName, Core::FileSource::Encoding::SystemCodePage, false);
     if (!File.IsOpen()) throw EInOutError("Cannot open file");
-    Picture = Core::DecodeTga(File, Core::DecodeRequest());
+    Picture = Core::DecodeTga(Bytes.Of(File), Core::DecodeRequest());
   }  // the file is closed before the message or the upload
   if (!Picture) {
     // A failing system call is an input/output error wherever it happens.

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace OpenGLutils::Core {
@@ -96,6 +98,23 @@ class FileSource final : public ByteSource {
   OpenError Error = OpenError::Failed;
   uint64_t Length = 0;
   uint64_t Offset = 0;
+};
+
+// A small file's bytes for one decode, read whole in one call so that the decoder reads them in
+// place, as it reads a resource's, instead of asking the file for each header and block. They
+// stay while this object lives, the file may be closed meanwhile (the classic readers close it
+// before their upload). A file above SmallFile bytes, or one whose read fails, is left to the
+// decoder to read as it goes.
+class FileBytes {
+ public:
+  static constexpr uint64_t SmallFile = uint64_t(1) << 20;
+  // The source a decoder reads for File: its bytes from its position on, read here when it is
+  // open and small enough, else File itself (at the same position).
+  ByteSource& Of(FileSource& File);
+
+ private:
+  std::unique_ptr<unsigned char[]> Bytes;
+  std::optional<MemorySource> Whole;
 };
 
 }  // namespace OpenGLutils::Core

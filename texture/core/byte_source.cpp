@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -32,6 +33,22 @@ bool MemorySource::Seek(uint64_t To) {
   if (To > Length) return false;
   Offset = static_cast<size_t>(To);
   return true;
+}
+
+ByteSource& FileBytes::Of(FileSource& File) {
+  const uint64_t Start = File.Position(), Left = File.Remaining();
+  if (!File.IsOpen() || Left > SmallFile) return File;
+  Bytes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(std::max<uint64_t>(Left, 1))]);
+  if (!Bytes) return File;
+  const size_t Got = File.Read(Bytes.get(), static_cast<size_t>(Left));
+  if (File.Failed()) {  // the decoder meets the failure as it reads
+    Bytes.reset();
+    File.Seek(Start);
+    return File;
+  }
+  // Fewer bytes than the file had when it was opened: it was cut meanwhile, and ends there.
+  Whole.emplace(Bytes.get(), Got);
+  return *Whole;
 }
 
 #ifdef _WIN32
