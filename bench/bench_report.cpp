@@ -710,7 +710,11 @@ int main(int argc, char** argv) {
   };
   auto plotKinds = [&](const std::string& out, const std::string& format1,
                        const std::string& format2, int cols) {
-    gp << "set output '" << docs << "/" << out << "'\nset multiplot layout 2," << cols
+    int count = 0;  // as many rows as the kinds need, each 450 pixels high
+    for (auto& [format, variant] : kinds) count += format == format1 || format == format2;
+    const int rows = std::max(1, (count + cols - 1) / cols);
+    gp << "set terminal pngcairo size 1400," << 450 * rows << " font 'Sans,10'\nset output '"
+       << docs << "/" << out << "'\nset multiplot layout " << rows << "," << cols
        << " title 'Texture loading, ms per megapixel (lower is better)'\n";
     for (auto& [format, variant] : kinds) {
       if (format != format1 && format != format2) continue;
@@ -728,7 +732,7 @@ int main(int argc, char** argv) {
   };
   plotKinds("perf-jpeg.png", "JPEG", "JPEG", 2);
   plotKinds("perf-tga-bmp.png", "TGA", "BMP", 3);
-  gp << "set output '" << docs
+  gp << "set terminal pngcairo size 1400,900 font 'Sans,10'\nset output '" << docs
      << "/perf-demo.png'\nunset logscale x\nunset logscale y\nset yrange [0:*]\n"
         "set multiplot layout 1,2\n"
         "set style data histogram\nset style histogram clustered gap 1\nset style fill solid 0.8 "
