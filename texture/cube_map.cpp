@@ -36,15 +36,10 @@ namespace OpenGLutils {
 namespace {
 
 using Gl::Context;
+using Gl::Failed;
 using Gl::Profile;
 
 const char* const FaceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
-
-TextureResult Failed(TextureResult Result, Status Error, const std::string& Message) {
-  Result.Error = Error;
-  Result.Message = Message;
-  return Result;
-}
 
 std::string SizeText(const Image& Picture) {
   return std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height);
@@ -201,14 +196,8 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
         Result, Status::OutOfMemory,
         Prepared ? "LoadCubeMap: out of memory for the levels" : "LoadCubeMap: out of memory");
   }
-  Result.Texture = Name;
-  Result.Target = GL_TEXTURE_CUBE_MAP;
-  Result.Width = Side;
-  Result.Height = Side;
-  Result.Channels = Channels;
-  Result.InternalFormat = unsigned(Texels.Internal);
-  Result.Error = Status::Ok;
-  return Result;
+  return Gl::Made(Result, Name, GL_TEXTURE_CUBE_MAP, Side, Side, Channels,
+                  unsigned(Texels.Internal));
 }
 
 TextureResult LoadCubeMap(const Image& Picture, const TextureOptions& Options) {

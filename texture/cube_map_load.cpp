@@ -8,6 +8,7 @@
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 #include "StoredUpload.h"
+#include "TextureUpload.h"
 
 namespace OpenGLutils {
 
@@ -27,10 +28,7 @@ TextureOptions Rest(const TextureOptions& Options) {
 }
 
 TextureResult Failed(Status Error, const std::string& Message) {
-  TextureResult Result;
-  Result.Error = Error;
-  Result.Message = Message;
-  return Result;
+  return Gl::Failed(TextureResult(), Error, Message);
 }
 
 }  // namespace

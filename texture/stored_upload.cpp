@@ -3,7 +3,6 @@
 // pixel-store state, no error of the module's own left pending.
 #include "StoredUpload.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,12 +159,6 @@ int LevelsToUpload(const StoredTexture& T, const TextureOptions& Options) {
 
 bool IsPowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
 
-TextureResult Failed(TextureResult Result, Status Error, const std::string& Message) {
-  Result.Error = Error;
-  Result.Message = Message;
-  return Result;
-}
-
 }  // namespace
 
 bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
@@ -228,25 +221,16 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
   glBindTexture(Target, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR) {
     glDeleteTextures(1, &Name);
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "0x%04X", Error);
-    return Failed(
-        Result, Status::GLFailed,
-        std::string("LoadTexture: OpenGL refused the compressed levels (error ") + Text + ")");
+    return Failed(Result, Status::GLFailed,
+                  "LoadTexture: OpenGL refused the compressed levels (error " + Hex(Error) + ")");
   }
-  Result.Texture = Name;
-  Result.Target = Target;
-  Result.Width = T.Width;
-  Result.Height = T.Height;
-  Result.Channels = T.Format == StoredFormat::Bc4 || T.Format == StoredFormat::Bc4Signed   ? 1
-                    : T.Format == StoredFormat::Bc5 || T.Format == StoredFormat::Bc5Signed ? 2
-                    : T.Format == StoredFormat::Bc1 || T.Format == StoredFormat::Bc6hUnsigned ||
-                            T.Format == StoredFormat::Bc6hSigned
-                        ? 3
-                        : 4;
-  Result.InternalFormat = T.GLInternalFormat;
-  Result.Error = Status::Ok;
-  return Result;
+  const int Channels = T.Format == StoredFormat::Bc4 || T.Format == StoredFormat::Bc4Signed   ? 1
+                       : T.Format == StoredFormat::Bc5 || T.Format == StoredFormat::Bc5Signed ? 2
+                       : T.Format == StoredFormat::Bc1 || T.Format == StoredFormat::Bc6hUnsigned ||
+                               T.Format == StoredFormat::Bc6hSigned
+                           ? 3
+                           : 4;
+  return Made(Result, Name, Target, T.Width, T.Height, Channels, T.GLInternalFormat);
 }
 
 TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Options) {
@@ -296,14 +280,7 @@ TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Optio
     glDeleteTextures(1, &Name);
     return Failed(Result, Status::GLFailed, "LoadTexture: OpenGL refused the float texture");
   }
-  Result.Texture = Name;
-  Result.Target = GL_TEXTURE_2D;
-  Result.Width = Picture.Width;
-  Result.Height = Picture.Height;
-  Result.Channels = C;
-  Result.InternalFormat = unsigned(Internal);
-  Result.Error = Status::Ok;
-  return Result;
+  return Made(Result, Name, GL_TEXTURE_2D, Picture.Width, Picture.Height, C, unsigned(Internal));
 }
 
 }  // namespace OpenGLutils::Gl

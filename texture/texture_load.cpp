@@ -11,6 +11,7 @@
 #include "OpenGLutils/Texture.h"
 #include "PictureUpload.h"
 #include "StoredUpload.h"
+#include "TextureUpload.h"
 #include "core/Formats.h"
 
 namespace OpenGLutils {
@@ -58,10 +59,7 @@ Detail::PictureUse UploadInto(TextureResult& Result, const TextureOptions& Optio
 }
 
 TextureResult Failed(Status Error, const std::string& Message) {
-  TextureResult Result;
-  Result.Error = Error;
-  Result.Message = Message;
-  return Result;
+  return Gl::Failed(TextureResult(), Error, Message);
 }
 
 // One source, read once: a DDS or KTX file's blocks go to GL as stored where they can

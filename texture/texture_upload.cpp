@@ -117,6 +117,7 @@ TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
 namespace {
 
 using Gl::Context;
+using Gl::Failed;
 using Gl::Profile;
 using Gl::TexelFormat;
 
@@ -262,15 +263,27 @@ bool RowsReadable(const Context& Current, size_t RowBytes, size_t Stride, int Wi
   return RowLength >= Width;
 }
 
+}  // namespace
+
+namespace Gl {
+
 TextureResult Failed(TextureResult Result, Status Error, const std::string& Message) {
   Result.Error = Error;
   Result.Message = Message;
   return Result;
 }
 
-}  // namespace
-
-namespace Gl {
+TextureResult Made(TextureResult Result, GLuint Name, GLenum Target, int Width, int Height,
+                   int Channels, unsigned InternalFormat) {
+  Result.Texture = Name;
+  Result.Target = Target;
+  Result.Width = Width;
+  Result.Height = Height;
+  Result.Channels = Channels;
+  Result.InternalFormat = InternalFormat;
+  Result.Error = Status::Ok;
+  return Result;
+}
 
 std::string Hex(unsigned Value) {
   char Text[16];
@@ -508,14 +521,7 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
                : Failed(Result, Status::GLFailed,
                         "UploadImage: OpenGL refused the texture (error " + Gl::Hex(Error) + ")");
   }
-  Result.Texture = Name;
-  Result.Target = GL_TEXTURE_2D;
-  Result.Width = Width;
-  Result.Height = Height;
-  Result.Channels = Channels;
-  Result.InternalFormat = unsigned(Texels.Internal);
-  Result.Error = Status::Ok;
-  return Result;
+  return Gl::Made(Result, Name, GL_TEXTURE_2D, Width, Height, Channels, unsigned(Texels.Internal));
 }
 
 }  // namespace Detail
