@@ -18,6 +18,9 @@
 #   fifobg     the same where "BG.jpg" in the working folder is a FIFO that nobody writes to: no
 #              wait for a writer, and the working folder's image is the one taken, though a
 #              good one lies beside the program
+#   nobgsignal the "BMP Unit" box of nobg, unanswered, then SIGTERM (a kill) and SIGHUP (a
+#              logout), one run each: the box goes, the program ends (a clean close on SIGTERM,
+#              exit code 0) and the box's text is on the standard error
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xlib.sh"
@@ -95,6 +98,18 @@ answer_box() {
     fi
     sleep 0.05
   done
+}
+
+# bmp_unit_box: the id of SDL's box captioned "BMP Unit" (a top-level window named after the
+# caption, drawn before the demo's window), once it is there.
+bmp_unit_box() {
+  local box="" deadline=$((SECONDS + 60))
+  while [[ -z "$box" ]] && ((SECONDS < deadline)); do
+    box=$(xwininfo -root -children 2>/dev/null | awk '/"BMP Unit"/ {print $1; exit}')
+    [[ -z "$box" ]] && sleep 0.1
+  done
+  [[ -n "$box" ]] || fail "no message box captioned \"BMP Unit\" within 60 s"
+  echo "$box"
 }
 
 case "$case_name" in
@@ -246,14 +261,7 @@ case "$case_name" in
       cp "$bin/envmap" "$work/run/" && program=$work/run/envmap
     fi
     start_envmap "$work/run" "$program"
-    # SDL draws its own box: a top-level window named after the caption, before the demo's window.
-    box=""
-    deadline=$((SECONDS + 60))
-    while [[ -z "$box" ]] && ((SECONDS < deadline)); do
-      box=$(xwininfo -root -children 2>/dev/null | awk '/"BMP Unit"/ {print $1; exit}')
-      [[ -z "$box" ]] && sleep 0.1
-    done
-    [[ -n "$box" ]] || fail "no message box captioned \"BMP Unit\" within 60 s"
+    box=$(bmp_unit_box)
     if xdotool search --onlyvisible --name "$(regex_quote "$title")" >/dev/null 2>&1; then
       fail "the demo's window is visible while the box is up"
     fi
@@ -270,8 +278,29 @@ case "$case_name" in
     echo "answered: the window is up and the program runs ($(colours "$work/frame.png") colours on screen)"
     expect_exit_on_escape "$id"
     ;;
+  nobgsignal)
+    start_xvfb 640x480x24 || fail "Xvfb"
+    mkdir "$work/run"
+    cp "$bin/Reflect.jpg" "$bin/envmap" "$work/run/"
+    # signal|the exit code the program ends with: SDL turns SIGTERM into a close request; SIGHUP
+    # keeps its default, which ends the process by the signal.
+    for entry in "TERM|0" "HUP|$((128 + $(kill -l HUP)))"; do
+      signal=${entry%%|*}
+      start_envmap "$work/run" "$work/run/envmap"
+      box=$(bmp_unit_box)
+      until xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable'; do sleep 0.05; done
+      kill -s "$signal" "$app_pid"
+      wait_exit "$app_pid" 30 || fail "SIG$signal with the box up: still running 30 s later"
+      app_pid=""
+      [[ $EXIT_CODE -eq ${entry#*|} ]] || fail "SIG$signal with the box up: exit code $EXIT_CODE, not ${entry#*|}"
+      n=$(xwininfo -root -children | grep -c '"BMP Unit"')
+      ((n == 0)) || fail "SIG$signal: the box is still on the screen after the program ended"
+      grep -q '^BMP Unit: ' "$work/stderr" || fail "SIG$signal: the box's text is not on the standard error"
+      echo "SIG$signal with the box up: the box gone, the program ended in $WAITED_MS ms (exit code $EXIT_CODE)"
+    done
+    ;;
   *)
-    echo "usage: scene_e2e.sh space|lighting|arrow|escape|elsewhere|nobg|fifobg BIN_DIR" >&2
+    echo "usage: scene_e2e.sh space|lighting|arrow|escape|elsewhere|nobg|fifobg|nobgsignal BIN_DIR" >&2
     exit 2
     ;;
 esac
