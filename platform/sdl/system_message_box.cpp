@@ -30,7 +30,7 @@ constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int MaxKnownChildren = 64;
 
 // What the handler reads; written only while the termination signals are blocked.
-char ChildrenPath[64];               // /proc/PID/task/TID/children of the thread showing the box
+char ChildrenPath[64];                  // /proc/PID/task/TID/children of the thread showing the box
 pid_t KnownChildren[MaxKnownChildren];  // the children that thread had before the box
 int KnownCount = 0;
 volatile sig_atomic_t EndingSignal = 0;  // the termination signal that came while a box was up
