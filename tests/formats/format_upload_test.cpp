@@ -112,13 +112,33 @@ TEST_F(FormatUpload, TurnedBlocksShowThePictureBottomRowFirst) {
   glDeleteTextures(1, &Name);
 }
 
-// Cases where the blocks cannot go as they are: the CPU decode's RGBA8 (or what was asked).
+// Cases where the blocks cannot go as they are: the CPU decode's RGBA8 (or what was asked);
+// and where they can though the rows are turned, every level as stored.
 struct DecodeCase {
   std::string Name;
-  bool Bc7;  // a KTX2 of BC7 blocks (cannot be turned) rather than ImageMagick's DDS
+  const Bytes* File;  // ImageMagick's DXT5 DDS, a KTX2 of BC7 blocks (cannot be turned), ...
   TextureOptions Options;
   unsigned Internal;
 };
+
+// A DDS of signed BC4 blocks, 16 x 1 with its 5 levels: one row each, which reads the same
+// either way up.
+Bytes OneRowSignedBc4() {
+  Bytes File = {'D', 'D', 'S', ' '};
+  auto Le32 = [&](uint32_t V) {
+    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
+  };
+  for (uint32_t V : {124u, 0x21007u, 1u, 16u, 0u, 0u, 5u}) Le32(V);
+  File.resize(76, 0);
+  Le32(32);
+  Le32(4);
+  File.insert(File.end(), {'B', 'C', '4', 'S'});
+  File.resize(128, 0);
+  std::mt19937 Random(11);
+  for (int I = 0; I < (4 + 2 + 1 + 1 + 1) * 8; ++I)
+    File.push_back(static_cast<unsigned char>(Random()));
+  return File;
+}
 
 TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
   ASSERT_TRUE(HaveContext);
@@ -133,6 +153,7 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
     Bc7.Levels.push_back(TextureLevel{Side, Side, {Blocks}});
   }
   const Bytes Ktx2 = EncodeKtx2(Bc7);
+  const Bytes SignedBc4 = OneRowSignedBc4();
   TextureOptions Channels3, Premultiplied, Small, NoMipmaps, TopFirst;
   Channels3.Channels = 3;
   Premultiplied.PremultiplyAlpha = true;
@@ -140,20 +161,37 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
   TopFirst.FlipVertically = true;
   NoMipmaps.Mipmaps = false;
   const DecodeCase Cases[] = {
-      {"dds_channels", false, Channels3, 0x8051},           // GL_RGB8
-      {"dds_premultiplied", false, Premultiplied, 0x8058},  // GL_RGBA8
-      {"dds_max_size", false, Small, 0x8058},
-      {"bc7_turned", true, TextureOptions(), 0x8058},
-      {"bc7_as_stored", true, TopFirst, 0x8E8C},  // no turn needed: the blocks themselves
-      {"bc7_one_level", true, NoMipmaps, 0x8058},
+      {"dds_channels", &Dds, Channels3, 0x8051},           // GL_RGB8
+      {"dds_premultiplied", &Dds, Premultiplied, 0x8058},  // GL_RGBA8
+      {"dds_max_size", &Dds, Small, 0x8058},
+      {"bc7_turned", &Ktx2, TextureOptions(), 0x8058},
+      {"bc7_as_stored", &Ktx2, TopFirst, 0x8E8C},  // no turn needed: the blocks themselves
+      {"bc7_one_level", &Ktx2, NoMipmaps, 0x8058},
+      // Signed BC4 has no CPU decode: its one-row levels go as they are, turned or not.
+      {"signed_bc4_one_row", &SignedBc4, TextureOptions(), 0x8DBC},
+      {"signed_bc4_one_row_top_first", &SignedBc4, TopFirst, 0x8DBC},
   };
   for (const DecodeCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const Bytes& File = C.Bc7 ? Ktx2 : Dds;
+    const Bytes& File = *C.File;
     const TextureResult R = LoadTextureFromMemory(File.data(), File.size(), C.Options);
     ASSERT_TRUE(R) << R.Message;
     EXPECT_EQ(R.InternalFormat, C.Internal);
-    if (C.Bc7 && R.InternalFormat == 0x8058u) {
+    const OpenGLutils::StoredTextureResult Stored =
+        OpenGLutils::ReadStoredTextureFromMemory(File.data(), File.size());
+    ASSERT_TRUE(Stored) << Stored.Message;
+    if (R.InternalFormat == Stored.Texture.GLInternalFormat) {
+      // As stored: every level of the file, the blocks the file's own.
+      glBindTexture(GL_TEXTURE_2D, R.Texture);
+      GLint MaxLevel = 0;
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &MaxLevel);
+      EXPECT_EQ(MaxLevel, Stored.Texture.Levels - 1);
+      for (int Level = 0; Level < Stored.Texture.Levels; ++Level)
+        EXPECT_EQ(CompressedLevel(GL_TEXTURE_2D, Level), Stored.Texture.Surface(Level).Bytes)
+            << Level;
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (&File == &Ktx2 && R.InternalFormat == 0x8058u) {
       // The CPU decode of BPTC is exact: the texels equal the decode's, bottom row first.
       OpenGLutils::DecodeOptions BottomFirst;
       BottomFirst.FlipVertically = true;
@@ -216,7 +254,7 @@ TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
   for (int I = 0; I < Width * Height; ++I)
     Rgbe.insert(Rgbe.end(),
                 {uint8_t(I * 3), uint8_t(200 - I), uint8_t(I % 7 * 30), uint8_t(125 + I % 9)});
-  const Bytes File = EncodeRgbe(Width, Height, Rgbe, true, true);
+  const Bytes File = EncodeRgbe(Width, Height, Rgbe, RgbeScanlines::Adaptive, true);
   OpenGLutils::DecodeOptions BottomFirst;
   BottomFirst.FlipVertically = true;
   const OpenGLutils::ImageResult Cpu =

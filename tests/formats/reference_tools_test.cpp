@@ -34,6 +34,12 @@ std::string Fill(std::string Line, const std::string& In, const std::string& Out
   return Line;
 }
 
+// $IN, a PAM, with Sed applied to its header lines alone (the raster after ENDHDR as it is).
+std::string EditedPamHeader(const std::string& Sed) {
+  return "H=$(grep -a -b -m1 '^ENDHDR$' $IN | cut -d: -f1) && head -c $((H + 7)) $IN | sed '" +
+         Sed + "' > $OUT && tail -c +$((H + 8)) $IN >> $OUT";
+}
+
 const std::vector<ToolCase>& Cases() {
   static const std::vector<ToolCase> List = {
       {"ppm_raw", "src3.pam", "pamtopnm $IN > $OUT", "", ImageFormat::Pnm, 0, 0},
@@ -52,6 +58,15 @@ const std::vector<ToolCase>& Cases() {
       {"ppm_maxval_7", "src3.pam", "pamtopnm $IN | pamdepth 7 > $OUT",
        "pamdepth 255 $OUT | pamtopnm > $REF", ImageFormat::Pnm, 0, 0},
       {"pam_rgba", "src4.pam", "cp $IN $OUT", "", ImageFormat::Pnm, 0, 0},
+      // Headers as netpbm reads them, its own decode the reference: a comment right after the
+      // magic number, CR LF line ends, a tuple type with a blank after it.
+      {"ppm_comment_after_magic", "src3.pam",
+       "pamtopnm $IN | pnmtoplainpnm | sed '1s/^P3$/P3# a comment/' > $OUT", "pamtopnm $OUT > $REF",
+       ImageFormat::Pnm, 0, 0},
+      {"pam_crlf_header", "src3.pam", EditedPamHeader("s/$/\\r/"), "pamtopnm $OUT > $REF",
+       ImageFormat::Pnm, 0, 0},
+      {"pam_tupltype_trailing_blank", "src3.pam", EditedPamHeader("s/^TUPLTYPE RGB$/& /"),
+       "pamtopnm $OUT > $REF", ImageFormat::Pnm, 0, 0},
       {"pam_grey_alpha", "src2.pam", "cp $IN $OUT", "", ImageFormat::Pnm, 0, 0},
       {"gif_opaque", "gif3.pam", "convert $IN gif:$OUT", "", ImageFormat::Gif, 0, 0},
       {"gif_interlaced", "gif3.pam", "convert $IN -interlace GIF gif:$OUT", "", ImageFormat::Gif, 0,
