@@ -19,6 +19,7 @@
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 #include "Platform.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -244,6 +245,47 @@ TEST_F(FormatUpload, CubeMapFacesAsStored) {
   glBindTexture(0x8513, 0);
   GLuint Name = R.Texture;
   glDeleteTextures(1, &Name);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A JPEG cut in its entropy-coded data: uploaded with the rest as libjpeg fills it, and said so;
+// with RefuseTruncated Corrupt, before any texture is made.
+TEST_F(FormatUpload, ACutJpegIsUploadedAndSaidSoUnlessRefused) {
+  ASSERT_TRUE(HaveContext);
+  const Pixels8 P = TestPicture(64, 48, 3);
+  JpegRequest Request;
+  Request.Width = 64;
+  Request.Height = 48;
+  const Bytes Whole = EncodeJpeg(Request, P.Samples.data());
+  ASSERT_FALSE(Whole.empty());
+  const Bytes Cut(Whole.begin(), Whole.begin() + long(Whole.size() * 3 / 4));
+  TextureOptions Refuse;
+  Refuse.RefuseTruncated = true;
+  struct Case {
+    const char* Name;
+    const Bytes* File;
+    TextureOptions Options;
+    bool Made, Truncated;
+  };
+  const Case Cases[] = {
+      {"whole", &Whole, TextureOptions(), true, false},
+      {"whole, refusing cut data", &Whole, Refuse, true, false},
+      {"cut", &Cut, TextureOptions(), true, true},
+      {"cut, refused", &Cut, Refuse, false, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TextureResult R = LoadTextureFromMemory(C.File->data(), C.File->size(), C.Options);
+    EXPECT_EQ(bool(R), C.Made) << R.Message;
+    EXPECT_EQ(R.Truncated, C.Truncated);
+    EXPECT_EQ(R.Texture != 0, C.Made);
+    if (!C.Made) {
+      EXPECT_EQ(R.Error, OpenGLutils::Status::Corrupt);
+      EXPECT_NE(R.Message.find("ends before"), std::string::npos) << R.Message;
+    }
+    GLuint Name = R.Texture;
+    if (Name) glDeleteTextures(1, &Name);
+  }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
