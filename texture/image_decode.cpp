@@ -188,7 +188,10 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
                        Result.Truncated = Picture.Truncated;
                        return PackImage(Picture, Options, Result.Picture);
                      });
-  if (!Result) Result.Picture = Image(), Result.Truncated = false;
+  if (!Result) {
+    Result.Picture = Image();
+    Result.Truncated = false;
+  }
   return Result;
 }
 
