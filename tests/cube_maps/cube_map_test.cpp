@@ -21,7 +21,6 @@
 #include "EncodePng.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
-#include "TestImages.h"
 
 namespace {
 
@@ -236,27 +235,7 @@ struct TempFolder {
     }
     return Path;
   }
-  // An RGB picture as a JPEG with its last Cut bytes gone (0: the whole file).
-  std::string Jpeg(const std::string& Name, const Image& Picture, size_t Cut = 0) const {
-    JpegRequest Request;
-    Request.Width = Picture.Width;
-    Request.Height = Picture.Height;
-    std::vector<uint8_t> Bytes = EncodeJpeg(Request, Picture.Pixels.data());
-    Bytes.resize(Bytes.size() > Cut ? Bytes.size() - Cut : 0);
-    const std::string Path = Dir + "/" + Name;
-    WriteImageFile(Path, Bytes);
-    return Path;
-  }
 };
-
-// Six JPEG faces, -Y cut in its entropy-coded data (Cut bytes short) unless Cut is 0.
-std::array<std::string, 6> JpegFaces(const TempFolder& Temp, size_t Cut) {
-  std::array<std::string, 6> Paths;
-  for (int F = 0; F < 6; ++F)
-    Paths[size_t(F)] = Temp.Jpeg("face" + std::to_string(F) + "-" + std::to_string(Cut) + ".jpg",
-                                 FacePicture(F, 32, 3), F == 3 ? Cut : 0);
-  return Paths;
-}
 
 const int HorizontalCross[6][2] = {{2, 1}, {0, 1}, {1, 0}, {1, 2}, {1, 1}, {3, 1}};
 const int VerticalCross[6][2] = {{2, 1}, {0, 1}, {1, 0}, {1, 2}, {1, 1}, {1, 3}};
@@ -330,26 +309,6 @@ TEST_F(CubeMapTest, SixFilesInGlOrder) {
   const TextureResult Result = OpenGLutils::LoadCubeMap(Paths);
   ExpectFaces(Result, Pictures);
   glDeleteTextures(1, &Result.Texture);
-}
-
-// A face whose data ends early is taken with the rest as libjpeg fills it, and the result says
-// so; whole files do not.
-TEST_F(CubeMapTest, ACutFaceIsTakenAndSaidSo) {
-  TempFolder Temp;
-  const Image Cross = Layout(FacePictures(32, 3), 4, 3, HorizontalCross, -1);
-  for (const size_t Cut : {size_t(0), size_t(40)}) {
-    SCOPED_TRACE(Cut ? "cut" : "whole");
-    for (const TextureResult& Result :
-         {OpenGLutils::LoadCubeMap(JpegFaces(Temp, Cut)),
-          OpenGLutils::LoadCubeMap(
-              Temp.Jpeg("cross-" + std::to_string(Cut) + ".jpg", Cross, Cut * 8))}) {
-      ASSERT_TRUE(Result) << Result.Message;
-      EXPECT_EQ(Result.Truncated, Cut != 0);
-      EXPECT_EQ(Result.Width, 32);
-      glDeleteTextures(1, &Result.Texture);
-    }
-  }
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(CubeMapTest, RowOrderFollowsFlipAndBottomRowFirst) {
@@ -601,9 +560,6 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
   Float.Type = OpenGLutils::PixelType::Float;
   TextureOptions FiveChannels;
   FiveChannels.Channels = 5;
-  TextureOptions RefuseCut;
-  RefuseCut.RefuseTruncated = true;
-  const Image Cross = Layout(FacePictures(32, 3), 4, 3, HorizontalCross, -1);
   const FailureCase Cases[] = {
       {"a face not square",
        [&](const std::string&) { return OpenGLutils::LoadCubeMap(WithFace(3, Wide)); },
@@ -641,14 +597,6 @@ TEST_F(CubeMapTest, RefusedFacesLeaveNoTextureAndNoError) {
       {"a missing file",
        [&](const std::string& Dir) { return OpenGLutils::LoadCubeMap(Dir + "/none.png"); },
        Status::NotFound, "none.png"},
-      {"a face file cut short, refused",
-       [&](const std::string&) { return OpenGLutils::LoadCubeMap(JpegFaces(Temp, 40), RefuseCut); },
-       Status::Corrupt, "LoadCubeMap: face -Y: "},
-      {"a cross file cut short, refused",
-       [&](const std::string&) {
-         return OpenGLutils::LoadCubeMap(Temp.Jpeg("cut-cross.jpg", Cross, 320), RefuseCut);
-       },
-       Status::Corrupt, "(the data ends before its end of image)"},
       {"a missing face file",
        [&](const std::string& Dir) {
          return OpenGLutils::LoadCubeMap(

@@ -8,8 +8,10 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -249,44 +251,76 @@ TEST_F(FormatUpload, CubeMapFacesAsStored) {
 }
 
 // A JPEG cut in its entropy-coded data: uploaded with the rest as libjpeg fills it, and said so;
-// with RefuseTruncated Corrupt, before any texture is made.
+// with RefuseTruncated Corrupt, before any texture is made. As a 2D texture, as one face of six
+// files and as a cube map's cross.
 TEST_F(FormatUpload, ACutJpegIsUploadedAndSaidSoUnlessRefused) {
   ASSERT_TRUE(HaveContext);
-  const Pixels8 P = TestPicture(64, 48, 3);
-  JpegRequest Request;
-  Request.Width = 64;
-  Request.Height = 48;
-  const Bytes Whole = EncodeJpeg(Request, P.Samples.data());
-  ASSERT_FALSE(Whole.empty());
-  const Bytes Cut(Whole.begin(), Whole.begin() + long(Whole.size() * 3 / 4));
+  ScratchFolder Folder;
+  // Cut Bytes short of its end (0: whole): far inside the entropy-coded data, before the end.
+  auto Jpeg = [&](int Width, int Height, size_t Cut, const std::string& Name) {
+    const Pixels8 P = TestPicture(Width, Height, 3);
+    JpegRequest Request;
+    Request.Width = Width;
+    Request.Height = Height;
+    Bytes File = EncodeJpeg(Request, P.Samples.data());
+    File.resize(File.size() - Cut);
+    WriteFile(Folder.Path(Name), File);
+    return File;
+  };
+  const Bytes Whole = Jpeg(64, 48, 0, "whole.jpg");
+  const Bytes Cut = Jpeg(64, 48, Whole.size() / 4, "cut.jpg");
+  Jpeg(128, 96, 0, "cross.jpg");
+  Jpeg(128, 96, 400, "cut-cross.jpg");
+  std::array<std::string, 6> Faces, CutFaces;
+  for (size_t F = 0; F < 6; ++F) {
+    Faces[F] = CutFaces[F] = Folder.Path("face" + std::to_string(F) + ".jpg");
+    Jpeg(32, 32, 0, "face" + std::to_string(F) + ".jpg");
+  }
+  CutFaces[3] = Folder.Path("cut-face.jpg");
+  Jpeg(32, 32, 60, "cut-face.jpg");
   TextureOptions Refuse;
   Refuse.RefuseTruncated = true;
+  using Load = std::function<TextureResult(const TextureOptions&)>;
+  const auto Memory = [](const Bytes& File) -> Load {
+    return [&File](const TextureOptions& O) {
+      return LoadTextureFromMemory(File.data(), File.size(), O);
+    };
+  };
+  const auto Cube = [&](const std::string& Name) -> Load {
+    return [&Folder, Name](const TextureOptions& O) {
+      return OpenGLutils::LoadCubeMap(Folder.Path(Name), O);
+    };
+  };
+  const auto Six = [](const std::array<std::string, 6>& Paths) -> Load {
+    return [&Paths](const TextureOptions& O) { return OpenGLutils::LoadCubeMap(Paths, O); };
+  };
   struct Case {
     const char* Name;
-    const Bytes* File;
-    TextureOptions Options;
-    bool Made, Truncated;
+    Load Make;
+    bool Cut;
   };
   const Case Cases[] = {
-      {"whole", &Whole, TextureOptions(), true, false},
-      {"whole, refusing cut data", &Whole, Refuse, true, false},
-      {"cut", &Cut, TextureOptions(), true, true},
-      {"cut, refused", &Cut, Refuse, false, false},
+      {"2D", Memory(Whole), false},        {"2D, cut", Memory(Cut), true},
+      {"cross", Cube("cross.jpg"), false}, {"cross, cut", Cube("cut-cross.jpg"), true},
+      {"six faces", Six(Faces), false},    {"six faces, -Y cut", Six(CutFaces), true},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    const TextureResult R = LoadTextureFromMemory(C.File->data(), C.File->size(), C.Options);
-    EXPECT_EQ(bool(R), C.Made) << R.Message;
-    EXPECT_EQ(R.Truncated, C.Truncated);
-    EXPECT_EQ(R.Texture != 0, C.Made);
-    if (!C.Made) {
-      EXPECT_EQ(R.Error, OpenGLutils::Status::Corrupt);
-      EXPECT_NE(R.Message.find("ends before"), std::string::npos) << R.Message;
+  for (const Case& C : Cases)
+    for (const bool Refused : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (Refused ? ", refusing cut data" : ""));
+      const TextureResult R = C.Make(Refused ? Refuse : TextureOptions());
+      const bool Made = !(C.Cut && Refused);
+      EXPECT_EQ(bool(R), Made) << R.Message;
+      EXPECT_EQ(R.Truncated, C.Cut && Made);
+      EXPECT_EQ(R.Texture != 0, Made);
+      if (!Made) {
+        EXPECT_EQ(R.Error, OpenGLutils::Status::Corrupt);
+        EXPECT_NE(R.Message.find("(the data ends before its end of image)"), std::string::npos)
+            << R.Message;
+      }
+      GLuint Name = R.Texture;
+      if (Name) glDeleteTextures(1, &Name);
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
-    GLuint Name = R.Texture;
-    if (Name) glDeleteTextures(1, &Name);
-  }
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
