@@ -17,6 +17,7 @@ std::string CheckImage(const ImageResult& R) {
   if (!R) {
     if (R.Message.empty()) return "a failure without a message";
     if (!R.Picture.Pixels.empty()) return "a failure that holds pixels";
+    if (R.Truncated) return "a failure that says its data was cut short";
     return std::string();
   }
   const Image& P = R.Picture;
@@ -67,15 +68,21 @@ DecodeOutcome CheckDecode(const uint8_t* Data, size_t Size) {
              Info.Info.Channels != Decoded.Picture.Channels)
       Out.Violation = "ReadImageInfo and DecodeImage disagree";
   }
-  // 8-bit channels asked of a decode that succeeded give the same sides.
+  // 8-bit channels asked of a decode that succeeded give the same sides; refusing data that
+  // ends early refuses exactly the pictures said to be cut short.
   if (Out.Violation.empty() && Decoded) {
     DecodeOptions Options;
     Options.Channels = 4;
     Options.FlipVertically = true;
     Options.PremultiplyAlpha = true;
+    Options.RefuseTruncated = true;
     const ImageResult Again = DecodeImageFromMemory(Data, Size, Options);
-    if (!Again || Again.Picture.Width != Decoded.Picture.Width || Again.Picture.Channels != 4)
+    if (Decoded.Truncated) {
+      if (Again.Error != Status::Corrupt) Out.Violation = "a cut picture not refused when asked";
+    } else if (!Again || Again.Picture.Width != Decoded.Picture.Width ||
+               Again.Picture.Channels != 4) {
       Out.Violation = "the same bytes decode differently with options";
+    }
   }
   return Out;
 }

@@ -62,10 +62,13 @@ void Hdr(SaveFunction Save) {
   Bytes Rgbe;
   for (int I = 0; I < 12 * 3; ++I)
     Rgbe.insert(Rgbe.end(), {uint8_t(I * 7), uint8_t(I), 90, uint8_t(120 + I % 20)});
-  for (bool Rle : {false, true})
+  const std::pair<RgbeScanlines, const char*> Schemes[] = {{RgbeScanlines::Flat, "flat"},
+                                                           {RgbeScanlines::Adaptive, "rle"},
+                                                           {RgbeScanlines::OriginalRuns, "runs"}};
+  for (const auto& [Scheme, Name] : Schemes)
     for (bool Top : {true, false})
-      Save("hdr", std::string(Rle ? "rle" : "flat") + (Top ? "-top" : "-bottom") + ".hdr",
-           EncodeRgbe(12, 3, Rgbe, Rle, Top));
+      Save("hdr", std::string(Name) + (Top ? "-top" : "-bottom") + ".hdr",
+           EncodeRgbe(12, 3, Rgbe, Scheme, Top));
   Bytes Pfm = Text("PF\n2 2\n-1.0\n");
   for (int I = 0; I < 12; ++I) {
     const float V = float(I) / 4;

@@ -13,9 +13,9 @@ namespace OpenGLutils::Gl {
 // compressed format the context has, no option that needs the texels (Channels, premultiplied
 // alpha, a smaller MaxSize, powers of two the file lacks, sRGB the file is not), the file's own
 // levels when mipmaps are asked for (a cube map goes with the levels it has), and its rows in the order asked (BC1 to BC5 blocks are
-// turned over where that is exact: the levels whose heights are multiples of 4, the chain
-// ending before the first that is not). False leaves the decode (DecodeImage, then
-// UploadImage) to do it: BC6H and BC7 in the other row order, for one.
+// turned over where that is exact: the levels whose heights are multiples of 4, one-row levels
+// going as stored, the chain ending before the first other level). False leaves the decode
+// (DecodeImage, then UploadImage) to do it: BC6H and BC7 in the other row order, for one.
 bool CanUploadStored(const StoredTexture& Stored, const TextureOptions& Options);
 TextureResult UploadStored(const StoredTexture& Stored, const TextureOptions& Options);
 

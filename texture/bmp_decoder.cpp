@@ -537,6 +537,15 @@ Decoded Decode(ByteSource& Source, const DecodeRequest& Request) {
     return Fail(Status::Corrupt, BmpReason::HeadersShort);
   const BmpHeader Header = ParseHeader(Headers);
   if (!Core && StoredAsUploaded(Header)) return DecodeStored(Source, Header, Request);
+  // A side beyond the module's bound (a negative width is no side at all): TooLarge, with the
+  // reason of every other kind the decoder does not read.
+  const int64_t Tall =
+      Header.SignedHeight < 0 ? -int64_t(Header.SignedHeight) : Header.SignedHeight;
+  if (Header.SignedWidth > 65535 || Tall > 65535) {
+    Decoded Beyond = Fail(Status::TooLarge, BmpReason::NotRead);
+    Beyond.Detail = "a side beyond 65535";
+    return Beyond;
+  }
   if (!DecodedKind(Header)) return Fail(Status::Unsupported, BmpReason::NotRead);
   return DecodeOther(Source, Header, HeaderBytes, Request);
 }

@@ -18,6 +18,7 @@ DecodeOptions DecodeFor(const TextureOptions& Options) {
   DecodeOptions Decode;
   Decode.Channels = Options.Channels;
   Decode.PremultiplyAlpha = Options.PremultiplyAlpha;
+  Decode.RefuseTruncated = Options.RefuseTruncated;
   return Decode;
 }
 
@@ -36,14 +37,18 @@ TextureResult Failed(Status Error, const std::string& Message) {
 TextureResult LoadCubeMap(const std::array<std::string, 6>& Faces, const TextureOptions& Options) {
   static const char* const Names[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
   std::array<Image, 6> Pictures;
+  bool Truncated = false;
   for (size_t F = 0; F < 6; ++F) {
     ImageResult Decoded = DecodeImage(Faces[F], DecodeFor(Options));
     if (!Decoded)
       return Failed(Decoded.Error,
                     std::string("LoadCubeMap: face ") + Names[F] + ": " + Decoded.Message);
+    Truncated = Truncated || Decoded.Truncated;
     Pictures[F] = std::move(Decoded.Picture);
   }
-  return LoadCubeMap(Pictures, Rest(Options));
+  TextureResult Result = LoadCubeMap(Pictures, Rest(Options));
+  Result.Truncated = Result && Truncated;
+  return Result;
 }
 
 TextureResult LoadCubeMap(const std::string& Path, const TextureOptions& Options) {
@@ -60,6 +65,7 @@ TextureResult LoadCubeMap(const std::string& Path, const TextureOptions& Options
   ImageResult Decoded = DecodeImage(Path, DecodeFor(Options));
   if (!Decoded) return Failed(Decoded.Error, Decoded.Message);
   TextureResult Result = LoadCubeMap(Decoded.Picture, Rest(Options));
+  Result.Truncated = Result && Decoded.Truncated;
   if (!Result &&
       Gl::CubeLayoutFor(Decoded.Picture.Width, Decoded.Picture.Height) == Gl::CubeLayout::None)
     Result.Message += ": \"" + Path + "\"";

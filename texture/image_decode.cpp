@@ -182,10 +182,16 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::str
 ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::string& Where) {
   ImageResult Result;
   // The decoder asked for the caller's row order, so that PackImage's copy keeps it.
-  Result.Error =
-      Run(Source, Options.Channels, Options.FlipVertically, Where, Result.Format, Result.Message,
-          [&](const Decoded& Picture) { return PackImage(Picture, Options, Result.Picture); });
-  if (!Result) Result.Picture = Image();
+  Result.Error = Run(Source, Options.Channels, Options.FlipVertically, Where, Result.Format,
+                     Result.Message, [&](const Decoded& Picture) {
+                       if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
+                       Result.Truncated = Picture.Truncated;
+                       return PackImage(Picture, Options, Result.Picture);
+                     });
+  if (!Result) {
+    Result.Picture = Image();
+    Result.Truncated = false;
+  }
   return Result;
 }
 

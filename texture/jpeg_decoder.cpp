@@ -50,9 +50,10 @@ constexpr int CodeTooManyScans = 10002;
 struct SourceReader {
   jpeg_source_mgr Pub;  // first: libjpeg sees a jpeg_source_mgr*
   ByteSource* Source;
-  bool InPlace;     // the source's bytes are in memory and read where they are
-  JOCTET* Block;    // from a file: FileBlockBytes read at a time
-  bool ReadFailed;  // the system's read failed
+  bool InPlace;      // the source's bytes are in memory and read where they are
+  JOCTET* Block;     // from a file: FileBlockBytes read at a time
+  bool ReadFailed;   // the system's read failed
+  bool EndSupplied;  // the data ended before libjpeg reached an end-of-image marker
 };
 
 const JOCTET SuppliedEnd[2] = {0xFF, JPEG_EOI};
@@ -99,6 +100,7 @@ boolean FillBlock(j_decompress_ptr Info) {
     if (Reader->Source->Failed()) Reader->ReadFailed = true;
   }
   WARNMS(Info, JWRN_JPEG_EOF);
+  Reader->EndSupplied = true;
   Reader->Pub.next_input_byte = SuppliedEnd;
   Reader->Pub.bytes_in_buffer = sizeof(SuppliedEnd);
   return TRUE;
@@ -565,6 +567,8 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   if (Reader.ReadFailed) return Refused(JpegReason::ReadFailed);
   Result.Error = Status::Ok;
   Result.Pixels = Result.Storage.data();
+  Result.Truncated = Reader.EndSupplied;
+  if (Result.Truncated) Result.Detail = "the data ends before its end of image";
   return Result;
 }
 

@@ -45,6 +45,7 @@ struct PngDecode {
   bool BottomRowFirst;     // rows placed bottom first (Classic, or asked for)
   bool RowsStarted;        // png_read_image has begun: the last row ends the reading
   png_byte LastHeader[8];  // the latest 8-byte read: after png_read_info, the first IDAT's header
+  bool SidesBeyondBound;   // IHDR's sides are valid PNG sides but above MaxSide
   png_uint_32 Width;
   png_uint_32 Height;
   int Channels;  // of the output: 3 or 4 (Classic), or the file's own 1 to 4
@@ -64,6 +65,11 @@ bool Allocate(NoFillBytes* Pixels, size_t Size) {
   }
 }
 
+uint32_t BigEndian32(const png_byte* Bytes) {
+  return (uint32_t(Bytes[0]) << 24) | (uint32_t(Bytes[1]) << 16) | (uint32_t(Bytes[2]) << 8) |
+         Bytes[3];
+}
+
 void ReadFromSource(png_structp Png, png_bytep Out, size_t Count) {
   PngDecode* D = static_cast<PngDecode*>(png_get_io_ptr(Png));
   // Once the last row of the last pass is had, libpng would inflate and check what follows it
@@ -76,6 +82,17 @@ void ReadFromSource(png_structp Png, png_bytep Out, size_t Count) {
     png_error(Png, "data ends early");
   }
   if (Count == sizeof(D->LastHeader)) std::memcpy(D->LastHeader, Out, Count);
+  // IHDR's data, read whole after its header: sides PNG allows (up to 2^31 - 1) but beyond the
+  // module's bound end the decode here, as libpng's own limit would a little later, so that the
+  // modern interface can tell them from a broken file.
+  if (Count == 13 && !D->RowsStarted && std::memcmp(D->LastHeader + 4, "IHDR", 4) == 0) {
+    const uint32_t Width = BigEndian32(Out), Height = BigEndian32(Out + 4);
+    if ((Width > MaxSide || Height > MaxSide) && Width <= PNG_UINT_31_MAX &&
+        Height <= PNG_UINT_31_MAX) {
+      D->SidesBeyondBound = true;
+      png_error(Png, "sides beyond the bound");
+    }
+  }
 }
 
 void Fail(png_structp Png, png_const_charp) { png_longjmp(Png, LibpngFailed); }
@@ -90,11 +107,6 @@ png_voidp BoundedMalloc(png_structp, png_alloc_size_t Size) {
 }
 
 void FreeMemory(png_structp, png_voidp Memory) { std::free(Memory); }
-
-uint32_t BigEndian32(const png_byte* Bytes) {
-  return (uint32_t(Bytes[0]) << 24) | (uint32_t(Bytes[1]) << 16) | (uint32_t(Bytes[2]) << 8) |
-         Bytes[3];
-}
 
 // The image data's length: the first IDAT's (whose header png_read_info has just read) and every
 // IDAT that follows it, as far as the source holds them, counted until Enough. The source is left
@@ -265,7 +277,10 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   D.Reason = PngReason::None;
   if (!DecodeWithLibpng(&D)) {
     Result.Storage = NoFillBytes();
-    Result.Error = StatusOf(D.Reason);
+    // Beyond the side bound: TooLarge to the modern interface; the reason (the classic reader's
+    // key) stays a broken file's.
+    Result.Error = D.SidesBeyondBound ? Status::TooLarge : StatusOf(D.Reason);
+    if (D.SidesBeyondBound) Result.Detail = "a side beyond 65535";
     Result.Reason = static_cast<int>(D.Reason);
     return Result;
   }

@@ -145,15 +145,20 @@ std::vector<unsigned char> Turned(const StoredTexture& T, const StoredSurface& S
 
 bool NeedsTurn(const StoredTexture& T, const TextureOptions& Options);
 
+// A level of one row reads the same either way up: it goes as stored (turning its blocks
+// would bring their unused rows into it).
+bool TurnsOver(const StoredSurface& S) { return S.Height > 1; }
+
 // The file's levels, or level 0 alone without mipmaps; turned over, only the leading levels
-// whose heights are multiples of 4 (a block of a shorter level holds rows beyond the picture,
-// which a turn would bring into it): the chain then ends there, complete through
+// whose heights are multiples of 4 or 1 (a block of another level holds rows beyond the
+// picture, which a turn would bring into it): the chain then ends there, complete through
 // GL_TEXTURE_MAX_LEVEL.
 int LevelsToUpload(const StoredTexture& T, const TextureOptions& Options) {
   const int Levels = Options.Mipmaps ? T.Levels : 1;
   if (!NeedsTurn(T, Options)) return Levels;
   int Exact = 0;
-  while (Exact < Levels && T.Surface(Exact).Height % 4 == 0) ++Exact;
+  while (Exact < Levels && (T.Surface(Exact).Height % 4 == 0 || !TurnsOver(T.Surface(Exact))))
+    ++Exact;
   return Exact;
 }
 
@@ -212,8 +217,10 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
   for (int Level = 0; Level < Levels; ++Level)
     for (int Face = 0; Face < T.Faces; ++Face) {
       const StoredSurface& S = T.Surface(Level, Face);
-      const std::vector<unsigned char> Flipped = Turn ? Turned(T, S) : std::vector<unsigned char>();
-      const unsigned char* Data = Turn ? Flipped.data() : S.Bytes.data();
+      const bool TurnThis = Turn && TurnsOver(S);
+      const std::vector<unsigned char> Flipped =
+          TurnThis ? Turned(T, S) : std::vector<unsigned char>();
+      const unsigned char* Data = TurnThis ? Flipped.data() : S.Bytes.data();
       Compressed(Cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face) : GLenum(GL_TEXTURE_2D),
                  Level, T.GLInternalFormat, S.Width, S.Height, 0, GLsizei(S.Bytes.size()), Data);
     }

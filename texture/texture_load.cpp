@@ -73,10 +73,20 @@ TextureResult Load(Core::ByteSource& Source, const std::string& Where,
   if (!Source.Seek(0)) return Failed(Status::ReadFailed, Where + ": the file could not be read");
   TextureResult Result;
   std::string Message;
-  const Status Decode =
-      Detail::DecodeInPlace(Source, Where, Options.Channels, !Options.FlipVertically,
-                            UploadInto(Result, Options), Message);
-  return Decode == Status::Ok ? Result : Failed(Decode, Message);
+  const Detail::PictureUse Upload = UploadInto(Result, Options);
+  bool Truncated = false;
+  // A picture whose data ended early is refused before any GL work, or uploaded and said so.
+  const Status Decode = Detail::DecodeInPlace(
+      Source, Where, Options.Channels, !Options.FlipVertically,
+      [&](const Core::Decoded& Picture) {
+        if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
+        Truncated = Picture.Truncated;
+        return Upload(Picture);
+      },
+      Message);
+  if (Decode != Status::Ok) return Failed(Decode, Message);
+  Result.Truncated = Result && Truncated;
+  return Result;
 }
 
 }  // namespace

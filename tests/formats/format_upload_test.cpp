@@ -8,8 +8,10 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 #include "Platform.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -112,13 +115,33 @@ TEST_F(FormatUpload, TurnedBlocksShowThePictureBottomRowFirst) {
   glDeleteTextures(1, &Name);
 }
 
-// Cases where the blocks cannot go as they are: the CPU decode's RGBA8 (or what was asked).
+// Cases where the blocks cannot go as they are: the CPU decode's RGBA8 (or what was asked);
+// and where they can though the rows are turned, every level as stored.
 struct DecodeCase {
   std::string Name;
-  bool Bc7;  // a KTX2 of BC7 blocks (cannot be turned) rather than ImageMagick's DDS
+  const Bytes* File;  // ImageMagick's DXT5 DDS, a KTX2 of BC7 blocks (cannot be turned), ...
   TextureOptions Options;
   unsigned Internal;
 };
+
+// A DDS of signed BC4 blocks, 16 x 1 with its 5 levels: one row each, which reads the same
+// either way up.
+Bytes OneRowSignedBc4() {
+  Bytes File = {'D', 'D', 'S', ' '};
+  auto Le32 = [&](uint32_t V) {
+    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
+  };
+  for (uint32_t V : {124u, 0x21007u, 1u, 16u, 0u, 0u, 5u}) Le32(V);
+  File.resize(76, 0);
+  Le32(32);
+  Le32(4);
+  File.insert(File.end(), {'B', 'C', '4', 'S'});
+  File.resize(128, 0);
+  std::mt19937 Random(11);
+  for (int I = 0; I < (4 + 2 + 1 + 1 + 1) * 8; ++I)
+    File.push_back(static_cast<unsigned char>(Random()));
+  return File;
+}
 
 TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
   ASSERT_TRUE(HaveContext);
@@ -133,6 +156,7 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
     Bc7.Levels.push_back(TextureLevel{Side, Side, {Blocks}});
   }
   const Bytes Ktx2 = EncodeKtx2(Bc7);
+  const Bytes SignedBc4 = OneRowSignedBc4();
   TextureOptions Channels3, Premultiplied, Small, NoMipmaps, TopFirst;
   Channels3.Channels = 3;
   Premultiplied.PremultiplyAlpha = true;
@@ -140,20 +164,37 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
   TopFirst.FlipVertically = true;
   NoMipmaps.Mipmaps = false;
   const DecodeCase Cases[] = {
-      {"dds_channels", false, Channels3, 0x8051},           // GL_RGB8
-      {"dds_premultiplied", false, Premultiplied, 0x8058},  // GL_RGBA8
-      {"dds_max_size", false, Small, 0x8058},
-      {"bc7_turned", true, TextureOptions(), 0x8058},
-      {"bc7_as_stored", true, TopFirst, 0x8E8C},  // no turn needed: the blocks themselves
-      {"bc7_one_level", true, NoMipmaps, 0x8058},
+      {"dds_channels", &Dds, Channels3, 0x8051},           // GL_RGB8
+      {"dds_premultiplied", &Dds, Premultiplied, 0x8058},  // GL_RGBA8
+      {"dds_max_size", &Dds, Small, 0x8058},
+      {"bc7_turned", &Ktx2, TextureOptions(), 0x8058},
+      {"bc7_as_stored", &Ktx2, TopFirst, 0x8E8C},  // no turn needed: the blocks themselves
+      {"bc7_one_level", &Ktx2, NoMipmaps, 0x8058},
+      // Signed BC4 has no CPU decode: its one-row levels go as they are, turned or not.
+      {"signed_bc4_one_row", &SignedBc4, TextureOptions(), 0x8DBC},
+      {"signed_bc4_one_row_top_first", &SignedBc4, TopFirst, 0x8DBC},
   };
   for (const DecodeCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const Bytes& File = C.Bc7 ? Ktx2 : Dds;
+    const Bytes& File = *C.File;
     const TextureResult R = LoadTextureFromMemory(File.data(), File.size(), C.Options);
     ASSERT_TRUE(R) << R.Message;
     EXPECT_EQ(R.InternalFormat, C.Internal);
-    if (C.Bc7 && R.InternalFormat == 0x8058u) {
+    const OpenGLutils::StoredTextureResult Stored =
+        OpenGLutils::ReadStoredTextureFromMemory(File.data(), File.size());
+    ASSERT_TRUE(Stored) << Stored.Message;
+    if (R.InternalFormat == Stored.Texture.GLInternalFormat) {
+      // As stored: every level of the file, the blocks the file's own.
+      glBindTexture(GL_TEXTURE_2D, R.Texture);
+      GLint MaxLevel = 0;
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &MaxLevel);
+      EXPECT_EQ(MaxLevel, Stored.Texture.Levels - 1);
+      for (int Level = 0; Level < Stored.Texture.Levels; ++Level)
+        EXPECT_EQ(CompressedLevel(GL_TEXTURE_2D, Level), Stored.Texture.Surface(Level).Bytes)
+            << Level;
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (&File == &Ktx2 && R.InternalFormat == 0x8058u) {
       // The CPU decode of BPTC is exact: the texels equal the decode's, bottom row first.
       OpenGLutils::DecodeOptions BottomFirst;
       BottomFirst.FlipVertically = true;
@@ -209,6 +250,79 @@ TEST_F(FormatUpload, CubeMapFacesAsStored) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A JPEG cut in its entropy-coded data: uploaded with the rest as libjpeg fills it, and said so;
+// with RefuseTruncated Corrupt, before any texture is made. As a 2D texture, as one face of six
+// files and as a cube map's cross.
+TEST_F(FormatUpload, ACutJpegIsUploadedAndSaidSoUnlessRefused) {
+  ASSERT_TRUE(HaveContext);
+  ScratchFolder Folder;
+  // Cut Bytes short of its end (0: whole): far inside the entropy-coded data, before the end.
+  auto Jpeg = [&](int Width, int Height, size_t Cut, const std::string& Name) {
+    const Pixels8 P = TestPicture(Width, Height, 3);
+    JpegRequest Request;
+    Request.Width = Width;
+    Request.Height = Height;
+    Bytes File = EncodeJpeg(Request, P.Samples.data());
+    File.resize(File.size() - Cut);
+    WriteFile(Folder.Path(Name), File);
+    return File;
+  };
+  const Bytes Whole = Jpeg(64, 48, 0, "whole.jpg");
+  const Bytes Cut = Jpeg(64, 48, Whole.size() / 4, "cut.jpg");
+  Jpeg(128, 96, 0, "cross.jpg");
+  Jpeg(128, 96, 400, "cut-cross.jpg");
+  std::array<std::string, 6> Faces, CutFaces;
+  for (size_t F = 0; F < 6; ++F) {
+    Faces[F] = CutFaces[F] = Folder.Path("face" + std::to_string(F) + ".jpg");
+    Jpeg(32, 32, 0, "face" + std::to_string(F) + ".jpg");
+  }
+  CutFaces[3] = Folder.Path("cut-face.jpg");
+  Jpeg(32, 32, 60, "cut-face.jpg");
+  TextureOptions Refuse;
+  Refuse.RefuseTruncated = true;
+  using Load = std::function<TextureResult(const TextureOptions&)>;
+  const auto Memory = [](const Bytes& File) -> Load {
+    return [&File](const TextureOptions& O) {
+      return LoadTextureFromMemory(File.data(), File.size(), O);
+    };
+  };
+  const auto Cube = [&](const std::string& Name) -> Load {
+    return [&Folder, Name](const TextureOptions& O) {
+      return OpenGLutils::LoadCubeMap(Folder.Path(Name), O);
+    };
+  };
+  const auto Six = [](const std::array<std::string, 6>& Paths) -> Load {
+    return [&Paths](const TextureOptions& O) { return OpenGLutils::LoadCubeMap(Paths, O); };
+  };
+  struct Case {
+    const char* Name;
+    Load Make;
+    bool Cut;
+  };
+  const Case Cases[] = {
+      {"2D", Memory(Whole), false},        {"2D, cut", Memory(Cut), true},
+      {"cross", Cube("cross.jpg"), false}, {"cross, cut", Cube("cut-cross.jpg"), true},
+      {"six faces", Six(Faces), false},    {"six faces, -Y cut", Six(CutFaces), true},
+  };
+  for (const Case& C : Cases)
+    for (const bool Refused : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (Refused ? ", refusing cut data" : ""));
+      const TextureResult R = C.Make(Refused ? Refuse : TextureOptions());
+      const bool Made = !(C.Cut && Refused);
+      EXPECT_EQ(bool(R), Made) << R.Message;
+      EXPECT_EQ(R.Truncated, C.Cut && Made);
+      EXPECT_EQ(R.Texture != 0, Made);
+      if (!Made) {
+        EXPECT_EQ(R.Error, OpenGLutils::Status::Corrupt);
+        EXPECT_NE(R.Message.find("(the data ends before its end of image)"), std::string::npos)
+            << R.Message;
+      }
+      GLuint Name = R.Texture;
+      if (Name) glDeleteTextures(1, &Name);
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
 TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
   ASSERT_TRUE(HaveContext);
   const int Width = 23, Height = 5;
@@ -216,7 +330,7 @@ TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
   for (int I = 0; I < Width * Height; ++I)
     Rgbe.insert(Rgbe.end(),
                 {uint8_t(I * 3), uint8_t(200 - I), uint8_t(I % 7 * 30), uint8_t(125 + I % 9)});
-  const Bytes File = EncodeRgbe(Width, Height, Rgbe, true, true);
+  const Bytes File = EncodeRgbe(Width, Height, Rgbe, RgbeScanlines::Adaptive, true);
   OpenGLutils::DecodeOptions BottomFirst;
   BottomFirst.FlipVertically = true;
   const OpenGLutils::ImageResult Cpu =

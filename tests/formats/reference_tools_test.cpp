@@ -34,6 +34,12 @@ std::string Fill(std::string Line, const std::string& In, const std::string& Out
   return Line;
 }
 
+// $IN, a PAM, with Sed applied to its header lines alone (the raster after ENDHDR as it is).
+std::string EditedPamHeader(const std::string& Sed) {
+  return "H=$(grep -a -b -m1 '^ENDHDR$' $IN | cut -d: -f1) && head -c $((H + 7)) $IN | sed '" +
+         Sed + "' > $OUT && tail -c +$((H + 8)) $IN >> $OUT";
+}
+
 const std::vector<ToolCase>& Cases() {
   static const std::vector<ToolCase> List = {
       {"ppm_raw", "src3.pam", "pamtopnm $IN > $OUT", "", ImageFormat::Pnm, 0, 0},
@@ -52,6 +58,15 @@ const std::vector<ToolCase>& Cases() {
       {"ppm_maxval_7", "src3.pam", "pamtopnm $IN | pamdepth 7 > $OUT",
        "pamdepth 255 $OUT | pamtopnm > $REF", ImageFormat::Pnm, 0, 0},
       {"pam_rgba", "src4.pam", "cp $IN $OUT", "", ImageFormat::Pnm, 0, 0},
+      // Headers as netpbm reads them, its own decode the reference: a comment right after the
+      // magic number, CR LF line ends, a tuple type with a blank after it.
+      {"ppm_comment_after_magic", "src3.pam",
+       "pamtopnm $IN | pnmtoplainpnm | sed '1s/^P3$/P3# a comment/' > $OUT", "pamtopnm $OUT > $REF",
+       ImageFormat::Pnm, 0, 0},
+      {"pam_crlf_header", "src3.pam", EditedPamHeader("s/$/\\r/"), "pamtopnm $OUT > $REF",
+       ImageFormat::Pnm, 0, 0},
+      {"pam_tupltype_trailing_blank", "src3.pam", EditedPamHeader("s/^TUPLTYPE RGB$/& /"),
+       "pamtopnm $OUT > $REF", ImageFormat::Pnm, 0, 0},
       {"pam_grey_alpha", "src2.pam", "cp $IN $OUT", "", ImageFormat::Pnm, 0, 0},
       {"gif_opaque", "gif3.pam", "convert $IN gif:$OUT", "", ImageFormat::Gif, 0, 0},
       {"gif_interlaced", "gif3.pam", "convert $IN -interlace GIF gif:$OUT", "", ImageFormat::Gif, 0,
@@ -86,21 +101,25 @@ void PrintTo(const ToolCase& C, std::ostream* Out) { *Out << C.Name; }
 
 class ToolFile : public ::testing::TestWithParam<ToolCase> {};
 
-TEST_P(ToolFile, DecodesAsTheToolsDo) {
-  const ToolCase& C = GetParam();
-  ScratchFolder Folder;
-  // The sources: one picture in each channel count; the GIF ones of 216 colours at most, with
-  // alpha either 0 or 255.
+// The sources: one picture in each channel count; the GIF ones of 216 colours at most, with
+// alpha either 0 or 255.
+void WriteSources(const ScratchFolder& Folder, int Width, int Height) {
   for (int Channels = 1; Channels <= 4; ++Channels) {
-    const Pixels8 P = TestPicture(37, 23, Channels);
+    const Pixels8 P = TestPicture(Width, Height, Channels);
     ASSERT_TRUE(WriteFile(Folder.Path("src" + std::to_string(Channels) + ".pam"), EncodePam(P)));
     if (Channels >= 3) {
       ASSERT_TRUE(WriteFile(Folder.Path("src" + std::to_string(Channels) + ".png"),
                             EncodePng(P.Width, P.Height, Channels, P.Samples)));
       ASSERT_TRUE(WriteFile(Folder.Path("gif" + std::to_string(Channels) + ".pam"),
-                            EncodePam(TestPicture(37, 23, Channels, 6))));
+                            EncodePam(TestPicture(Width, Height, Channels, 6))));
     }
   }
+}
+
+TEST_P(ToolFile, DecodesAsTheToolsDo) {
+  const ToolCase& C = GetParam();
+  ScratchFolder Folder;
+  ASSERT_NO_FATAL_FAILURE(WriteSources(Folder, 37, 23));
   const std::string In = Folder.Path(C.Source), Out = Folder.Path("file"), Ref = Folder.Path("ref");
   ASSERT_TRUE(RunCommand("cd '" + Folder.Path("") + "' && " + Fill(C.Make, In, Out, Ref)))
       << C.Make;
@@ -137,6 +156,107 @@ TEST_P(ToolFile, DecodesAsTheToolsDo) {
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolFile, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ToolCase>& I) { return I.param.Name; });
+
+// Each format's file cut inside its picture data. JPEG fills the rest as libjpeg decodes it (the
+// classic reader loads such files too) and says so: Ok and Truncated, unless RefuseTruncated
+// asks for Corrupt; every other format refuses a picture it cannot have whole, Corrupt either
+// way. The whole file is Ok and not truncated with either option.
+struct CutCase {
+  std::string Name;
+  std::string Source;  // as ToolCase's, or src4.qoi, src4.ktx2 (written here)
+  std::string Make;
+  ImageFormat Format;
+  bool Filled;
+};
+
+void PrintTo(const CutCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class CutFile : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutFile, IsFilledAndSaidSoOrRefused) {
+  const CutCase& C = GetParam();
+  ScratchFolder Folder;
+  const int Width = 160, Height = 120;
+  ASSERT_NO_FATAL_FAILURE(WriteSources(Folder, Width, Height));
+  const Pixels8 P = TestPicture(Width, Height, 4);
+  ASSERT_TRUE(WriteFile(Folder.Path("src4.qoi"), EncodeQoi(P)));
+  Ktx2Request Ktx2;
+  Ktx2.Levels = {TextureLevel{Width, Height, {P.Samples}}};
+  ASSERT_TRUE(WriteFile(Folder.Path("src4.ktx2"), EncodeKtx2(Ktx2)));
+  const std::string In = Folder.Path(C.Source), Out = Folder.Path("file");
+  ASSERT_TRUE(RunCommand("cd '" + Folder.Path("") + "' && " + Fill(C.Make, In, Out, ""))) << C.Make;
+  OpenGLutils::DecodeOptions Refuse;
+  Refuse.RefuseTruncated = true;
+  for (const OpenGLutils::DecodeOptions& Options : {OpenGLutils::DecodeOptions(), Refuse}) {
+    const OpenGLutils::ImageResult R = OpenGLutils::DecodeImage(Out, Options);
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.Format, C.Format);
+    EXPECT_FALSE(R.Truncated);
+  }
+  const OpenGLutils::ImageResult Whole = OpenGLutils::DecodeImage(Out);
+  const Pixels8 WholePicture{Whole.Picture.Width, Whole.Picture.Height, Whole.Picture.Channels,
+                             Bytes(Whole.Picture.Pixels.begin(), Whole.Picture.Pixels.end())};
+  const Bytes File = ReadFile(Out);
+  for (const int Percent : {40, 70, 95}) {
+    SCOPED_TRACE(std::to_string(Percent) + " % of " + std::to_string(File.size()) + " bytes");
+    const Bytes Cut(File.begin(), File.begin() + long(File.size() * Percent / 100));
+    const OpenGLutils::ImageResult R = OpenGLutils::DecodeImageFromMemory(Cut.data(), Cut.size());
+    if (C.Filled) {
+      ASSERT_TRUE(R) << R.Message;
+      EXPECT_TRUE(R.Truncated);
+      // The whole picture's shape, not the whole picture.
+      EXPECT_GT(MaxDifference(R.Picture, WholePicture), 0);
+    } else {
+      EXPECT_EQ(R.Error, OpenGLutils::Status::Corrupt) << R.Message;
+      EXPECT_FALSE(R.Truncated);
+    }
+    const OpenGLutils::ImageResult Refused =
+        OpenGLutils::DecodeImageFromMemory(Cut.data(), Cut.size(), Refuse);
+    EXPECT_EQ(Refused.Error, OpenGLutils::Status::Corrupt) << Refused.Message;
+    EXPECT_FALSE(Refused.Truncated);
+    EXPECT_TRUE(Refused.Picture.Pixels.empty());
+    if (C.Filled) {
+      EXPECT_NE(Refused.Message.find("ends before"), std::string::npos) << Refused.Message;
+    }
+  }
+}
+
+const std::vector<CutCase>& CutCases() {
+  static const std::vector<CutCase> List = {
+      {"jpeg_baseline", "src3.png", "convert $IN -quality 90 jpg:$OUT", ImageFormat::Jpeg, true},
+      {"jpeg_progressive", "src3.png", "convert $IN -quality 90 -interlace JPEG jpg:$OUT",
+       ImageFormat::Jpeg, true},
+      {"jpeg_grey", "src1.pam", "convert $IN -quality 90 jpg:$OUT", ImageFormat::Jpeg, true},
+      {"png", "src4.png", "cp $IN $OUT", ImageFormat::Png, false},
+      {"png_interlaced", "src3.png", "convert $IN -interlace PNG png:$OUT", ImageFormat::Png,
+       false},
+      {"gif", "gif3.pam", "convert $IN gif:$OUT", ImageFormat::Gif, false},
+      {"gif_interlaced", "gif3.pam", "convert $IN -interlace GIF gif:$OUT", ImageFormat::Gif,
+       false},
+      {"webp_lossy", "src3.png", "cwebp -quiet -q 70 $IN -o $OUT", ImageFormat::Webp, false},
+      {"webp_lossless", "src4.png", "cwebp -quiet -lossless $IN -o $OUT", ImageFormat::Webp, false},
+      {"webp_animation", "src4.png",
+       "convert $IN -flop second.png && img2webp -lossless $IN second.png -o $OUT >/dev/null",
+       ImageFormat::Webp, false},
+      {"qoi", "src4.qoi", "cp $IN $OUT", ImageFormat::Qoi, false},
+      {"bmp", "src3.png", "convert $IN bmp3:$OUT", ImageFormat::Bmp, false},
+      {"bmp_rle8", "gif3.pam", "convert $IN -colors 200 -compress RLE bmp3:$OUT", ImageFormat::Bmp,
+       false},
+      {"tga", "src4.png", "convert $IN tga:$OUT", ImageFormat::Tga, false},
+      {"tga_rle", "src3.png", "convert $IN -compress RLE tga:$OUT", ImageFormat::Tga, false},
+      {"ppm", "src3.pam", "pamtopnm $IN > $OUT", ImageFormat::Pnm, false},
+      {"pgm_plain", "src1.pam", "pamtopnm $IN | pnmtoplainpnm > $OUT", ImageFormat::Pnm, false},
+      {"hdr", "src3.png", "convert $IN hdr:$OUT", ImageFormat::Hdr, false},
+      {"pfm", "src3.png", "convert $IN pfm:$OUT", ImageFormat::Pfm, false},
+      {"dds", "src4.png", "convert $IN -define dds:compression=dxt5 dds:$OUT", ImageFormat::Dds,
+       false},
+      {"ktx2", "src4.ktx2", "cp $IN $OUT", ImageFormat::Ktx2, false},
+  };
+  return List;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, CutFile, ::testing::ValuesIn(CutCases()),
+                         [](const ::testing::TestParamInfo<CutCase>& I) { return I.param.Name; });
 
 // ImageMagick's DDS with its mipmaps: every level stored as written, each the size of its level.
 TEST(ToolDds, MipmapsAreStoredLevelByLevel) {

@@ -45,7 +45,7 @@ TEST(TexdumpFormats, TargetInternalFormatAndLevels) {
       " -define dds:compression=dxt5 -define dds:mipmaps=5 dds:" + Folder.Path("sky.dds")));
   Bytes Rgbe;
   for (int I = 0; I < 23 * 5; ++I) Rgbe.insert(Rgbe.end(), {uint8_t(I), 90, 30, 130});
-  WriteFile(Folder.Path("light.hdr"), EncodeRgbe(23, 5, Rgbe, true, true));
+  WriteFile(Folder.Path("light.hdr"), EncodeRgbe(23, 5, Rgbe, RgbeScanlines::Adaptive, true));
   WriteFile(Folder.Path("icon.qoi"), EncodeQoi(TestPicture(13, 7, 4)));
   Ktx2Request Cube;
   Cube.VkFormat = 145;  // BC7: the blocks as stored in a cube map

@@ -138,32 +138,51 @@ INSTANTIATE_TEST_SUITE_P(Ktx, WrittenKtx,
                                            KtxCase{"ktx2_cube_zstd", true, 2, 6, false, ""}),
                          [](const ::testing::TestParamInfo<KtxCase>& I) { return I.param.Name; });
 
-// RGBE pixels whose floats are known exactly: mantissa x 2^(exponent - 136).
+// RGBE pixels whose floats are known exactly: mantissa x 2^(exponent - 136). Each picture in
+// every scanline scheme and both row orders: a mixed one (runs of 12 and single pixels) and
+// lines of 8192 pixels of long runs, which the original scheme writes in a few bytes a line
+// (a run of 4095 in two run pixels: far more pixels than bytes).
 TEST(WrittenHdr, FlatAndRunLengthInBothRowOrders) {
-  const int Width = 23, Height = 5;
-  Bytes Rgbe;
-  for (int Y = 0; Y < Height; ++Y)
-    for (int X = 0; X < Width; ++X) {
+  struct Picture {
+    int Width, Height;
+    Bytes Rgbe;
+  };
+  Picture Mixed{23, 5, {}};
+  for (int Y = 0; Y < Mixed.Height; ++Y)
+    for (int X = 0; X < Mixed.Width; ++X) {
       const bool Flat = X > 10;  // a run in every channel
-      Rgbe.insert(Rgbe.end(),
-                  {uint8_t(Flat ? 200 : X * 11), uint8_t(Flat ? 100 : Y * 50),
-                   uint8_t(Flat ? 50 : 255 - X), uint8_t(Flat ? 130 : (X == 3 ? 0 : 120 + Y))});
+      Mixed.Rgbe.insert(
+          Mixed.Rgbe.end(),
+          {uint8_t(Flat ? 200 : X * 11), uint8_t(Flat ? 100 : Y * 50), uint8_t(Flat ? 50 : 255 - X),
+           uint8_t(Flat ? 130 : (X == 3 ? 0 : 120 + Y))});
     }
-  for (bool RunLength : {false, true})
-    for (bool TopFirst : {true, false}) {
-      const ImageResult R = Decode(EncodeRgbe(Width, Height, Rgbe, RunLength, TopFirst));
-      ASSERT_TRUE(R) << R.Message;
-      ASSERT_EQ(R.Format, ImageFormat::Hdr);
-      ASSERT_EQ(R.Picture.Type, OpenGLutils::PixelType::Float);
-      const float* Got = reinterpret_cast<const float*>(R.Picture.Pixels.data());
-      for (size_t I = 0; I < size_t(Width) * Height; ++I)
-        for (int C = 0; C < 3; ++C) {
-          const uint8_t E = Rgbe[4 * I + 3];
-          const float Want = E ? std::ldexp(float(Rgbe[4 * I + C]), int(E) - 136) : 0.0f;
-          ASSERT_EQ(Got[3 * I + C], Want)
-              << "pixel " << I << (RunLength ? " rle" : " flat") << (TopFirst ? " -Y" : " +Y");
-        }
-    }
+  Picture Long{8192, 3, {}};
+  for (int Y = 0; Y < Long.Height; ++Y)
+    for (int X = 0; X < Long.Width; ++X)
+      Long.Rgbe.insert(Long.Rgbe.end(), {uint8_t(X < 4096 ? 90 : 250), uint8_t(40 + 60 * Y),
+                                         uint8_t(X < 4096 ? 7 : 77), uint8_t(129 + Y)});
+  const RgbeScanlines Schemes[] = {RgbeScanlines::Flat, RgbeScanlines::Adaptive,
+                                   RgbeScanlines::OriginalRuns};
+  for (const Picture* P : {&Mixed, &Long})
+    for (const RgbeScanlines Scheme : Schemes)
+      for (bool TopFirst : {true, false}) {
+        const Bytes File = EncodeRgbe(P->Width, P->Height, P->Rgbe, Scheme, TopFirst);
+        SCOPED_TRACE(std::to_string(P->Width) + " wide, scheme " + std::to_string(int(Scheme)) +
+                     (TopFirst ? " -Y, " : " +Y, ") + std::to_string(File.size()) + " bytes");
+        const ImageResult R = Decode(File);
+        ASSERT_TRUE(R) << R.Message;
+        ASSERT_EQ(R.Format, ImageFormat::Hdr);
+        ASSERT_EQ(R.Picture.Type, OpenGLutils::PixelType::Float);
+        ASSERT_EQ(R.Picture.Width, P->Width);
+        ASSERT_EQ(R.Picture.Height, P->Height);
+        const float* Got = reinterpret_cast<const float*>(R.Picture.Pixels.data());
+        for (size_t I = 0; I < size_t(P->Width) * P->Height; ++I)
+          for (int C = 0; C < 3; ++C) {
+            const uint8_t E = P->Rgbe[4 * I + 3];
+            const float Want = E ? std::ldexp(float(P->Rgbe[4 * I + C]), int(E) - 136) : 0.0f;
+            ASSERT_EQ(Got[3 * I + C], Want) << "pixel " << I;
+          }
+      }
 }
 
 // ---- Failures -----------------------------------------------------------------------------
@@ -207,6 +226,49 @@ Bytes Dds(uint32_t Width, uint32_t Height, uint32_t Mips, const std::string& Fou
   return F;
 }
 
+// A DDS of Width x Height BC1 blocks behind a DX10 header of ArraySize.
+Bytes Dx10Dds(uint32_t Width, uint32_t Height, uint32_t ArraySize) {
+  Bytes F = Dds(Width, Height, 0, "DX10", 0);
+  F.resize(148, 0);
+  F = Patch32(F, 128, 71);  // DXGI_FORMAT_BC1_UNORM
+  F = Patch32(F, 132, 3);   // a 2D texture
+  F = Patch32(F, 140, ArraySize);
+  F.resize(148 + size_t((Width + 3) / 4) * ((Height + 3) / 4) * 8, 0x55);
+  return F;
+}
+
+// An animated WebP whose canvas is Width x Height, its one frame a lossless 1 x 1 red pixel at
+// the canvas's corner (cwebp's bitstream).
+Bytes AnimatedWebp(uint32_t Width, uint32_t Height) {
+  auto Chunk = [](const char* Name, const Bytes& Data) {
+    Bytes Out(Name, Name + 4);
+    for (int I = 0; I < 4; ++I) Out.push_back(uint8_t(Data.size() >> (8 * I)));
+    Out.insert(Out.end(), Data.begin(), Data.end());
+    if (Data.size() % 2) Out.push_back(0);
+    return Out;
+  };
+  auto Le24 = [](Bytes& To, uint32_t V) {
+    for (int I = 0; I < 3; ++I) To.push_back(uint8_t(V >> (8 * I)));
+  };
+  const Bytes Pixel = {0x2F, 0x00, 0x00, 0x00, 0x00, 0x07, 0x10, 0xFD,
+                       0x8F, 0xFE, 0x07, 0x22, 0xA2, 0xFF, 0x01};
+  Bytes Canvas = {0x12, 0, 0, 0};  // animation and alpha
+  Le24(Canvas, Width - 1);
+  Le24(Canvas, Height - 1);
+  Bytes Frame;
+  for (uint32_t V : {0u, 0u, 0u, 0u, 100u}) Le24(Frame, V);  // at 0, 0; 1 x 1; 100 ms
+  Frame.push_back(0);
+  const Bytes Vp8l = Chunk("VP8L", Pixel);
+  Frame.insert(Frame.end(), Vp8l.begin(), Vp8l.end());
+  Bytes Body = Text("WEBP");
+  for (const Bytes& C : {Chunk("VP8X", Canvas), Chunk("ANIM", Bytes(6, 0)), Chunk("ANMF", Frame)})
+    Body.insert(Body.end(), C.begin(), C.end());
+  Bytes File = Text("RIFF");
+  for (int I = 0; I < 4; ++I) File.push_back(uint8_t(Body.size() >> (8 * I)));
+  File.insert(File.end(), Body.begin(), Body.end());
+  return File;
+}
+
 std::vector<FailureCase> Failures() {
   const Pixels8 P = TestPicture(9, 7, 4);
   const Bytes Qoi = EncodeQoi(P);
@@ -225,7 +287,7 @@ std::vector<FailureCase> Failures() {
   Ktx.Levels = {RgbaLevel(8, 8, 1)};
   const Bytes Ktx1 = EncodeKtx(Ktx);
   Bytes Rgbe(4 * 16 * 2, 128);
-  const Bytes Hdr = EncodeRgbe(16, 2, Rgbe, true, true);
+  const Bytes Hdr = EncodeRgbe(16, 2, Rgbe, RgbeScanlines::Adaptive, true);
   return {
       {"qoi_truncated", Cut(Qoi, Qoi.size() / 2), Status::Corrupt, "QOI"},
       {"qoi_sides_beyond_data", Patch32(Qoi, 4, 0x00FF0000), Status::Corrupt, "fewer bytes"},
@@ -239,21 +301,38 @@ std::vector<FailureCase> Failures() {
       {"pnm_truncated", Text("P6\n4 4\n255\nabc"), Status::Corrupt, "fewer bytes"},
       {"pnm_huge", Text("P6\n65535 65535\n255\n" + std::string(64, 'x')), Status::Corrupt,
        "fewer bytes"},
-      {"pnm_side_too_long", Text("P5\n65536 1\n255\n"), Status::Corrupt, "sides"},
+      {"pnm_side_too_long", Text("P5\n65536 1\n255\n"), Status::TooLarge, "beyond 65535"},
       {"pnm_sample_above_maxval", Text("P2\n2 1\n7\n3 9\n"), Status::Corrupt, "maxval"},
       {"pam_tuple_type",
        Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\nabc"),
        Status::Unsupported, "tuple type"},
       {"pam_no_end", Text("P7\nWIDTH 1\nHEIGHT 1\n"), Status::Corrupt, "ENDHDR"},
+      // netpbm requires each of the four numbers (pamfile: "No MAXVAL header line").
+      {"pam_no_maxval", Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nTUPLTYPE RGB\nENDHDR\nabc"),
+       Status::Corrupt, "MAXVAL"},
+      {"pam_no_depth", Text("P7\nWIDTH 1\nHEIGHT 1\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\nabc"),
+       Status::Corrupt, "DEPTH"},
+      {"pam_depth_5", Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\nabcde"),
+       Status::Unsupported, "four channels"},
+      {"pam_width_not_a_number", Text("P7\nWIDTH 1x\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc"),
+       Status::Corrupt, "not a number"},
+      {"pam_side_beyond_bound",
+       Text("P7\nWIDTH 100000\nHEIGHT 100000\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc"), Status::TooLarge,
+       "beyond 65535"},
       {"hdr_truncated", Cut(Hdr, Hdr.size() - 10), Status::Corrupt, "scanline"},
       {"hdr_rotated", Text("#?RADIANCE\n\n+X 4 -Y 4\n"), Status::Unsupported, "resolution"},
+      {"hdr_side_beyond_bound", Text("#?RADIANCE\n\n-Y 100000 +X 100000\n" + std::string(64, 'x')),
+       Status::TooLarge, "beyond 65535"},
       {"hdr_xyze", Text("#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 +X 1\nabcd"),
        Status::Unsupported, "XYZE"},
       {"pfm_truncated", Text("PF\n4 4\n-1\n" + std::string(40, 'x')), Status::Corrupt,
        "fewer bytes"},
+      {"pfm_side_beyond_bound", Text("PF\n100000 100000\n-1\n" + std::string(40, 'x')),
+       Status::TooLarge, "beyond 65535"},
       {"gif_no_frame", Literal("GIF89a\x04\x00\x04\x00\x00\x00\x00;"), Status::Corrupt, "GIF"},
       {"webp_broken", Literal("RIFF\x20\x00\x00\x00WEBPVP8 \x10\x00\x00\x00xxxxxxxxxxxxxxxxxxxx"),
        Status::Corrupt, "WebP"},
+      {"webp_canvas_beyond_bound", AnimatedWebp(100000, 1), Status::TooLarge, "beyond 65535"},
       {"dds_truncated", Dds(64, 64, 0, "DXT1", 100), Status::Corrupt, "fewer bytes"},
       {"dds_huge", Dds(65535, 65535, 0, "DXT5", 16), Status::TooLarge, "bound"},
       {"dds_too_many_mips", Dds(16, 16, 9, "DXT1", 4096), Status::Corrupt, "mipmap levels"},
@@ -261,6 +340,8 @@ std::vector<FailureCase> Failures() {
       {"dds_unknown_fourcc", Dds(4, 4, 0, "ETC2", 64), Status::Unsupported, "pixel format"},
       {"dds_partial_cube", Patch32(Dds(4, 4, 0, "DXT1", 64), 112, 0x200 | 0x400),
        Status::Unsupported, "six faces"},
+      {"dds_dx10_array_size_0", Dx10Dds(4, 4, 0), Status::Corrupt, "array size of 0"},
+      {"dds_dx10_array", Dx10Dds(4, 4, 2), Status::Unsupported, "arrays"},
       {"dds_volume", Patch32(Dds(4, 4, 0, "DXT1", 64), 112, 0x200000), Status::Unsupported,
        "volume"},
       {"ktx_truncated", Cut(Ktx1, Ktx1.size() - 1), Status::Corrupt, "fewer bytes"},

@@ -27,9 +27,19 @@ Bytes EncodePam(const Pixels8& Picture);
 // A QOI file of version 1.0's layout, using every kind of chunk.
 Bytes EncodeQoi(const Pixels8& Picture);
 
-// A Radiance file of RGBE pixels (Width x Height x 4 bytes, top row first): flat or with the
-// adaptive run-length scanlines, the rows stored top first ("-Y") or bottom first ("+Y").
-Bytes EncodeRgbe(int Width, int Height, const Bytes& Rgbe, bool RunLength, bool TopFirst);
+// How a Radiance file's scanlines are written: flat pixels; the adaptive run-length scanlines
+// Radiance writes (each channel coded on its own); or the original scheme's runs, a pixel
+// (1, 1, 1, n) repeating the one before it n times, n shifted left by 8 for each such pixel
+// that follows another (so pixels of mantissas 1, 1, 1 cannot be written as they are).
+enum class RgbeScanlines {
+  Flat,
+  Adaptive,
+  OriginalRuns
+};
+
+// A Radiance file of RGBE pixels (Width x Height x 4 bytes, top row first), the rows stored top
+// first ("-Y") or bottom first ("+Y").
+Bytes EncodeRgbe(int Width, int Height, const Bytes& Rgbe, RgbeScanlines Scheme, bool TopFirst);
 
 // One level of one face, as a KTX file holds it (KTX 1 rows padded to 4 by the writer).
 struct TextureLevel {

@@ -113,7 +113,7 @@ Bytes EncodeQoi(const Pixels8& P) {
   return Out;
 }
 
-Bytes EncodeRgbe(int Width, int Height, const Bytes& Rgbe, bool RunLength, bool TopFirst) {
+Bytes EncodeRgbe(int Width, int Height, const Bytes& Rgbe, RgbeScanlines Scheme, bool TopFirst) {
   std::string Header = "#?RADIANCE\n# written by the format tests\nFORMAT=32-bit_rle_rgbe\n\n" +
                        std::string(TopFirst ? "-Y " : "+Y ") + std::to_string(Height) + " +X " +
                        std::to_string(Width) + "\n";
@@ -121,8 +121,26 @@ Bytes EncodeRgbe(int Width, int Height, const Bytes& Rgbe, bool RunLength, bool 
   for (int Row = 0; Row < Height; ++Row) {
     const int Y = TopFirst ? Row : Height - 1 - Row;
     const uint8_t* Line = &Rgbe[size_t(Y) * Width * 4];
-    if (!RunLength) {
+    if (Scheme == RgbeScanlines::Flat) {
       Out.insert(Out.end(), Line, Line + size_t(Width) * 4);
+      continue;
+    }
+    if (Scheme == RgbeScanlines::OriginalRuns) {
+      for (int X = 0; X < Width;) {
+        int Same = 0;
+        while (X > 0 && X + Same < Width &&
+               std::memcmp(Line + 4 * (X + Same), Line + 4 * (X - 1), 4) == 0)
+          ++Same;
+        if (Same == 0) {
+          Out.insert(Out.end(), Line + 4 * X, Line + 4 * X + 4);
+          ++X;
+          continue;
+        }
+        // The count's bytes, lowest first, each in a run pixel of its own.
+        for (int Count = Same; Count > 0; Count >>= 8)
+          Out.insert(Out.end(), {1, 1, 1, uint8_t(Count & 255)});
+        X += Same;
+      }
       continue;
     }
     Out.insert(Out.end(), {2, 2, uint8_t(Width >> 8), uint8_t(Width & 255)});

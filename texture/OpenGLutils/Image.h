@@ -71,18 +71,24 @@ struct ImageInfo {
 // Channels 0 keeps the image's own count; 1 to 4 converts (grey from RGB as
 // (77 R + 150 G + 29 B + 128) >> 8, alpha 255 where the image has none). FlipVertically gives
 // the rows bottom first (BottomRowFirst set). PremultiplyAlpha multiplies colour by alpha
-// (rounded: (c x a + 127) / 255).
+// (rounded: (c x a + 127) / 255). RefuseTruncated makes a picture whose data ends early (see
+// ImageResult::Truncated) Corrupt instead.
 struct DecodeOptions {
   int Channels = 0;
   bool FlipVertically = false;
   bool PremultiplyAlpha = false;
+  bool RefuseTruncated = false;
 };
 
+// Truncated: the data ended before the picture, whose rest the decoder filled (only JPEG does:
+// what libjpeg decodes of it, an end of image supplied; every other format's data that ends
+// before the picture is Corrupt). The picture is Ok, as a viewer shows a photo cut short.
 struct ImageResult {
   Image Picture;
   ImageFormat Format = ImageFormat::Unknown;
   Status Error = Status::Unsupported;
   std::string Message;
+  bool Truncated = false;
   explicit operator bool() const { return Error == Status::Ok; }
 };
 

@@ -71,6 +71,8 @@ struct TextureOptions {
   // Float pictures (Radiance HDR, PFM, BC6H) as 32-bit float textures (GL_RGB32F ...) rather
   // than half floats (GL_RGB16F ...).
   bool Float32 = false;
+  // A picture whose data ends early (TextureResult::Truncated) is Corrupt rather than uploaded.
+  bool RefuseTruncated = false;
 };
 
 struct TextureResult {
@@ -80,6 +82,9 @@ struct TextureResult {
   unsigned InternalFormat = 0;
   Status Error = Status::Unsupported;
   std::string Message;
+  // The decoded file's data (a face's, for a cube map) ended before its picture, whose rest the
+  // decoder filled: as ImageResult::Truncated.
+  bool Truncated = false;
   explicit operator bool() const { return Error == Status::Ok; }
 };
 

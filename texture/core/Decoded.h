@@ -51,6 +51,10 @@ struct Decoded {
   // picture stored as it is uploaded, in the source's own memory (ByteSource::Memory()).
   const unsigned char* Pixels = nullptr;
   NoFillBytes Storage;
+  // The data ended before the picture did, and the decoder filled the rest as its format's
+  // library does (JPEG: libjpeg's end-of-image supplied): a picture, though not the whole
+  // file's. Detail then says so, for a caller that refuses such pictures.
+  bool Truncated = false;
 
   int Channels() const { return ChannelsOf(Order); }
   explicit operator bool() const { return Error == Status::Ok; }

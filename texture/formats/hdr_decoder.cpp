@@ -28,12 +28,18 @@ bool ReadLine(const WholeSource& In, uint64_t& At, std::string& Line) {
   return false;
 }
 
-bool ParseSide(const char* Text, int& Side, const char*& End) {
+// A side from 1 on; Beyond (and false) for one above MaxSide, which is the module's bound
+// rather than a fault of the file.
+bool ParseSide(const char* Text, int& Side, const char*& End, bool& Beyond) {
   char* Stop = nullptr;
   const long Value = std::strtol(Text, &Stop, 10);
-  if (Stop == Text || Value < 1 || Value > MaxSide) return false;
-  Side = static_cast<int>(Value);
+  if (Stop == Text || Value < 1) return false;
   End = Stop;
+  if (Value > MaxSide) {
+    Beyond = true;
+    return false;
+  }
+  Side = static_cast<int>(Value);
   return true;
 }
 
@@ -46,7 +52,10 @@ void ToFloat(const unsigned char* Rgbe, float* Out) {
   for (int C = 0; C < 3; ++C) Out[C] = float(Rgbe[C]) * Scale;
 }
 
-// One scanline of Width RGBE pixels into Line; false when the data breaks the format.
+// One scanline of Width RGBE pixels into Line; false when the data breaks the format. Without
+// Write only the data is stepped over and checked, in time that follows the data's bytes rather
+// than the pixels their runs repeat.
+template <bool Write>
 bool ReadScanline(const WholeSource& In, uint64_t& At, int Width, unsigned char* Line) {
   const unsigned char* D = In.Data;
   if (Width >= 8 && Width < 0x8000 && In.Size - At >= 4 && D[At] == 2 && D[At + 1] == 2 &&
@@ -62,10 +71,15 @@ bool ReadScanline(const WholeSource& In, uint64_t& At, int Width, unsigned char*
           Count -= 128;
           if (Count > Width - X || At >= In.Size) return false;
           const unsigned char Value = D[At++];
-          for (int I = 0; I < Count; ++I) Line[4 * (X++) + C] = Value;
+          if constexpr (Write)
+            for (int I = 0; I < Count; ++I) Line[4 * (X + I) + C] = Value;
+          X += Count;
         } else {
           if (Count == 0 || Count > Width - X || In.Size - At < uint64_t(Count)) return false;
-          for (int I = 0; I < Count; ++I) Line[4 * (X++) + C] = D[At++];
+          if constexpr (Write)
+            for (int I = 0; I < Count; ++I) Line[4 * (X + I) + C] = D[At + uint64_t(I)];
+          X += Count;
+          At += uint64_t(Count);
         }
       }
     }
@@ -82,10 +96,13 @@ bool ReadScanline(const WholeSource& In, uint64_t& At, int Width, unsigned char*
       if (X == 0 || Shift > 16) return false;
       const uint64_t Count = uint64_t(P[3]) << Shift;
       if (Count > uint64_t(Width - X)) return false;
-      for (uint64_t I = 0; I < Count; ++I, ++X) std::memcpy(Line + 4 * X, Line + 4 * (X - 1), 4);
+      if constexpr (Write)
+        for (uint64_t I = 0; I < Count; ++I)
+          std::memcpy(Line + 4 * (X + int(I)), Line + 4 * (X - 1), 4);
+      X += int(Count);
       Shift += 8;
     } else {
-      std::memcpy(Line + 4 * X, P, 4);
+      if constexpr (Write) std::memcpy(Line + 4 * X, P, 4);
       ++X;
       Shift = 0;
     }
@@ -126,9 +143,12 @@ Decoded DecodeHdr(ByteSource& Source, const DecodeRequest& Request) {
   else return Fail(Status::Unsupported, "a resolution line other than -Y H +X W or +Y H +X W");
   int Width = 0, Height = 0;
   const char* End = nullptr;
-  if (!ParseSide(Line.c_str() + 3, Height, End) || std::strncmp(End, " +X ", 4) != 0 ||
-      !ParseSide(End + 4, Width, End) || *End != '\0')
-    return Fail(Status::Unsupported, "a resolution line other than -Y H +X W or +Y H +X W");
+  bool Beyond = false;
+  if (!ParseSide(Line.c_str() + 3, Height, End, Beyond) || std::strncmp(End, " +X ", 4) != 0 ||
+      !ParseSide(End + 4, Width, End, Beyond) || *End != '\0')
+    return Beyond
+               ? Fail(Status::TooLarge, "a side beyond 65535")
+               : Fail(Status::Unsupported, "a resolution line other than -Y H +X W or +Y H +X W");
   Decoded Out;
   Out.Error = Status::Ok;
   Out.Format = ImageFormat::Hdr;
@@ -138,10 +158,12 @@ Decoded DecodeHdr(ByteSource& Source, const DecodeRequest& Request) {
   Out.Type = PixelType::Float;
   Out.BottomRowFirst = !TopFirst;
   if (Request.HeaderOnly) return Out;
-  // Every pixel takes at least one byte of data (runs of 127 in each of four channels take
-  // eight bytes for 127 pixels): more pixels than that cannot be there.
-  if (uint64_t(Width) * uint64_t(Height) > (In.Size - At) * 16)
-    return Fail(Status::Corrupt, "fewer bytes than the pixels need");
+  // The data's length bounds no picture (the original scheme's runs repeat a pixel up to 65535
+  // times for 8 bytes), so every scanline is stepped over and checked first: a file that does
+  // not hold its scanlines gets no buffer, and one that does costs its picture.
+  for (uint64_t Check = At, Y = 0; Y < uint64_t(Height); ++Y)
+    if (!ReadScanline<false>(In, Check, Width, nullptr))
+      return Fail(Status::Corrupt, "a scanline that breaks the format or ends early");
   const uint64_t Bytes = BufferBytes(Width, Height, 12);
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
   NoFillBytes Scanline;
@@ -153,7 +175,7 @@ Decoded DecodeHdr(ByteSource& Source, const DecodeRequest& Request) {
   }
   Out.Stride = size_t(Width) * 12;
   for (int Y = 0; Y < Height; ++Y) {
-    if (!ReadScanline(In, At, Width, Scanline.data()))
+    if (!ReadScanline<true>(In, At, Width, Scanline.data()))
       return Fail(Status::Corrupt, "a scanline that breaks the format or ends early");
     float* Row = reinterpret_cast<float*>(Out.Storage.data() + size_t(Y) * Out.Stride);
     for (int X = 0; X < Width; ++X) ToFloat(Scanline.data() + 4 * X, Row + 3 * X);
@@ -183,9 +205,11 @@ Decoded DecodePfm(ByteSource& Source, const DecodeRequest& Request) {
   ++At;  // the one whitespace byte after the scale
   int Width = 0, Height = 0;
   const char* End = nullptr;
-  if (!ParseSide(Tokens[0].c_str(), Width, End) || *End ||
-      !ParseSide(Tokens[1].c_str(), Height, End) || *End)
-    return Fail(Status::Corrupt, "sides that are not numbers from 1 to 65535");
+  bool Beyond = false;
+  const bool Sides = ParseSide(Tokens[0].c_str(), Width, End, Beyond) && !*End &&
+                     ParseSide(Tokens[1].c_str(), Height, End, Beyond) && !*End;
+  if (!Sides && Beyond) return Fail(Status::TooLarge, "a side beyond 65535");
+  if (!Sides) return Fail(Status::Corrupt, "sides that are not numbers from 1 to 65535");
   char* Stop = nullptr;
   const double Scale = std::strtod(Tokens[2].c_str(), &Stop);
   if (*Stop || Scale == 0 || !std::isfinite(Scale)) return Fail(Status::Corrupt, "a bad scale");

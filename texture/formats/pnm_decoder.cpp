@@ -1,6 +1,7 @@
 // pnm_decoder.cpp - the netpbm formats: PBM (P1, P4), PGM (P2, P5), PPM (P3, P6) and PAM (P7,
 // with TUPLTYPE). Samples are scaled from maxval to 8 bits as round(v x 255 / maxval): for
 // 16-bit samples (maxval 65535) that is (v x 255 + 32767) / 65535, as PNG's are rounded.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,14 +22,15 @@ bool IsSpace(unsigned char C) {
 class Reader {
  public:
   explicit Reader(const WholeSource& Whole) : In(Whole) {}
-  // The next number in the header or in plain (ASCII) data, past whitespace and comments.
+  // The next number in the header or in plain (ASCII) data, past whitespace and comments; one
+  // above Limit stands for every larger one. False where no digit is.
   bool Number(uint64_t& Value, uint64_t Limit) {
     SkipSpace();
     if (At >= In.Size || In.Data[At] < '0' || In.Data[At] > '9') return false;
     Value = 0;
     while (At < In.Size && In.Data[At] >= '0' && In.Data[At] <= '9') {
       Value = Value * 10 + (In.Data[At++] - '0');
-      if (Value > Limit) return false;
+      if (Value > Limit) Value = Limit + 1;
     }
     return true;
   }
@@ -65,6 +67,20 @@ class Reader {
   uint64_t At = 0;
 };
 
+// Where Line's next whitespace (or its end) is, from At on; and its next byte that is not one.
+size_t FirstSpace(const std::string& Line, size_t At) {
+  while (At < Line.size() && !IsSpace(static_cast<unsigned char>(Line[At]))) ++At;
+  return At;
+}
+size_t FirstNotSpace(const std::string& Line, size_t At) {
+  while (At < Line.size() && IsSpace(static_cast<unsigned char>(Line[At]))) ++At;
+  return At;
+}
+
+// Header numbers are read up to this (sides beyond MaxSide are then TooLarge, maxvals beyond
+// 65535 Corrupt), so that a long run of digits cannot overflow.
+constexpr uint64_t NumberLimit = uint64_t(1) << 32;
+
 unsigned char Scale(uint64_t Value, uint64_t MaxVal) {
   return static_cast<unsigned char>((Value * 255 + MaxVal / 2) / MaxVal);
 }
@@ -72,7 +88,9 @@ unsigned char Scale(uint64_t Value, uint64_t MaxVal) {
 }  // namespace
 
 bool IsPnm(const unsigned char* Head, size_t Length, uint64_t) {
-  return Length >= 3 && Head[0] == 'P' && Head[1] >= '1' && Head[1] <= '7' && IsSpace(Head[2]);
+  // The magic number, then whitespace or, as netpbm takes it, a comment straight after it.
+  return Length >= 3 && Head[0] == 'P' && Head[1] >= '1' && Head[1] <= '7' &&
+         (IsSpace(Head[2]) || Head[2] == '#');
 }
 
 Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
@@ -87,36 +105,57 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
   Layout Order = Layout::Grey;
   bool BlackIsOne = false;  // PBM's 1 is black; PAM's BLACKANDWHITE 1 is white
   if (Kind == 7) {
+    // Header lines as netpbm reads them: whitespace-separated tokens (a CR before the newline
+    // is whitespace too), a line that starts with "#" a comment, WIDTH, HEIGHT, DEPTH and
+    // MAXVAL each required, TUPLTYPE lines joined by one blank, each without the whitespace
+    // around it.
     std::string Line, TupleType;
-    bool Ended = false;
+    bool Ended = false, HasWidth = false, HasHeight = false, HasDepth = false, HasMaxVal = false;
     R.Line(Line);  // the rest of the "P7" line
     while (R.Line(Line)) {
-      const size_t Cut = Line.find_first_of(" \t");
-      const std::string Key = Line.substr(0, Cut);
-      const size_t From = Cut == std::string::npos ? Cut : Line.find_first_not_of(" \t", Cut);
-      const std::string Value = From == std::string::npos ? std::string() : Line.substr(From);
-      auto Num = [&](uint64_t& To, uint64_t Limit) {
-        char* Stop = nullptr;
-        const unsigned long long V = std::strtoull(Value.c_str(), &Stop, 10);
-        if (Stop == Value.c_str() || V > Limit) return false;
-        To = V;
-        return true;
-      };
-      if (Key.empty() || Key[0] == '#') continue;
+      const size_t KeyAt = FirstNotSpace(Line, 0);
+      if (KeyAt == Line.size() || Line[KeyAt] == '#') continue;
+      const size_t KeyEnd = FirstSpace(Line, KeyAt);
+      const std::string Key = Line.substr(KeyAt, KeyEnd - KeyAt);
+      const size_t ValueAt = FirstNotSpace(Line, KeyEnd);
       if (Key == "ENDHDR") {
         Ended = true;
         break;
       }
-      bool Good = true;
-      if (Key == "WIDTH") Good = Num(Width, MaxSide);
-      else if (Key == "HEIGHT") Good = Num(Height, MaxSide);
-      else if (Key == "DEPTH") Good = Num(Depth, 4);
-      else if (Key == "MAXVAL") Good = Num(MaxVal, 65535);
-      else if (Key == "TUPLTYPE") TupleType = Value;
-      if (!Good) return Fail(Status::Corrupt, "a PAM header value out of range");
+      if (Key == "TUPLTYPE") {
+        size_t ValueEnd = Line.size();
+        while (ValueEnd > ValueAt && IsSpace(static_cast<unsigned char>(Line[ValueEnd - 1])))
+          --ValueEnd;
+        if (ValueEnd == ValueAt) return Fail(Status::Corrupt, "a PAM TUPLTYPE line without a type");
+        if (!TupleType.empty()) TupleType += ' ';
+        TupleType += Line.substr(ValueAt, ValueEnd - ValueAt);
+        continue;
+      }
+      // A decimal number, the whole of the line's second token.
+      const std::string Value = Line.substr(ValueAt, FirstSpace(Line, ValueAt) - ValueAt);
+      uint64_t Number = 0;
+      bool Digits = !Value.empty();
+      for (const char C : Value) {
+        Digits = Digits && C >= '0' && C <= '9';
+        if (Digits) Number = std::min(Number * 10 + uint64_t(C - '0'), NumberLimit + 1);
+      }
+      if (Key == "WIDTH") Width = Number, HasWidth = true;
+      else if (Key == "HEIGHT") Height = Number, HasHeight = true;
+      else if (Key == "DEPTH") Depth = Number, HasDepth = true;
+      else if (Key == "MAXVAL") MaxVal = Number, HasMaxVal = true;
+      else continue;
+      if (!Digits) return Fail(Status::Corrupt, "a PAM header value that is not a number");
     }
     if (!Ended) return Fail(Status::Corrupt, "a PAM header without ENDHDR");
-    const std::string Type = TupleType;
+    if (!HasWidth || !HasHeight || !HasDepth || !HasMaxVal)
+      return Fail(Status::Corrupt, "a PAM header without its WIDTH, HEIGHT, DEPTH or MAXVAL");
+    if (Width == 0 || Height == 0 || Depth == 0 || MaxVal == 0)
+      return Fail(Status::Corrupt, "a PAM side, depth or maxval of 0");
+    if (MaxVal > 65535) return Fail(Status::Corrupt, "a PAM maxval above 65535");
+    if (Width > uint64_t(MaxSide) || Height > uint64_t(MaxSide))
+      return Fail(Status::TooLarge, "a side beyond 65535");
+    const std::string& Type = TupleType;
+    if (Depth > 4) return Fail(Status::Unsupported, "a PAM of more than four channels");
     if (Type.empty()) {
       const Layout ByDepth[] = {Layout::Grey, Layout::Grey, Layout::GreyAlpha, Layout::Rgb,
                                 Layout::Rgba};
@@ -130,13 +169,14 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
     else return Fail(Status::Unsupported, "a PAM tuple type other than those netpbm defines");
     if (Type.compare(0, 13, "BLACKANDWHITE") == 0 && MaxVal != 1)
       return Fail(Status::Corrupt, "a BLACKANDWHITE PAM with a maxval other than 1");
-    if (Depth == 0) return Fail(Status::Corrupt, "a PAM depth of 0");
   } else {
-    if (!R.Number(Width, MaxSide) || !R.Number(Height, MaxSide))
+    if (!R.Number(Width, NumberLimit) || !R.Number(Height, NumberLimit))
       return Fail(Status::Corrupt, "sides that are not numbers from 1 to 65535");
+    if (Width > uint64_t(MaxSide) || Height > uint64_t(MaxSide))
+      return Fail(Status::TooLarge, "a side beyond 65535");
     if (Kind == 1 || Kind == 4) {
       BlackIsOne = true;
-    } else if (!R.Number(MaxVal, 65535)) {
+    } else if (!R.Number(MaxVal, 65535) || MaxVal > 65535) {
       return Fail(Status::Corrupt, "a maxval that is not a number from 1 to 65535");
     }
     Depth = (Kind == 3 || Kind == 6) ? 3 : 1;

@@ -238,6 +238,10 @@ Status ReadDds(const unsigned char* Data, uint64_t Available, uint64_t FileSize,
       Detail = "only 2D DDS textures are supported";
       return Status::Unsupported;
     }
+    if (ArraySize == 0) {
+      Detail = "a DX10 header with an array size of 0";
+      return Status::Corrupt;
+    }
     if (ArraySize != 1) {
       Detail = "texture arrays are not supported";
       return Status::Unsupported;

@@ -40,6 +40,8 @@ Decoded DecodeWebp(ByteSource& Source, const DecodeRequest& Request) {
   Out.Order = Alpha ? Core::Layout::Rgba : Core::Layout::Rgb;
   Out.BottomRowFirst = false;
   const int Channels = Alpha ? 4 : 3;
+  // An animation's canvas may be far wider than any frame (24 bits a side).
+  if (Width > MaxSide || Height > MaxSide) return Fail(Status::TooLarge, "a side beyond 65535");
   const uint64_t Bytes = BufferBytes(Width, Height, uint64_t(Channels));
   if (Bytes == 0)
     return Fail(Width > 0 && Height > 0 ? Status::TooLarge : Status::Corrupt, nullptr);
