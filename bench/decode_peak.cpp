@@ -55,7 +55,9 @@ struct JpegErrors {
   jmp_buf Jump;
 };
 
-void JpegExit(j_common_ptr Info) { std::longjmp(reinterpret_cast<JpegErrors*>(Info->err)->Jump, 1); }
+void JpegExit(j_common_ptr Info) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(Info->err)->Jump, 1);
+}
 
 int ByLibjpeg(const char* Path) {
   std::FILE* File = std::fopen(Path, "rb");
@@ -93,7 +95,8 @@ int ByLibjpeg(const char* Path) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: decode_peak decode|info|stored|load|load-linear|libpng|libjpeg FILE\n");
+    std::fprintf(stderr,
+                 "usage: decode_peak decode|info|stored|load|load-linear|libpng|libjpeg FILE\n");
     return 2;
   }
   const std::string Mode = argv[1], Path = argv[2];
