@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "OpenGLutils/Image.h"
 #include "DecodeInPlace.h"
@@ -109,50 +111,93 @@ void ConvertRow(const unsigned char* From, T* To, int Width, Layout Order, int C
   }
 }
 
+// Turns Rows rows of RowBytes bytes round, in place.
+void ReverseRows(unsigned char* Pixels, size_t RowBytes, int Rows) {
+  std::unique_ptr<unsigned char[]> Spare(new unsigned char[RowBytes]);
+  for (int Top = 0, Bottom = Rows - 1; Top < Bottom; ++Top, --Bottom) {
+    unsigned char* A = Pixels + size_t(Top) * RowBytes;
+    unsigned char* B = Pixels + size_t(Bottom) * RowBytes;
+    std::memcpy(Spare.get(), A, RowBytes);
+    std::memcpy(A, B, RowBytes);
+    std::memcpy(B, Spare.get(), RowBytes);
+  }
+}
+
+// One stored row as Channels packed samples: a copy where nothing changes (a move where the
+// row is packed within its own bytes), else the conversion.
+void PackRow(const Decoded& From, const unsigned char* In, unsigned char* Out, int Channels,
+             size_t RowBytes, bool Premultiply) {
+  if (Channels == From.Channels() && !Premultiply &&
+      (From.Order == Layout::Rgb || From.Order == Layout::Rgba || IsGrey(From.Order))) {
+    if (In != Out) std::memmove(Out, In, RowBytes);
+  } else if (From.Type == PixelType::Float) {
+    ConvertRow<float>(In, reinterpret_cast<float*>(Out), From.Width, From.Order, Channels,
+                      Premultiply, 1.0f);
+  } else {
+    ConvertRow<unsigned char>(In, Out, From.Width, From.Order, Channels, Premultiply,
+                              static_cast<unsigned char>(255));
+  }
+}
+
 // The decoded picture as the caller's Image: rows packed, top row first (bottom first with
-// FlipVertically).
-Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To) {
+// FlipVertically). Where the decoder made the picture in an Image's vector (Take, the
+// decoder's ImageBytes) and no pixel grows, the Image takes that vector and its rows are packed,
+// converted and turned round in place; otherwise they are copied into a new one.
+Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
+                 std::vector<unsigned char>* Take) {
   const int Channels = Options.Channels ? Options.Channels : From.Channels();
   const size_t SampleBytes = From.Type == PixelType::Float ? 4 : 1;
   const uint64_t RowBytes = uint64_t(From.Width) * uint64_t(Channels) * SampleBytes;
   const uint64_t Total = RowBytes * uint64_t(From.Height);
   if (Total > Core::MaxDecodedBytes) return Status::TooLarge;
-  try {
+  const size_t StoredPixel = size_t(From.Channels()) * SampleBytes;
+  const bool InPlace = Take && !Take->empty() && From.Pixels == Take->data() &&
+                       Channels <= From.Channels() &&
+                       From.Stride >= size_t(From.Width) * StoredPixel;
+  if (InPlace) {
+    To.Pixels = std::move(*Take);
+    unsigned char* Pixels = To.Pixels.data();
+    // Row by row from the first: each packed row starts no later than its stored row, and each
+    // pixel of it no later than its stored pixel, which ConvertRow reads before it writes.
+    for (int Row = 0; Row < From.Height; ++Row)
+      PackRow(From, Pixels + size_t(Row) * From.Stride, Pixels + size_t(Row) * size_t(RowBytes),
+              Channels, size_t(RowBytes), Options.PremultiplyAlpha);
+    try {
+      if (From.BottomRowFirst != Options.FlipVertically)
+        ReverseRows(Pixels, size_t(RowBytes), From.Height);
+    } catch (const std::bad_alloc&) {
+      return Status::OutOfMemory;
+    }
     To.Pixels.resize(static_cast<size_t>(Total));
-  } catch (const std::bad_alloc&) {
-    return Status::OutOfMemory;
+  } else {
+    try {
+      To.Pixels.resize(static_cast<size_t>(Total));
+    } catch (const std::bad_alloc&) {
+      return Status::OutOfMemory;
+    }
+    for (int Row = 0; Row < From.Height; ++Row) {
+      // Row counts from the top of the picture; the stored row it is depends on the decoder's
+      // order, the destination row on the caller's.
+      const int StoredRow = From.BottomRowFirst ? From.Height - 1 - Row : Row;
+      const int OutRow = Options.FlipVertically ? From.Height - 1 - Row : Row;
+      PackRow(From, From.Pixels + size_t(StoredRow) * From.Stride,
+              To.Pixels.data() + size_t(OutRow) * static_cast<size_t>(RowBytes), Channels,
+              static_cast<size_t>(RowBytes), Options.PremultiplyAlpha);
+    }
   }
   To.Width = From.Width;
   To.Height = From.Height;
   To.Channels = Channels;
   To.Type = From.Type;
   To.BottomRowFirst = Options.FlipVertically;
-  for (int Row = 0; Row < From.Height; ++Row) {
-    // Row counts from the top of the picture; the stored row it is depends on the decoder's
-    // order, the destination row on the caller's.
-    const int StoredRow = From.BottomRowFirst ? From.Height - 1 - Row : Row;
-    const int OutRow = Options.FlipVertically ? From.Height - 1 - Row : Row;
-    const unsigned char* In = From.Pixels + size_t(StoredRow) * From.Stride;
-    unsigned char* Out = To.Pixels.data() + size_t(OutRow) * static_cast<size_t>(RowBytes);
-    if (Channels == From.Channels() && !Options.PremultiplyAlpha &&
-        (From.Order == Layout::Rgb || From.Order == Layout::Rgba || IsGrey(From.Order))) {
-      std::memcpy(Out, In, static_cast<size_t>(RowBytes));
-    } else if (From.Type == PixelType::Float) {
-      ConvertRow<float>(In, reinterpret_cast<float*>(Out), From.Width, From.Order, Channels,
-                        Options.PremultiplyAlpha, 1.0f);
-    } else {
-      ConvertRow<unsigned char>(In, Out, From.Width, From.Order, Channels, Options.PremultiplyAlpha,
-                                static_cast<unsigned char>(255));
-    }
-  }
   return Status::Ok;
 }
 
 // The sniff and the decoder over Source, the picture handed to Use; the Status (with its
 // Message) of whichever step failed.
 template <class Use>
-Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::string& Where,
-           ImageFormat& Format, std::string& Message, Use Finish) {
+Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
+           const std::string& Where, ImageFormat& Format, std::string& Message, Use Finish) {
   if (Channels < 0 || Channels > 4) {
     Message = Where + ": Channels must be 0 to 4";
     return Status::Unsupported;
@@ -165,7 +210,8 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::str
     Core::DecodeRequest Request;
     Request.Classic = false;
     Request.BottomRowFirst = BottomRowFirst;
-    const Decoded Picture = Entry->Decode(Source, Request);
+    Request.ForImage = ForImage;
+    Decoded Picture = Entry->Decode(Source, Request);
     Error = Picture.Error;
     // A decoder's success with a side of 0 holds no picture: not an image.
     if (Picture && (Picture.Width < 1 || Picture.Height < 1)) Error = Status::Corrupt;
@@ -181,12 +227,12 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, const std::str
 
 ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::string& Where) {
   ImageResult Result;
-  // The decoder asked for the caller's row order, so that PackImage's copy keeps it.
-  Result.Error = Run(Source, Options.Channels, Options.FlipVertically, Where, Result.Format,
-                     Result.Message, [&](const Decoded& Picture) {
+  // The decoder asked for the caller's row order and for a picture the Image can take over.
+  Result.Error = Run(Source, Options.Channels, Options.FlipVertically, true, Where, Result.Format,
+                     Result.Message, [&](Decoded& Picture) {
                        if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
                        Result.Truncated = Picture.Truncated;
-                       return PackImage(Picture, Options, Result.Picture);
+                       return PackImage(Picture, Options, Result.Picture, &Picture.ImageBytes);
                      });
   if (!Result) {
     Result.Picture = Image();
@@ -206,6 +252,11 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
     const Decoded Header = Entry->Decode(Source, Request);
     Result.Error = Header.Error;
     Detail = Header.Detail;
+    // A header read only in part (the file's read failed) is not what the file holds.
+    if (Source.Failed()) {
+      Result.Error = Status::ReadFailed;
+      Detail = nullptr;
+    }
     if (Header && (Header.Width < 1 || Header.Height < 1)) Result.Error = Status::Corrupt;
     if (Result) {
       Result.Info.Format = Entry->Format;
@@ -253,7 +304,7 @@ Status OpenedAsDecodeImageOpens(const Core::FileSource& File, const std::string&
 Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
                      bool BottomRowFirst, const PictureUse& Use, std::string& Message) {
   ImageFormat Format = ImageFormat::Unknown;
-  return Run(Source, Channels, BottomRowFirst, Where, Format, Message, Use);
+  return Run(Source, Channels, BottomRowFirst, false, Where, Format, Message, Use);
 }
 
 Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
@@ -275,7 +326,7 @@ Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool
 }
 
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To) {
-  return PackImage(Picture, Options, To);
+  return PackImage(Picture, Options, To, nullptr);
 }
 
 }  // namespace Detail

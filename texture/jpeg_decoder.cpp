@@ -556,17 +556,16 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
     return Refused(JpegReason::TooMuchScanWork);
   D->MemoryBound = WorkingMemoryBound(Bound);
   try {
-    Result.Storage.resize(static_cast<size_t>(Bytes));  // not cleared: the decode writes it all
+    // Not cleared (but for an Image, whose vector is): the decode writes it all.
+    D->Pixels = MakeRoom(Result, Request, static_cast<size_t>(Bytes));
   } catch (const std::bad_alloc&) {
     return Refused(JpegReason::NoMemory);
   }
-  D->Pixels = Result.Storage.data();
   D->Stride = Result.Stride;
   if (!CallLibjpeg(D, DecodeStep)) return Refused(DecodeFailureOf(D->Errors.Code));
   // A read that failed is not the end of the data, which libjpeg was told it was.
   if (Reader.ReadFailed) return Refused(JpegReason::ReadFailed);
   Result.Error = Status::Ok;
-  Result.Pixels = Result.Storage.data();
   Result.Truncated = Reader.EndSupplied;
   if (Result.Truncated) Result.Detail = "the data ends before its end of image";
   return Result;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <png.h>
 
@@ -50,15 +51,24 @@ struct PngDecode {
   png_uint_32 Height;
   int Channels;  // of the output: 3 or 4 (Classic), or the file's own 1 to 4
   size_t Stride;
-  NoFillBytes* Pixels;  // Height x Stride bytes once the header is read
-  png_bytep* Rows;      // malloc'd, the picture's rows top first, pointing into Pixels
+  // Height x Stride bytes once the header is read: in Pixels, or in ImagePixels for an Image.
+  NoFillBytes* Pixels;
+  std::vector<unsigned char>* ImagePixels;
+  png_bytep Buffer;  // the start of whichever holds them
+  png_bytep* Rows;   // malloc'd, the picture's rows top first, pointing into Pixels
   PngReason Reason;
 };
 
 // Sizes the pixel buffer; false when it cannot be had.
-bool Allocate(NoFillBytes* Pixels, size_t Size) {
+bool Allocate(PngDecode* D, size_t Size) {
   try {
-    Pixels->resize(Size);
+    if (D->ImagePixels) {
+      D->ImagePixels->resize(Size);
+      D->Buffer = D->ImagePixels->data();
+    } else {
+      D->Pixels->resize(Size);
+      D->Buffer = D->Pixels->data();
+    }
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -220,15 +230,14 @@ bool DecodeWithLibpng(PngDecode* D) {
     return false;
   }
   D->Rows = static_cast<png_bytep*>(std::malloc(D->Height * sizeof(png_bytep)));
-  if (!D->Rows || !Allocate(D->Pixels, static_cast<size_t>(Size))) {
+  if (!D->Rows || !Allocate(D, static_cast<size_t>(Size))) {
     png_destroy_read_struct(&Png, &Info, nullptr);
     FreeRows(D);
     D->Reason = PngReason::NoMemory;
     return false;
   }
   for (png_uint_32 Row = 0; Row < D->Height; ++Row) {
-    png_byte* Line =
-        D->Pixels->data() + size_t(D->BottomRowFirst ? D->Height - 1 - Row : Row) * D->Stride;
+    png_byte* Line = D->Buffer + size_t(D->BottomRowFirst ? D->Height - 1 - Row : Row) * D->Stride;
     // The padding after each row is never written by libpng; clear it so the buffer is defined.
     if (Stride > RowBytes) std::memset(Line + RowBytes, 0, static_cast<size_t>(Stride - RowBytes));
     D->Rows[Row] = Line;
@@ -274,9 +283,11 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   D.Classic = Request.Classic;
   D.BottomRowFirst = Request.Classic || Request.BottomRowFirst;
   D.Pixels = &Result.Storage;
+  D.ImagePixels = Request.ForImage ? &Result.ImageBytes : nullptr;
   D.Reason = PngReason::None;
   if (!DecodeWithLibpng(&D)) {
     Result.Storage = NoFillBytes();
+    Result.ImageBytes = std::vector<unsigned char>();
     // Beyond the side bound: TooLarge to the modern interface; the reason (the classic reader's
     // key) stays a broken file's.
     Result.Error = D.SidesBeyondBound ? Status::TooLarge : StatusOf(D.Reason);
@@ -291,7 +302,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   Result.Order = LayoutOf(D.Channels);
   Result.BottomRowFirst = D.BottomRowFirst;
   Result.Stride = D.Stride;
-  Result.Pixels = Request.HeaderOnly ? nullptr : Result.Storage.data();
+  Result.Pixels = Request.HeaderOnly ? nullptr : D.Buffer;
   return Result;
 }
 

@@ -67,9 +67,10 @@ TextureResult Failed(Status Error, const std::string& Message) {
 // same source from its first byte.
 TextureResult Load(Core::ByteSource& Source, const std::string& Where,
                    const TextureOptions& Options) {
-  const StoredTextureResult Stored = Detail::ReadStoredTexture(Source, Where);
+  StoredTextureResult Stored = Detail::ReadStoredTexture(Source, Where);
   if (Stored && Gl::CanUploadStored(Stored.Texture, Options))
     return Gl::UploadStored(Stored.Texture, Options);
+  Stored = StoredTextureResult();  // its levels are not held beside the decode's
   if (!Source.Seek(0)) return Failed(Status::ReadFailed, Where + ": the file could not be read");
   TextureResult Result;
   std::string Message;

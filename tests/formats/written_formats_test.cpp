@@ -1,16 +1,76 @@
-// written_formats_test.cpp - QOI, KTX 1, KTX2 and Radiance files written here byte by byte
-// from their published layouts, decoded by DecodeImage and read by ReadStoredTexture; and the failures every
+// written_formats_test.cpp - QOI, KTX 1, KTX2, Radiance and GIF files written here byte by byte
+// from their published layouts, decoded by DecodeImage (GIF frames against giflib's own decode)
+// and read by ReadStoredTexture; what DecodeImage and ReadImageInfo allocate for them; and the
+// failures every
 // new format must answer with its Status: truncation, sides and sizes beyond what the header or
 // the bounds allow, kinds that are not supported.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <webp/encode.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "EncodePng.h"
 #include "FormatFiles.h"
 #include "OpenGLutils/Image.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WRITTEN_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WRITTEN_ASAN 1
+#endif
+
+// The allocations of 1 MiB or more while Watching is set. Under AddressSanitizer its allocator
+// hooks see every malloc (the libraries' too); elsewhere operator new is replaced, which sees
+// the module's own buffers.
+namespace {
+std::atomic<bool> Watching{false};
+std::atomic<int> LargeAllocations{0};
+void Note(size_t N) {
+  if (Watching && N >= (size_t(1) << 20)) ++LargeAllocations;
+}
+}  // namespace
+
+#ifdef WRITTEN_ASAN
+// From the sanitizer runtime's allocator interface (gcc ships the runtime but not the header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*MallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*FreeHook)(const volatile void*));
+namespace {
+void OnMalloc(const volatile void*, size_t N) { Note(N); }
+void OnFree(const volatile void*) {}
+const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}  // namespace
+#else
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // they pair malloc and free by design
+#endif
+void* operator new(size_t N) {
+  Note(N);
+  if (void* P = std::malloc(N ? N : 1)) return P;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t N) { return operator new(N); }
+void* operator new(size_t N, const std::nothrow_t&) noexcept {
+  Note(N);
+  return std::malloc(N ? N : 1);
+}
+void* operator new[](size_t N, const std::nothrow_t& T) noexcept { return operator new(N, T); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete[](void* P) noexcept { std::free(P); }
+void operator delete(void* P, size_t) noexcept { std::free(P); }
+void operator delete[](void* P, size_t) noexcept { std::free(P); }
+#endif
 
 namespace {
 
@@ -185,6 +245,426 @@ TEST(WrittenHdr, FlatAndRunLengthInBothRowOrders) {
       }
 }
 
+// ---- GIF ---------------------------------------------------------------------------------
+
+// One frame of palette indices on a logical screen, its LZW codes written here: the table
+// cleared when it is full (as giflib's encoder and most others do), or kept full to the end,
+// which the format allows. Codes, when given, are written as they are instead.
+struct GifRequest {
+  int ScreenWidth = 0, ScreenHeight = 0;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  int CodeSize = 8;  // the LZW minimum code size; the colour table has 1 << CodeSize entries
+  bool Interlaced = false;
+  bool ClearWhenFull = true;
+  Bytes Indices;           // Width x Height, rows top first
+  std::vector<int> Codes;  // the stream itself, its clear code included
+};
+
+// Entry I of the colour tables written here.
+uint8_t PaletteSample(int I, int C) { return uint8_t(C == 0 ? I : C == 1 ? 255 - I : I * 7); }
+
+// Codes packed as a GIF decoder reads them: after each one the next code is one wider once the
+// table's next entry passes the width's largest code (never beyond 12 bits), as giflib counts.
+Bytes PackCodes(const std::vector<int>& Codes, int CodeSize) {
+  const int Clear = 1 << CodeSize;
+  int Running = Clear + 2, Bits = CodeSize + 1, Limit = 1 << Bits;
+  Bytes Packed;
+  uint32_t Held = 0;
+  int Count = 0;
+  for (int Code : Codes) {
+    Held |= uint32_t(Code) << Count;
+    Count += Bits;
+    for (; Count >= 8; Count -= 8, Held >>= 8) Packed.push_back(uint8_t(Held));
+    if (Code == Clear) {
+      Running = Clear + 2, Bits = CodeSize + 1, Limit = 1 << Bits;
+    } else if (Running < 4097 && ++Running > Limit && Bits < 12) {
+      Limit <<= 1;
+      ++Bits;
+    }
+  }
+  if (Count) Packed.push_back(uint8_t(Held));
+  return Packed;
+}
+
+std::vector<int> LzwCodes(const GifRequest& R) {
+  std::vector<int> Rows;  // in the order the file stores them
+  if (R.Interlaced) {
+    for (const auto& [Start, Step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (int Y = Start; Y < R.Height; Y += Step) Rows.push_back(Y);
+  } else {
+    for (int Y = 0; Y < R.Height; ++Y) Rows.push_back(Y);
+  }
+  const int Clear = 1 << R.CodeSize;
+  std::vector<int> Codes = {Clear};
+  std::map<uint32_t, int> Table;
+  int Next = Clear + 2, Prefix = -1;
+  for (int Y : Rows)
+    for (int X = 0; X < R.Width; ++X) {
+      const int Pixel = R.Indices[size_t(Y) * R.Width + X];
+      if (Prefix < 0) {
+        Prefix = Pixel;
+        continue;
+      }
+      const uint32_t Key = uint32_t(Prefix) << 8 | uint32_t(Pixel);
+      const auto Found = Table.find(Key);
+      if (Found != Table.end()) {
+        Prefix = Found->second;
+        continue;
+      }
+      Codes.push_back(Prefix);
+      if (Next < 4096) {
+        Table[Key] = Next++;
+      } else if (R.ClearWhenFull) {
+        Codes.push_back(Clear);
+        Table.clear();
+        Next = Clear + 2;
+      }
+      Prefix = Pixel;
+    }
+  Codes.push_back(Prefix);
+  Codes.push_back(Clear + 1);
+  return Codes;
+}
+
+Bytes EncodeGif(const GifRequest& R) {
+  Bytes Out = {'G', 'I', 'F', '8', '9', 'a'};
+  auto Word = [&](int V) { Out.insert(Out.end(), {uint8_t(V), uint8_t(V >> 8)}); };
+  Word(R.ScreenWidth);
+  Word(R.ScreenHeight);
+  Out.insert(Out.end(), {uint8_t(0x80 | (R.CodeSize - 1)), 0, 0});
+  for (int I = 0; I < 1 << R.CodeSize; ++I)
+    for (int C = 0; C < 3; ++C) Out.push_back(PaletteSample(I, C));
+  Out.push_back(0x2C);
+  for (int V : {R.Left, R.Top, R.Width, R.Height}) Word(V);
+  Out.push_back(R.Interlaced ? 0x40 : 0);
+  Out.push_back(uint8_t(R.CodeSize));
+  const Bytes Packed = PackCodes(R.Codes.empty() ? LzwCodes(R) : R.Codes, R.CodeSize);
+  for (size_t At = 0; At < Packed.size(); At += 255) {
+    const size_t Block = std::min<size_t>(255, Packed.size() - At);
+    Out.push_back(uint8_t(Block));
+    Out.insert(Out.end(), Packed.begin() + long(At), Packed.begin() + long(At + Block));
+  }
+  Out.push_back(0);
+  Out.push_back(';');
+  return Out;
+}
+
+// giflib's own decode of the first frame's indices (DGifSlurp), rows top first.
+Bytes GiflibIndices(const Bytes& File) {
+  struct Reading {
+    const Bytes* File;
+    size_t At;
+  } In{&File, 0};
+  int Error = 0;
+  GifFileType* Gif = DGifOpen(
+      &In,
+      [](GifFileType* F, GifByteType* To, int Count) {
+        Reading* R = static_cast<Reading*>(F->UserData);
+        const int Got = int(std::min<size_t>(size_t(Count), R->File->size() - R->At));
+        std::memcpy(To, R->File->data() + R->At, size_t(Got));
+        R->At += size_t(Got);
+        return Got;
+      },
+      &Error);
+  Bytes Indices;
+  if (Gif && DGifSlurp(Gif) == GIF_OK && Gif->ImageCount > 0) {
+    const SavedImage& Frame = Gif->SavedImages[0];
+    Indices.assign(Frame.RasterBits,
+                   Frame.RasterBits + size_t(Frame.ImageDesc.Width) * Frame.ImageDesc.Height);
+  }
+  if (Gif) DGifCloseFile(Gif, &Error);
+  return Indices;
+}
+
+Bytes NoisyIndices(int Width, int Height, int Colours, uint32_t Seed) {
+  Bytes Out(size_t(Width) * Height);
+  for (size_t I = 0; I < Out.size(); ++I) {
+    Seed = Seed * 1103515245u + 12345u;
+    // The last colour again now and then, so that strings grow long as well as many.
+    Out[I] = uint8_t(I > 0 && (Seed >> 16) % 4 == 0 ? Out[I - 1] : (Seed >> 8) % Colours);
+  }
+  return Out;
+}
+
+struct GifCase {
+  std::string Name;
+  GifRequest Gif;
+  bool GiflibDecodes;  // else the frame's indices are all 0 (its data ends long before it does)
+};
+
+void PrintTo(const GifCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<GifCase> GifCases() {
+  auto Frame = [](int ScreenWidth, int ScreenHeight, int Left, int Top, int Width, int Height,
+                  int CodeSize, bool Interlaced, bool ClearWhenFull) {
+    GifRequest R;
+    R.ScreenWidth = ScreenWidth, R.ScreenHeight = ScreenHeight;
+    R.Left = Left, R.Top = Top, R.Width = Width, R.Height = Height;
+    R.CodeSize = CodeSize, R.Interlaced = Interlaced, R.ClearWhenFull = ClearWhenFull;
+    R.Indices = NoisyIndices(Width, Height, 1 << CodeSize, uint32_t(Width * 31 + Height));
+    return R;
+  };
+  // A 1 x 1 screen over a 65535 x 65535 frame whose codes (index 0 over and over: 0, then 6 to
+  // 4095 each a pixel longer, then 4095, 4091 pixels, to the end) run out some 140 rows down:
+  // decoded to the screen's one pixel and no further, which giflib cannot do.
+  GifRequest Long = Frame(1, 1, 0, 0, 1, 1, 2, false, false);
+  Long.Width = Long.Height = 65535;
+  Long.Codes = {4, 0};
+  for (int Code = 6; Code < 4096; ++Code) Long.Codes.push_back(Code);
+  Long.Codes.resize(Long.Codes.size() + 200, 4095);
+  GifRequest LongRows = Long;  // the same with the screen 3 rows high: rows stepped over
+  LongRows.ScreenHeight = 3;
+  return {
+      {"code_size_2_cleared_when_full", Frame(97, 61, 0, 0, 97, 61, 2, false, true), true},
+      {"code_size_8_kept_full", Frame(300, 200, 0, 0, 300, 200, 8, false, false), true},
+      {"code_size_5_interlaced_kept_full", Frame(137, 43, 0, 0, 137, 43, 5, true, false), true},
+      {"frame_beyond_the_screen", Frame(20, 10, 0, 0, 153, 141, 3, false, false), true},
+      {"frame_beyond_the_screen_interlaced", Frame(20, 10, 0, 0, 153, 141, 3, true, true), true},
+      {"frame_off_the_corner", Frame(30, 20, 17, 9, 125, 25, 4, false, false), true},
+      {"frame_off_the_corner_interlaced", Frame(30, 20, 17, 9, 125, 25, 4, true, false), true},
+      {"frame_below_the_screen", Frame(8, 8, 2, 20, 4, 4, 2, false, true), true},
+      {"long_strings_over_one_pixel", Long, false},
+      {"long_strings_over_one_column", LongRows, false},
+  };
+}
+
+class WrittenGif : public ::testing::TestWithParam<GifCase> {};
+
+// The screen as the frame's indices show it through the colour table (transparent black beside
+// the frame), from memory and from a file, in both row orders.
+TEST_P(WrittenGif, ShowsTheFrameAsGiflibDecodesIt) {
+  const GifCase& C = GetParam();
+  const GifRequest& G = C.Gif;
+  const Bytes File = EncodeGif(G);
+  const Bytes Indices = C.GiflibDecodes ? GiflibIndices(File) : Bytes();
+  if (C.GiflibDecodes) {
+    ASSERT_EQ(Indices.size(), size_t(G.Width) * G.Height) << "giflib decodes the frame";
+  }
+  const bool Covers =
+      G.Left == 0 && G.Top == 0 && G.Width >= G.ScreenWidth && G.Height >= G.ScreenHeight;
+  Pixels8 Expected{G.ScreenWidth, G.ScreenHeight, Covers ? 3 : 4, {}};
+  Expected.Samples.assign(size_t(G.ScreenWidth) * G.ScreenHeight * Expected.Channels, 0);
+  for (int Y = G.Top; Y < std::min(G.ScreenHeight, G.Top + G.Height); ++Y)
+    for (int X = G.Left; X < std::min(G.ScreenWidth, G.Left + G.Width); ++X) {
+      const int I = Indices.empty() ? 0 : Indices[size_t(Y - G.Top) * G.Width + (X - G.Left)];
+      uint8_t* P = &Expected.Samples[(size_t(Y) * G.ScreenWidth + X) * Expected.Channels];
+      for (int K = 0; K < 3; ++K) P[K] = PaletteSample(I, K);
+      if (!Covers) P[3] = 255;
+    }
+  ScratchFolder Folder;
+  ASSERT_TRUE(WriteFile(Folder.Path("frame.gif"), File));
+  for (const ImageResult& R : {Decode(File), OpenGLutils::DecodeImage(Folder.Path("frame.gif"))}) {
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(MaxDifference(R.Picture, Expected), 0);
+  }
+  OpenGLutils::DecodeOptions Flip;
+  Flip.FlipVertically = true;
+  const ImageResult Turned = DecodeImageFromMemory(File.data(), File.size(), Flip);
+  ASSERT_TRUE(Turned) << Turned.Message;
+  Expected.Samples = Flipped(Expected.Samples, Expected.Width, Expected.Height, Expected.Channels);
+  EXPECT_EQ(MaxDifference(Turned.Picture, Expected), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gif, WrittenGif, ::testing::ValuesIn(GifCases()),
+                         [](const ::testing::TestParamInfo<GifCase>& I) { return I.param.Name; });
+
+// ---- What a decode holds -------------------------------------------------------------------
+
+Bytes Le24(int V) { return {uint8_t(V), uint8_t(V >> 8), uint8_t(V >> 16)}; }
+
+Bytes WebpChunk(const std::string& Tag, const Bytes& Payload) {
+  Bytes Out(Tag.begin(), Tag.end());
+  for (int S = 0; S < 32; S += 8) Out.push_back(uint8_t(Payload.size() >> S));
+  Out.insert(Out.end(), Payload.begin(), Payload.end());
+  if (Payload.size() % 2) Out.push_back(0);
+  return Out;
+}
+
+Bytes Riff(const std::vector<Bytes>& Chunks) {
+  Bytes Body = {'W', 'E', 'B', 'P'};
+  for (const Bytes& C : Chunks) Body.insert(Body.end(), C.begin(), C.end());
+  Bytes Out = {'R', 'I', 'F', 'F'};
+  for (int S = 0; S < 32; S += 8) Out.push_back(uint8_t(Body.size() >> S));
+  Out.insert(Out.end(), Body.begin(), Body.end());
+  return Out;
+}
+
+// The VP8L chunk of P as libwebp's lossless encoder writes it.
+Bytes LosslessChunk(const Pixels8& P) {
+  uint8_t* Encoded = nullptr;
+  const size_t Size =
+      WebPEncodeLosslessRGBA(P.Samples.data(), P.Width, P.Height, P.Width * 4, &Encoded);
+  const Bytes File(Encoded, Encoded + Size);
+  WebPFree(Encoded);
+  return Bytes(File.begin() + 12, File.end());
+}
+
+// An animation of one frame at an even Left and Top on a Width x Height canvas.
+Bytes WebpAnimation(int Width, int Height, int Left, int Top, const Pixels8& Frame) {
+  Bytes Vp8x = {0x12, 0, 0, 0}, Anmf;
+  for (const Bytes& Part : {Le24(Width - 1), Le24(Height - 1)})
+    Vp8x.insert(Vp8x.end(), Part.begin(), Part.end());
+  for (const Bytes& Part : {Le24(Left / 2), Le24(Top / 2), Le24(Frame.Width - 1),
+                            Le24(Frame.Height - 1), Le24(100), Bytes{0}, LosslessChunk(Frame)})
+    Anmf.insert(Anmf.end(), Part.begin(), Part.end());
+  return Riff(
+      {WebpChunk("VP8X", Vp8x), WebpChunk("ANIM", {0, 0, 0, 0, 0, 0}), WebpChunk("ANMF", Anmf)});
+}
+
+// One 1 x 1 frame of index 1 on a Width x Height screen.
+Bytes GifScreen(int Width, int Height) {
+  GifRequest R;
+  R.ScreenWidth = Width, R.ScreenHeight = Height, R.Width = R.Height = 1, R.CodeSize = 2;
+  R.Codes = {4, 1, 5};
+  return EncodeGif(R);
+}
+
+template <class Action>
+int LargeAllocationsOf(Action Do) {
+  LargeAllocations = 0;
+  Watching = true;
+  Do();
+  Watching = false;
+  return LargeAllocations;
+}
+
+struct CostCase {
+  std::string Name;
+  Bytes File;
+  int Width, Height;
+};
+
+void PrintTo(const CostCase& C, std::ostream* Out) { *Out << C.Name; }
+
+Bytes Joined(const std::string& Header, size_t Bytes_, uint8_t Fill) {
+  Bytes Out(Header.begin(), Header.end());
+  Out.resize(Out.size() + Bytes_, Fill);
+  return Out;
+}
+
+// Files of 2 MiB or so whose header alone says what ReadImageInfo gives.
+std::vector<CostCase> LargeFiles() {
+  const size_t Body = size_t(2) << 20;
+  Bytes Qoi = Joined(std::string("qoif") + std::string("\0\0\x04\0\0\0\x02\0\x04\0", 10), 0, 0);
+  for (size_t I = 0; I < Body / 4; ++I) Qoi.insert(Qoi.end(), {0xFE, uint8_t(I), 20, 30});
+  Qoi.insert(Qoi.end(), {0, 0, 0, 0, 0, 0, 0, 1});
+  GifRequest Gif;
+  Gif.ScreenWidth = Gif.Width = 2000, Gif.ScreenHeight = Gif.Height = 1400;
+  Gif.Indices = NoisyIndices(2000, 1400, 256, 7);
+  Ktx2Request Ktx2;
+  Ktx2.Levels = {RgbaLevel(1024, 512, 1)};
+  const Bytes Still = LosslessChunk(TestPicture(3, 2, 4));
+  Bytes Vp8x = {0x08, 0, 0, 0};
+  for (const Bytes& Part : {Le24(2), Le24(1)}) Vp8x.insert(Vp8x.end(), Part.begin(), Part.end());
+  return {
+      {"pgm", Joined("P5\n2048 1024\n255\n", Body, 7), 2048, 1024},
+      {"pfm", Joined("Pf\n1024 512\n-1.0\n", Body, 0), 1024, 512},
+      {"hdr", Joined("#?RADIANCE\n\n-Y 512 +X 1024\n", Body, 0x80), 1024, 512},
+      {"qoi", Qoi, 1024, 512},
+      {"gif", EncodeGif(Gif), 2000, 1400},
+      {"webp_exif_after_the_picture",
+       Riff({WebpChunk("VP8X", Vp8x), Still, WebpChunk("EXIF", Bytes(Body, 1))}), 3, 2},
+      {"ktx2", EncodeKtx2(Ktx2), 1024, 512},
+  };
+}
+
+class HeaderAlone : public ::testing::TestWithParam<CostCase> {};
+
+TEST_P(HeaderAlone, IsWhatReadImageInfoReads) {
+  const CostCase& C = GetParam();
+  ASSERT_GT(C.File.size(), size_t(2) << 20);
+  ScratchFolder Folder;
+  ASSERT_TRUE(WriteFile(Folder.Path("large"), C.File));
+  OpenGLutils::InfoResult Info;
+  EXPECT_EQ(LargeAllocationsOf([&] { Info = OpenGLutils::ReadImageInfo(Folder.Path("large")); }),
+            0);
+  ASSERT_TRUE(Info) << Info.Message;
+  EXPECT_EQ(Info.Info.Width, C.Width);
+  EXPECT_EQ(Info.Info.Height, C.Height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HeaderAlone, ::testing::ValuesIn(LargeFiles()),
+                         [](const ::testing::TestParamInfo<CostCase>& I) { return I.param.Name; });
+
+// Pictures of 1024 x 1024 RGBA (4 MiB), a tiny GIF frame and WebP animation frame among them.
+std::vector<CostCase> LargePictures() {
+  const Pixels8 P = TestPicture(1024, 1024, 4);
+  Ktx2Request Ktx2;
+  Ktx2.Levels = {TextureLevel{1024, 1024, {P.Samples}}};
+  return {
+      {"gif_screen", GifScreen(1024, 1024), 1024, 1024},
+      {"webp_canvas", WebpAnimation(1024, 1024, 10, 20, TestPicture(3, 2, 4)), 1024, 1024},
+      {"png", EncodePng(1024, 1024, 4, P.Samples), 1024, 1024},
+      {"qoi", EncodeQoi(P), 1024, 1024},
+      {"pam", EncodePam(P), 1024, 1024},
+      {"ktx2", EncodeKtx2(Ktx2), 1024, 1024},
+  };
+}
+
+class OneBuffer : public ::testing::TestWithParam<CostCase> {};
+
+// The decoder's picture is the Image's, in either row order and with a channel less: no copy.
+TEST_P(OneBuffer, HoldsDecodeImagesPicture) {
+  const CostCase& C = GetParam();
+  for (const auto& [Channels, Flip] : {std::pair{0, false}, {0, true}, {3, false}, {3, true}}) {
+    OpenGLutils::DecodeOptions Options;
+    Options.Channels = Channels;
+    Options.FlipVertically = Flip;
+    ImageResult R;
+    EXPECT_EQ(LargeAllocationsOf(
+                  [&] { R = DecodeImageFromMemory(C.File.data(), C.File.size(), Options); }),
+              1)
+        << "Channels " << Channels << (Flip ? ", flipped" : "");
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.Picture.Width, C.Width);
+    EXPECT_EQ(R.Picture.Pixels.size(), size_t(C.Width) * C.Height * (Channels ? 3 : 4));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OneBuffer, ::testing::ValuesIn(LargePictures()),
+                         [](const ::testing::TestParamInfo<CostCase>& I) { return I.param.Name; });
+
+// The same picture from decoders that place its rows in either order themselves (PNG, KTX) or
+// leave them to be turned round and packed in place (QOI, PAM), with every option: the same
+// Image.
+TEST(PackedInPlace, EveryOptionGivesThePictureOfEveryFormat) {
+  const Pixels8 P = TestPicture(23, 17, 4);
+  Ktx2Request Ktx2;
+  Ktx2.Levels = {TextureLevel{23, 17, {P.Samples}}};
+  KtxRequest Ktx;  // no orientation: the first row stored is the bottom one
+  Ktx.Levels = {TextureLevel{23, 17, {Flipped(P.Samples, 23, 17, 4)}}};
+  const std::vector<std::pair<std::string, Bytes>> Files = {
+      {"png", EncodePng(23, 17, 4, P.Samples)},
+      {"qoi", EncodeQoi(P)},
+      {"pam", EncodePam(P)},
+      {"ktx2", EncodeKtx2(Ktx2)},
+      {"ktx", EncodeKtx(Ktx)}};
+  for (int Channels = 0; Channels <= 4; ++Channels)
+    for (bool Flip : {false, true})
+      for (bool Premultiply : {false, true}) {
+        OpenGLutils::DecodeOptions Options;
+        Options.Channels = Channels;
+        Options.FlipVertically = Flip;
+        Options.PremultiplyAlpha = Premultiply;
+        const ImageResult First =
+            DecodeImageFromMemory(Files[0].second.data(), Files[0].second.size(), Options);
+        ASSERT_TRUE(First) << First.Message;
+        if ((Channels == 0 || Channels == 4) && !Premultiply) {
+          EXPECT_EQ(First.Picture.Pixels,
+                    Flip ? Flipped(P.Samples, 23, 17, 4) : std::vector<unsigned char>(P.Samples));
+        }
+        for (const auto& [Name, File] : Files) {
+          const ImageResult R = DecodeImageFromMemory(File.data(), File.size(), Options);
+          ASSERT_TRUE(R) << Name << ": " << R.Message;
+          EXPECT_EQ(R.Picture.Channels, First.Picture.Channels);
+          EXPECT_EQ(R.Picture.BottomRowFirst, Flip);
+          EXPECT_EQ(R.Picture.Pixels, First.Picture.Pixels)
+              << Name << ", Channels " << Channels << (Flip ? ", flipped" : "")
+              << (Premultiply ? ", premultiplied" : "");
+        }
+      }
+}
+
 // ---- Failures -----------------------------------------------------------------------------
 
 struct FailureCase {
@@ -269,6 +749,15 @@ Bytes AnimatedWebp(uint32_t Width, uint32_t Height) {
   return File;
 }
 
+// A 4 x 4 frame on its 4 x 4 screen, of the codes given.
+Bytes GifFrameCodes(const std::vector<int>& Codes) {
+  GifRequest R;
+  R.ScreenWidth = R.ScreenHeight = R.Width = R.Height = 4;
+  R.CodeSize = 2;
+  R.Codes = Codes;
+  return EncodeGif(R);
+}
+
 std::vector<FailureCase> Failures() {
   const Pixels8 P = TestPicture(9, 7, 4);
   const Bytes Qoi = EncodeQoi(P);
@@ -330,6 +819,8 @@ std::vector<FailureCase> Failures() {
       {"pfm_side_beyond_bound", Text("PF\n100000 100000\n-1\n" + std::string(40, 'x')),
        Status::TooLarge, "beyond 65535"},
       {"gif_no_frame", Literal("GIF89a\x04\x00\x04\x00\x00\x00\x00;"), Status::Corrupt, "GIF"},
+      {"gif_code_beyond_the_next_entry", GifFrameCodes({4, 1, 9, 5}), Status::Corrupt, "LZW"},
+      {"gif_codes_end_in_the_screen", GifFrameCodes({4, 1, 2}), Status::Corrupt, "LZW"},
       {"webp_broken", Literal("RIFF\x20\x00\x00\x00WEBPVP8 \x10\x00\x00\x00xxxxxxxxxxxxxxxxxxxx"),
        Status::Corrupt, "WebP"},
       {"webp_canvas_beyond_bound", AnimatedWebp(100000, 1), Status::TooLarge, "beyond 65535"},

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ByteSource.h"
 #include "NoFillBuffer.h"
@@ -47,14 +48,19 @@ struct Decoded {
   PixelType Type = PixelType::UnsignedByte;
   bool BottomRowFirst = true;
   size_t Stride = 0;  // bytes from the start of one stored row to the next
-  // Height rows of Stride bytes (the last row needs only Width pixels), in Storage or, for a
-  // picture stored as it is uploaded, in the source's own memory (ByteSource::Memory()).
+  // Height rows of Stride bytes (the last row needs only Width pixels), in Storage, in
+  // ImageBytes or, for a picture stored as it is uploaded, in the source's own memory
+  // (ByteSource::Memory()).
   const unsigned char* Pixels = nullptr;
   NoFillBytes Storage;
   // The data ended before the picture did, and the decoder filled the rest as its format's
   // library does (JPEG: libjpeg's end-of-image supplied): a picture, though not the whole
   // file's. Detail then says so, for a caller that refuses such pictures.
   bool Truncated = false;
+  // The picture's bytes in the type of Image::Pixels: made so for DecodeImage
+  // (DecodeRequest::ForImage), which takes them over instead of copying them, or handed over as
+  // a stored texture's level comes.
+  std::vector<unsigned char> ImageBytes;
 
   int Channels() const { return ChannelsOf(Order); }
   explicit operator bool() const { return Error == Status::Ok; }
@@ -78,10 +84,31 @@ struct DecodeRequest {
   // Without it a decoder gives libjpeg's or the file's exact samples in the cheapest layout
   // (grey stays one channel).
   bool Classic = true;
-  // Without Classic: rows bottom first where the decoder places each row itself (PNG, JPEG),
-  // so that a texture's upload needs no flip of its own; BMP and TGA keep their file's order.
+  // Without Classic: rows bottom first where the decoder places each row itself (PNG, JPEG,
+  // GIF, WebP, DDS, KTX), so that a texture's upload needs no flip of its own; BMP and TGA keep
+  // their file's order.
   bool BottomRowFirst = false;
+  // The picture is for an Image: decoders that write it whole make it in Decoded::ImageBytes,
+  // whose sizing clears it (a std::vector's does), rather than in Storage.
+  bool ForImage = false;
 };
+
+// Room for a picture of Bytes in Out, Out.Pixels at its start: ImageBytes for an Image, else
+// Storage, uninitialised unless Cleared. Throws std::bad_alloc.
+inline unsigned char* MakeRoom(Decoded& Out, const DecodeRequest& Request, size_t Bytes,
+                               bool Cleared = false) {
+  unsigned char* Room;
+  if (Request.ForImage) {
+    Out.ImageBytes.resize(Bytes);
+    Room = Out.ImageBytes.data();
+  } else {
+    if (Cleared) Out.Storage.assign(Bytes, 0);
+    else Out.Storage.resize(Bytes);
+    Room = Out.Storage.data();
+  }
+  Out.Pixels = Room;
+  return Room;
+}
 
 // The BMP decoder's reasons (Decoded::Reason), one for each answer the classic reader words
 // differently.

@@ -56,10 +56,18 @@ Status ReadStored(ByteSource& Source, ImageFormat Container, bool HeaderOnly, St
 // Size, or a failure (TooLarge beyond MaxLimit, ReadFailed, OutOfMemory).
 struct WholeSource {
   const unsigned char* Data = nullptr;
-  uint64_t Size = 0;
+  uint64_t Size = 0;   // the bytes held at Data
+  uint64_t Total = 0;  // the bytes Source has from its position on (Size, once read whole)
   NoFillBytes Copy;
+  ByteSource* Rest = nullptr;  // where the bytes past Size come from, when they are not read yet
+  // True when byte At is held; one the source has but that is not read yet is read first, with
+  // those before it (at least as many more as are held).
+  bool Has(uint64_t At);
 };
 Status ReadWhole(ByteSource& Source, WholeSource& To, uint64_t MaxLimit);
+// ReadWhole's answers, but for a header alone (HeaderOnly) from a file only its first bytes are
+// read, and more as Has asks for them.
+Status ReadForRequest(ByteSource& Source, WholeSource& To, uint64_t MaxLimit, bool HeaderOnly);
 
 // Width x Height x BytesPerPixel within MaxBufferBytes, in 64-bit arithmetic; 0 when not.
 uint64_t BufferBytes(int Width, int Height, uint64_t BytesPerPixel);

@@ -17,9 +17,9 @@ namespace {
 using Core::Layout;
 
 // One header line (without its newline); false at the end of the data or past 4 KiB.
-bool ReadLine(const WholeSource& In, uint64_t& At, std::string& Line) {
+bool ReadLine(WholeSource& In, uint64_t& At, std::string& Line) {
   Line.clear();
-  while (At < In.Size) {
+  while (In.Has(At)) {
     const char C = static_cast<char>(In.Data[At++]);
     if (C == '\n') return true;
     if (Line.size() >= 4096) return false;
@@ -119,7 +119,8 @@ bool IsHdr(const unsigned char* Head, size_t Length, uint64_t) {
 
 Decoded DecodeHdr(ByteSource& Source, const DecodeRequest& Request) {
   WholeSource In;
-  if (const Status S = ReadWhole(Source, In, MaxBufferBytes); S != Status::Ok)
+  if (const Status S = ReadForRequest(Source, In, MaxBufferBytes, Request.HeaderOnly);
+      S != Status::Ok)
     return Fail(S, nullptr);
   uint64_t At = 0;
   std::string Line;
@@ -191,16 +192,17 @@ bool IsPfm(const unsigned char* Head, size_t Length, uint64_t) {
 
 Decoded DecodePfm(ByteSource& Source, const DecodeRequest& Request) {
   WholeSource In;
-  if (const Status S = ReadWhole(Source, In, MaxBufferBytes * 2); S != Status::Ok)
+  if (const Status S = ReadForRequest(Source, In, MaxBufferBytes * 2, Request.HeaderOnly);
+      S != Status::Ok)
     return Fail(S, nullptr);
   // "PF" or "Pf", then width, height and scale as text, each ended by one whitespace byte.
   uint64_t At = 2;
   std::string Tokens[3];
   for (std::string& Token : Tokens) {
-    while (At < In.Size && std::strchr(" \t\r\n", In.Data[At]) && In.Data[At]) ++At;
-    while (At < In.Size && !std::strchr(" \t\r\n", In.Data[At]) && Token.size() < 64)
+    while (In.Has(At) && std::strchr(" \t\r\n", In.Data[At]) && In.Data[At]) ++At;
+    while (In.Has(At) && !std::strchr(" \t\r\n", In.Data[At]) && Token.size() < 64)
       Token += static_cast<char>(In.Data[At++]);
-    if (Token.empty() || At >= In.Size) return Fail(Status::Corrupt, "a header that ends early");
+    if (Token.empty() || !In.Has(At)) return Fail(Status::Corrupt, "a header that ends early");
   }
   ++At;  // the one whitespace byte after the scale
   int Width = 0, Height = 0;
@@ -225,10 +227,11 @@ Decoded DecodePfm(ByteSource& Source, const DecodeRequest& Request) {
   Out.BottomRowFirst = true;  // PFM stores the bottom row first
   const uint64_t Bytes = BufferBytes(Width, Height, Colour ? 12 : 4);
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
-  if (In.Size - At < Bytes) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
+  if (In.Total - At < Bytes) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
   if (Request.HeaderOnly) return Out;
+  unsigned char* To = nullptr;
   try {
-    Out.Storage.resize(static_cast<size_t>(Bytes));
+    To = MakeRoom(Out, Request, static_cast<size_t>(Bytes));
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
@@ -238,10 +241,9 @@ Decoded DecodePfm(ByteSource& Source, const DecodeRequest& Request) {
                                        uint32_t(From[I + 2]) << 16 | uint32_t(From[I + 3]) << 24
                                  : uint32_t(From[I + 3]) | uint32_t(From[I + 2]) << 8 |
                                        uint32_t(From[I + 1]) << 16 | uint32_t(From[I]) << 24;
-    std::memcpy(Out.Storage.data() + I, &Bits, 4);
+    std::memcpy(To + I, &Bits, 4);
   }
   Out.Stride = size_t(Width) * (Colour ? 12 : 4);
-  Out.Pixels = Out.Storage.data();
   return Out;
 }
 

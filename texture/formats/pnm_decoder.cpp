@@ -21,14 +21,14 @@ bool IsSpace(unsigned char C) {
 
 class Reader {
  public:
-  explicit Reader(const WholeSource& Whole) : In(Whole) {}
+  explicit Reader(WholeSource& Whole) : In(Whole) {}
   // The next number in the header or in plain (ASCII) data, past whitespace and comments; one
   // above Limit stands for every larger one. False where no digit is.
   bool Number(uint64_t& Value, uint64_t Limit) {
     SkipSpace();
-    if (At >= In.Size || In.Data[At] < '0' || In.Data[At] > '9') return false;
+    if (!In.Has(At) || In.Data[At] < '0' || In.Data[At] > '9') return false;
     Value = 0;
-    while (At < In.Size && In.Data[At] >= '0' && In.Data[At] <= '9') {
+    while (In.Has(At) && In.Data[At] >= '0' && In.Data[At] <= '9') {
       Value = Value * 10 + (In.Data[At++] - '0');
       if (Value > Limit) Value = Limit + 1;
     }
@@ -37,14 +37,14 @@ class Reader {
   // A plain PBM's next bit: digits need no space between them.
   bool Bit(int& Value) {
     SkipSpace();
-    if (At >= In.Size || (In.Data[At] != '0' && In.Data[At] != '1')) return false;
+    if (!In.Has(At) || (In.Data[At] != '0' && In.Data[At] != '1')) return false;
     Value = In.Data[At++] - '0';
     return true;
   }
   void SkipSpace() {
-    while (At < In.Size) {
+    while (In.Has(At)) {
       if (In.Data[At] == '#') {
-        while (At < In.Size && In.Data[At] != '\n' && In.Data[At] != '\r') ++At;
+        while (In.Has(At) && In.Data[At] != '\n' && In.Data[At] != '\r') ++At;
       } else if (IsSpace(In.Data[At])) {
         ++At;
       } else {
@@ -55,15 +55,15 @@ class Reader {
   // A PAM header line (without its newline).
   bool Line(std::string& Text) {
     Text.clear();
-    while (At < In.Size && In.Data[At] != '\n') {
+    while (In.Has(At) && In.Data[At] != '\n') {
       if (Text.size() >= 256) return false;
       Text += static_cast<char>(In.Data[At++]);
     }
-    if (At >= In.Size) return false;
+    if (!In.Has(At)) return false;
     ++At;
     return true;
   }
-  const WholeSource& In;
+  WholeSource& In;
   uint64_t At = 0;
 };
 
@@ -95,10 +95,11 @@ bool IsPnm(const unsigned char* Head, size_t Length, uint64_t) {
 
 Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
   WholeSource In;
-  if (const Status S = ReadWhole(Source, In, MaxBufferBytes * 4); S != Status::Ok)
+  if (const Status S = ReadForRequest(Source, In, MaxBufferBytes * 4, Request.HeaderOnly);
+      S != Status::Ok)
     return Fail(S, nullptr);
   Reader R(In);
-  if (In.Size < 3) return Fail(Status::Corrupt, "a header that ends early");
+  if (!In.Has(2)) return Fail(Status::Corrupt, "a header that ends early");
   const int Kind = In.Data[1] - '0';
   R.At = 2;
   uint64_t Width = 0, Height = 0, MaxVal = 1, Depth = 1;
@@ -183,7 +184,7 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
     Order = Depth == 3 ? Layout::Rgb : Layout::Grey;
     if (Kind >= 4) {
       // One whitespace byte ends the header of the raw forms.
-      if (R.At >= In.Size || !IsSpace(In.Data[R.At]))
+      if (!In.Has(R.At) || !IsSpace(In.Data[R.At]))
         return Fail(Status::Corrupt, "a header that ends early");
       ++R.At;
     }
@@ -206,16 +207,16 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
                         : Raw       ? Samples * SampleBytes
                         : Kind == 1 ? Samples
                                     : Samples * 2 - 1;
-  if (In.Size - R.At < Need) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
+  if (In.Total - R.At < Need) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
   const uint64_t Bytes = BufferBytes(Out.Width, Out.Height, Depth);
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
   if (Request.HeaderOnly) return Out;
+  unsigned char* To = nullptr;
   try {
-    Out.Storage.resize(static_cast<size_t>(Bytes));
+    To = MakeRoom(Out, Request, static_cast<size_t>(Bytes));
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
-  unsigned char* To = Out.Storage.data();
   const unsigned char* D = In.Data;
   if (Kind == 4) {
     const uint64_t RowBytes = (Width + 7) / 8;
@@ -244,7 +245,6 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
     }
   }
   Out.Stride = size_t(Width * Depth);
-  Out.Pixels = Out.Storage.data();
   return Out;
 }
 

@@ -19,9 +19,10 @@ bool IsQoi(const unsigned char* Head, size_t Length, uint64_t) {
 
 Decoded DecodeQoi(ByteSource& Source, const DecodeRequest& Request) {
   WholeSource In;
-  if (const Status S = ReadWhole(Source, In, MaxBufferBytes); S != Status::Ok)
+  if (const Status S = ReadForRequest(Source, In, MaxBufferBytes, Request.HeaderOnly);
+      S != Status::Ok)
     return Fail(S, nullptr);
-  if (In.Size < 14) return Fail(Status::Corrupt, "a header that ends early");
+  if (!In.Has(13)) return Fail(Status::Corrupt, "a header that ends early");
   const uint32_t Width = Be32(In.Data + 4), Height = Be32(In.Data + 8);
   const int Channels = In.Data[12];
   if (Channels != 3 && Channels != 4)
@@ -39,13 +40,14 @@ Decoded DecodeQoi(ByteSource& Source, const DecodeRequest& Request) {
   Out.BottomRowFirst = false;
   // One byte of chunk data gives at most 62 pixels (a run), and 8 bytes end the stream.
   const uint64_t Pixels = uint64_t(Width) * Height;
-  if (In.Size < 22 || Pixels > (In.Size - 22) * 62)
+  if (In.Total < 22 || Pixels > (In.Total - 22) * 62)
     return Fail(Status::Corrupt, "fewer bytes than the pixels need");
   const uint64_t Bytes = BufferBytes(Out.Width, Out.Height, uint64_t(Channels));
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
   if (Request.HeaderOnly) return Out;
+  unsigned char* To = nullptr;
   try {
-    Out.Storage.resize(static_cast<size_t>(Bytes));
+    To = MakeRoom(Out, Request, static_cast<size_t>(Bytes));
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
@@ -55,7 +57,6 @@ Decoded DecodeQoi(ByteSource& Source, const DecodeRequest& Request) {
   const uint64_t End = In.Size - 8;  // the end marker
   uint64_t At = 14;
   int Run = 0;
-  unsigned char* To = Out.Storage.data();
   for (uint64_t P = 0; P < Pixels; ++P) {
     if (Run > 0) {
       --Run;
@@ -92,7 +93,6 @@ Decoded DecodeQoi(ByteSource& Source, const DecodeRequest& Request) {
     To += Channels;
   }
   Out.Stride = size_t(Width) * size_t(Channels);
-  Out.Pixels = Out.Storage.data();
   return Out;
 }
 

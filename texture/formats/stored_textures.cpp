@@ -134,19 +134,66 @@ Status CheckShape(const StoredTexture& T, uint64_t RowAlign, uint64_t& Total, co
   return Status::Ok;
 }
 
-// Copies one surface of Bytes at Data into T (space checked by the caller).
-bool AddSurface(StoredTexture& T, int Level, uint64_t RowAlign, const unsigned char* Data) {
+// The bytes of a stored texture's file: Available of them in memory at Data (the file's head,
+// or all of it), the others read from File where they lie, once a level needs them, rather than
+// held whole beside the levels.
+struct TextureFile {
+  const unsigned char* Data = nullptr;
+  uint64_t Available = 0;
+  ByteSource* File = nullptr;  // none when only Data's bytes are to be looked at
+  uint64_t Start = 0;          // File's position of the first byte
+
+  // Count bytes from At on into To; ReadFailed when they cannot be had.
+  Status Copy(uint64_t At, uint64_t Count, unsigned char* To) const {
+    if (At <= Available && Count <= Available - At) {
+      if (Count) std::memcpy(To, Data + At, static_cast<size_t>(Count));
+      return Status::Ok;
+    }
+    return File && File->Seek(Start + At) && File->ReadAll(To, static_cast<size_t>(Count))
+               ? Status::Ok
+               : Status::ReadFailed;
+  }
+  // The bytes from At on when they are in memory, else read into Spare.
+  Status View(uint64_t At, uint64_t Count, NoFillBytes& Spare, const unsigned char*& To) const {
+    if (At <= Available && Count <= Available - At) {
+      To = Data + At;
+      return Status::Ok;
+    }
+    try {
+      Spare.resize(static_cast<size_t>(Count));
+    } catch (const std::bad_alloc&) {
+      return Status::OutOfMemory;
+    }
+    To = Spare.data();
+    return Copy(At, Count, Spare.data());
+  }
+};
+
+// One surface of level Level, its bytes from At on (space checked by the caller).
+Status ReadSurface(const StoredTexture& T, int Level, uint64_t RowAlign, const TextureFile& In,
+                   uint64_t At, StoredSurface& S) {
   uint64_t RowBytes, Rows;
-  StoredSurface S;
   SurfaceShape(T, Level, RowAlign, RowBytes, Rows, S.Width, S.Height);
   S.RowBytes = static_cast<size_t>(RowBytes);
   try {
-    S.Bytes.assign(Data, Data + RowBytes * Rows);
+    S.Bytes.resize(static_cast<size_t>(RowBytes * Rows));
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
+  return In.Copy(At, RowBytes * Rows, S.Bytes.data());
+}
+
+Status AddSurface(StoredTexture& T, int Level, uint64_t RowAlign, const TextureFile& In,
+                  uint64_t At) {
+  StoredSurface S;
+  if (const Status Read = ReadSurface(T, Level, RowAlign, In, At, S); Read != Status::Ok)
+    return Read;
+  try {
     T.Surfaces.push_back(std::move(S));
   } catch (const std::bad_alloc&) {
-    return false;
+    return Status::OutOfMemory;
   }
-  return true;
+  return Status::Ok;
 }
 
 uint64_t SurfaceBytes(const StoredTexture& T, int Level, uint64_t RowAlign) {
@@ -195,8 +242,10 @@ StoredFormat DxgiFormat(uint32_t Dxgi, bool& Srgb) {
   return StoredFormat::Unknown;
 }
 
-Status ReadDds(const unsigned char* Data, uint64_t Available, uint64_t FileSize, bool HeaderOnly,
-               StoredTexture& T, const char*& Detail) {
+Status ReadDds(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, StoredTexture& T,
+               const char*& Detail) {
+  const unsigned char* Data = In.Data;
+  const uint64_t Available = In.Available;
   if (Available < 128 || Le32(Data + 4) != 124 || Le32(Data + 76) != 32) {
     Detail = "a DDS header that ends early or has the wrong sizes";
     return Status::Corrupt;
@@ -290,11 +339,10 @@ Status ReadDds(const unsigned char* Data, uint64_t Available, uint64_t FileSize,
   }
   for (int Face = 0; Face < T.Faces; ++Face)
     for (int Level = 0; Level < T.Levels; ++Level) {
-      StoredTexture One = T;
-      One.Surfaces.clear();
-      if (!AddSurface(One, Level, 1, Data + Offset)) return Status::OutOfMemory;
+      StoredSurface& S = T.Surfaces[size_t(Level) * size_t(T.Faces) + size_t(Face)];
+      if (const Status Read = ReadSurface(T, Level, 1, In, Offset, S); Read != Status::Ok)
+        return Read;
       Offset += SurfaceBytes(T, Level, 1);
-      T.Surfaces[size_t(Level) * size_t(T.Faces) + size_t(Face)] = std::move(One.Surfaces[0]);
     }
   return Status::Ok;
 }
@@ -351,8 +399,10 @@ StoredFormat KtxUncompressed(uint32_t Format, uint32_t Internal, bool& Srgb) {
   }
 }
 
-Status ReadKtx(const unsigned char* Data, uint64_t Available, uint64_t FileSize, bool HeaderOnly,
-               StoredTexture& T, const char*& Detail) {
+Status ReadKtx(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, StoredTexture& T,
+               const char*& Detail) {
+  const unsigned char* Data = In.Data;
+  const uint64_t Available = In.Available;
   if (Available < 64 || std::memcmp(Data, KtxId, 12) != 0) {
     Detail = "a KTX header that ends early";
     return Status::Corrupt;
@@ -400,8 +450,15 @@ Status ReadKtx(const unsigned char* Data, uint64_t Available, uint64_t FileSize,
   }
   uint64_t Offset = 64 + uint64_t(KeyValueBytes);
   // Rows run from t = 0 (the bottom of a picture) unless KTXorientation says T=d.
-  const uint64_t KeyValueSeen = Available - 64 < KeyValueBytes ? Available - 64 : KeyValueBytes;
-  const std::string Orientation = FindValue(Data + 64, KeyValueSeen, "KTXorientation", Swap);
+  uint64_t KeyValueSeen = Available - 64 < KeyValueBytes ? Available - 64 : KeyValueBytes;
+  const unsigned char* KeyValues = Data + 64;
+  NoFillBytes KeyValueCopy;
+  if (KeyValueSeen < KeyValueBytes && In.File) {
+    if (const Status Read = In.View(64, KeyValueBytes, KeyValueCopy, KeyValues); Read != Status::Ok)
+      return Read;
+    KeyValueSeen = KeyValueBytes;
+  }
+  const std::string Orientation = FindValue(KeyValues, KeyValueSeen, "KTXorientation", Swap);
   T.BottomRowFirst = Orientation.find("T=d") == std::string::npos;
   // Each level: its image size (of one face for a cube map), then the faces, each padded to 4.
   const uint64_t LevelPrefixes = uint64_t(T.Levels) * 4;
@@ -411,8 +468,10 @@ Status ReadKtx(const unsigned char* Data, uint64_t Available, uint64_t FileSize,
   }
   if (HeaderOnly) return Status::Ok;
   for (int Level = 0; Level < T.Levels; ++Level) {
-    if (Available - Offset < 4) return Status::Corrupt;
-    uint32_t ImageSize = Le32(Data + Offset);
+    unsigned char SizeField[4];
+    if (FileSize - Offset < 4) return Status::Corrupt;
+    if (const Status Read = In.Copy(Offset, 4, SizeField); Read != Status::Ok) return Read;
+    uint32_t ImageSize = Le32(SizeField);
     if (Swap) ImageSize = __builtin_bswap32(ImageSize);
     Offset += 4;
     const uint64_t Expected = SurfaceBytes(T, Level, 4);
@@ -421,13 +480,13 @@ Status ReadKtx(const unsigned char* Data, uint64_t Available, uint64_t FileSize,
       return Status::Corrupt;
     }
     for (int Face = 0; Face < T.Faces; ++Face) {
-      if (Available - Offset < Expected) {
+      if (FileSize - Offset < Expected) {
         Detail = "fewer bytes than the KTX header's levels need";
         return Status::Corrupt;
       }
-      if (!AddSurface(T, Level, 4, Data + Offset)) return Status::OutOfMemory;
+      if (const Status Read = AddSurface(T, Level, 4, In, Offset); Read != Status::Ok) return Read;
       Offset += (Expected + 3) / 4 * 4;
-      if (Offset > Available) Offset = Available;
+      if (Offset > FileSize) Offset = FileSize;
     }
   }
   return Status::Ok;
@@ -459,8 +518,10 @@ Status Inflate(uint32_t Scheme, const unsigned char* From, uint64_t Length, unsi
   return Result == Z_OK && Got == Expected ? Status::Ok : Status::Corrupt;
 }
 
-Status ReadKtx2(const unsigned char* Data, uint64_t Available, uint64_t FileSize, bool HeaderOnly,
-                StoredTexture& T, const char*& Detail) {
+Status ReadKtx2(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, StoredTexture& T,
+                const char*& Detail) {
+  const unsigned char* Data = In.Data;
+  const uint64_t Available = In.Available;
   if (Available < 80 || std::memcmp(Data, Ktx2Id, 12) != 0) {
     Detail = "a KTX2 header that ends early";
     return Status::Corrupt;
@@ -477,9 +538,9 @@ Status ReadKtx2(const unsigned char* Data, uint64_t Available, uint64_t FileSize
   }
   if (Vk == 0) {
     // VK_FORMAT_UNDEFINED: the data format descriptor's colour model says what it is.
-    bool Uastc = false;
-    if (DfdLength >= 16 && uint64_t(DfdOffset) + 16 <= Available)
-      Uastc = Data[DfdOffset + 12] == 166;
+    unsigned char Model = 0;
+    const bool Uastc = DfdLength >= 16 && uint64_t(DfdOffset) + 16 <= FileSize &&
+                       In.Copy(uint64_t(DfdOffset) + 12, 1, &Model) == Status::Ok && Model == 166;
     Detail = Uastc ? "Basis Universal (UASTC) payloads are not supported"
                    : "a KTX2 texture of an undefined format (Basis Universal?) is not supported";
     return Status::Unsupported;
@@ -514,8 +575,11 @@ Status ReadKtx2(const unsigned char* Data, uint64_t Available, uint64_t FileSize
     Detail = "a KTX2 level index that ends early";
     return Status::Corrupt;
   }
-  if (uint64_t(KvdOffset) + KvdLength <= Available) {
-    const std::string Orientation = FindValue(Data + KvdOffset, KvdLength, "KTXorientation", false);
+  const unsigned char* KeyValues = nullptr;
+  NoFillBytes KeyValueCopy;
+  if (uint64_t(KvdOffset) + KvdLength <= (In.File ? FileSize : Available) &&
+      In.View(KvdOffset, KvdLength, KeyValueCopy, KeyValues) == Status::Ok) {
+    const std::string Orientation = FindValue(KeyValues, KvdLength, "KTXorientation", false);
     T.BottomRowFirst = Orientation.size() >= 2 && Orientation[1] == 'u';
   }
   for (int Level = 0; Level < T.Levels; ++Level) {
@@ -531,25 +595,34 @@ Status ReadKtx2(const unsigned char* Data, uint64_t Available, uint64_t FileSize
       return Status::Corrupt;
     }
     if (HeaderOnly) continue;
-    if (At + Length > Available) return Status::Corrupt;
-    const unsigned char* Level0 = Data + At;
-    NoFillBytes Buffer;
-    if (Scheme != 0) {
-      try {
-        Buffer.resize(static_cast<size_t>(Expected));
-      } catch (const std::bad_alloc&) {
-        return Status::OutOfMemory;
-      }
-      if (Inflate(Scheme, Data + At, Length, Buffer.data(), Expected) != Status::Ok) {
-        Detail = Scheme == 2 ? "zstd data that does not inflate to the level's size"
-                             : "zlib data that does not inflate to the level's size";
-        return Status::Corrupt;
-      }
-      Level0 = Buffer.data();
-    }
     const uint64_t FaceBytes = Expected / uint64_t(T.Faces);
+    if (Scheme == 0) {
+      for (int Face = 0; Face < T.Faces; ++Face)
+        if (const Status Read = AddSurface(T, Level, 1, In, At + FaceBytes * uint64_t(Face));
+            Read != Status::Ok)
+          return Read;
+      continue;
+    }
+    NoFillBytes Packed, Buffer;
+    const unsigned char* Compressed = nullptr;
+    if (const Status Read = In.View(At, Length, Packed, Compressed); Read != Status::Ok)
+      return Read;
+    try {
+      Buffer.resize(static_cast<size_t>(Expected));
+    } catch (const std::bad_alloc&) {
+      return Status::OutOfMemory;
+    }
+    if (Inflate(Scheme, Compressed, Length, Buffer.data(), Expected) != Status::Ok) {
+      Detail = Scheme == 2 ? "zstd data that does not inflate to the level's size"
+                           : "zlib data that does not inflate to the level's size";
+      return Status::Corrupt;
+    }
+    Packed = NoFillBytes();
+    const TextureFile Unpacked{Buffer.data(), Expected};
     for (int Face = 0; Face < T.Faces; ++Face)
-      if (!AddSurface(T, Level, 1, Level0 + FaceBytes * uint64_t(Face))) return Status::OutOfMemory;
+      if (const Status Read = AddSurface(T, Level, 1, Unpacked, FaceBytes * uint64_t(Face));
+          Read != Status::Ok)
+        return Read;
   }
   return Status::Ok;
 }
@@ -587,28 +660,47 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
   Out.Type = Float ? PixelType::Float : PixelType::UnsignedByte;
   if (Signed) return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
   if (Request.HeaderOnly) return Out;
-  const StoredSurface& S = T.Surface(0, 0);
+  StoredSurface& S = T.Surfaces[0];  // level 0 of the first face
+  // The rows in the order asked for: turned round in place, or written so.
+  const bool Turn = T.BottomRowFirst != Request.BottomRowFirst;
+  Out.BottomRowFirst = Request.BottomRowFirst;
   if (Direct) {
-    Out.Storage.assign(S.Bytes.begin(), S.Bytes.end());
+    // The level's own bytes are the picture.
+    Out.ImageBytes = std::move(S.Bytes);
     Out.Stride = S.RowBytes;
-    Out.Pixels = Out.Storage.data();
+    Out.Pixels = Out.ImageBytes.data();
+    if (Turn) {
+      NoFillBytes Spare;
+      try {
+        Spare.resize(Out.Stride);
+      } catch (const std::bad_alloc&) {
+        return Fail(Status::OutOfMemory, nullptr);
+      }
+      for (int Top = 0, Bottom = T.Height - 1; Top < Bottom; ++Top, --Bottom) {
+        unsigned char* A = Out.ImageBytes.data() + size_t(Top) * Out.Stride;
+        unsigned char* B = Out.ImageBytes.data() + size_t(Bottom) * Out.Stride;
+        std::memcpy(Spare.data(), A, Out.Stride);
+        std::memcpy(A, B, Out.Stride);
+        std::memcpy(B, Spare.data(), Out.Stride);
+      }
+    }
     return Out;
   }
-  const int Channels = Float ? 3 : 4;
   const uint64_t PixelBytes = Float ? 12 : 4;
   const uint64_t Bytes = BufferBytes(T.Width, T.Height, PixelBytes);
   if (Bytes == 0) return Fail(Status::TooLarge, "the decoded picture would pass the bound");
+  unsigned char* To = nullptr;
   try {
-    Out.Storage.resize(static_cast<size_t>(Bytes));
+    To = MakeRoom(Out, Request, static_cast<size_t>(Bytes));
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
   Out.Stride = static_cast<size_t>(uint64_t(T.Width) * PixelBytes);
-  unsigned char* To = Out.Storage.data();
+  auto RowAt = [&](int Y) { return To + size_t(Turn ? T.Height - 1 - Y : Y) * Out.Stride; };
   if (!T.Compressed) {  // R8, RG8, BGRX8: to RGBA as GL samples them
     for (int Y = 0; Y < T.Height; ++Y) {
       const unsigned char* In = S.Bytes.data() + size_t(Y) * S.RowBytes;
-      unsigned char* Row = To + size_t(Y) * Out.Stride;
+      unsigned char* Row = RowAt(Y);
       for (int X = 0; X < T.Width; ++X, Row += 4) {
         if (T.Format == StoredFormat::Bgrx8) {
           Row[0] = In[4 * X + 2], Row[1] = In[4 * X + 1], Row[2] = In[4 * X], Row[3] = 255;
@@ -631,15 +723,12 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
         else DecodeBlock(T.Format, Block, Texels);
         for (int Y = 0; Y < 4 && By * 4 + Y < T.Height; ++Y)
           for (int X = 0; X < 4 && Bx * 4 + X < T.Width; ++X) {
-            unsigned char* Pixel =
-                To + size_t(By * 4 + Y) * Out.Stride + size_t(Bx * 4 + X) * PixelBytes;
+            unsigned char* Pixel = RowAt(By * 4 + Y) + size_t(Bx * 4 + X) * PixelBytes;
             if (Float) std::memcpy(Pixel, Floats + 3 * (4 * Y + X), 12);
             else std::memcpy(Pixel, Texels + 4 * (4 * Y + X), 4);
           }
       }
   }
-  (void)Channels;
-  Out.Pixels = Out.Storage.data();
   return Out;
 }
 
@@ -648,9 +737,18 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
 Status ReadStored(ByteSource& Source, ImageFormat Container, bool HeaderOnly, StoredTexture& To,
                   const char*& Detail) {
   const uint64_t FileSize = Source.Remaining();
+  const uint64_t Start = Source.Position();
+  // Levels beyond the bound are refused by the header checks; the file may hold more (its
+  // key/value data) but not without limit.
+  const uint64_t Limit = MaxBufferBytes + (uint64_t(1) << 20);
   WholeSource Whole;
-  Status Read;
-  if (HeaderOnly && !Source.Memory()) {
+  Status Read = Status::Ok;
+  TextureFile In;
+  if (!Source.Memory()) {
+    if (!HeaderOnly && FileSize > Limit) {
+      Detail = "a file beyond the image buffer bound";
+      return Status::TooLarge;
+    }
     // The header, the level index or KTX 1's key/value data: a few KiB at most are looked at.
     const uint64_t Head = FileSize < 65536 ? FileSize : 65536;
     try {
@@ -662,18 +760,22 @@ Status ReadStored(ByteSource& Source, ImageFormat Container, bool HeaderOnly, St
                                                                         : Status::ReadFailed;
     Whole.Data = Whole.Copy.data();
     Whole.Size = Head;
+    // The levels are read from the file where they lie.
+    if (!HeaderOnly) {
+      In.File = &Source;
+      In.Start = Start;
+    }
   } else {
-    // Levels beyond the bound are refused by the header checks; the file may hold more (its
-    // key/value data) but not without limit.
-    Read = ReadWhole(Source, Whole, MaxBufferBytes + (uint64_t(1) << 20));
+    Read = ReadWhole(Source, Whole, Limit);
   }
   if (Read == Status::TooLarge) Detail = "a file beyond the image buffer bound";
   if (Read != Status::Ok) return Read;
+  In.Data = Whole.Data;
+  In.Available = Whole.Size;
   switch (Container) {
-    case ImageFormat::Dds: return ReadDds(Whole.Data, Whole.Size, FileSize, HeaderOnly, To, Detail);
-    case ImageFormat::Ktx: return ReadKtx(Whole.Data, Whole.Size, FileSize, HeaderOnly, To, Detail);
-    case ImageFormat::Ktx2:
-      return ReadKtx2(Whole.Data, Whole.Size, FileSize, HeaderOnly, To, Detail);
+    case ImageFormat::Dds: return ReadDds(In, FileSize, HeaderOnly, To, Detail);
+    case ImageFormat::Ktx: return ReadKtx(In, FileSize, HeaderOnly, To, Detail);
+    case ImageFormat::Ktx2: return ReadKtx2(In, FileSize, HeaderOnly, To, Detail);
     default: return Status::UnknownFormat;
   }
 }
