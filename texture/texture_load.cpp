@@ -64,10 +64,12 @@ TextureResult Failed(Status Error, const std::string& Message) {
 
 // One source, read once: a DDS or KTX file's blocks go to GL as stored where they can
 // (StoredUpload.h); everything else, and those where they cannot, through the decode of the
-// same source from its first byte.
+// same source from its first byte. A DDS or KTX file's format says whether its colour is sRGB:
+// its texels go up so, decoded or not, as the options take it.
 TextureResult Load(Core::ByteSource& Source, const std::string& Where,
-                   const TextureOptions& Options) {
+                   const TextureOptions& Asked) {
   const StoredTextureResult Stored = Detail::ReadStoredTexture(Source, Where);
+  const TextureOptions Options = Stored ? Gl::ColourFor(Stored.Texture, Asked) : Asked;
   if (Stored && Gl::CanUploadStored(Stored.Texture, Options))
     return Gl::UploadStored(Stored.Texture, Options);
   if (!Source.Seek(0)) return Failed(Status::ReadFailed, Where + ": the file could not be read");

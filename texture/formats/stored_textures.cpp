@@ -1,7 +1,8 @@
 // stored_textures.cpp - DDS, KTX 1 and KTX2 read as their files store them: format, levels and
-// faces (ReadStoredTexture), and level 0 of the first face decoded for DecodeImage. Every size
-// the header claims is checked, in 64-bit arithmetic, against the bounds and against the bytes
-// the file holds before anything is allocated.
+// faces (ReadStoredTexture), and a level of a face decoded (level 0 of the first for DecodeImage,
+// any for the uploads: StoredDecode.h). Every size the header claims is checked, in 64-bit
+// arithmetic, against the bounds and against the bytes the file holds before anything is
+// allocated.
 #include <zlib.h>
 #include <zstd.h>
 
@@ -11,6 +12,7 @@
 
 #include "Blocks.h"
 #include "Decoders.h"
+#include "StoredDecode.h"
 
 namespace OpenGLutils::Formats {
 
@@ -565,47 +567,53 @@ Layout PlainLayout(StoredFormat Format, bool& Direct) {
   }
 }
 
-Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequest& Request) {
-  StoredTexture T;
-  const char* Detail = nullptr;
-  const Status Read = ReadStored(Source, Container, Request.HeaderOnly, T, Detail);
-  if (Read != Status::Ok) return Fail(Read, Detail);
+bool IsSigned(StoredFormat Format) {
+  return Format == StoredFormat::Bc4Signed || Format == StoredFormat::Bc5Signed;
+}
+bool IsFloat(StoredFormat Format) {
+  return Format == StoredFormat::Bc6hUnsigned || Format == StoredFormat::Bc6hSigned;
+}
+
+// Surface S of T as a picture: texels of a layout the upload reads as they are (in Storage, or
+// with Borrow in S's own bytes), others decoded into Storage (RGBA8; float RGB for BC6H).
+Decoded SurfacePicture(const StoredTexture& T, const StoredSurface& S, bool Borrow) {
+  if (IsSigned(T.Format))
+    return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
   Decoded Out;
   Out.Error = Status::Ok;
-  Out.Format = Container;
-  Out.Width = T.Width;
-  Out.Height = T.Height;
+  Out.Format = T.Container;
+  Out.Width = S.Width;
+  Out.Height = S.Height;
   Out.BottomRowFirst = T.BottomRowFirst;
-  const bool Signed = T.Format == StoredFormat::Bc4Signed || T.Format == StoredFormat::Bc5Signed;
-  const bool Float = T.Format == StoredFormat::Bc6hUnsigned || T.Format == StoredFormat::Bc6hSigned;
+  const bool Float = IsFloat(T.Format);
   bool Direct = false;
   Out.Order = Float ? Layout::Rgb : PlainLayout(T.Format, Direct);
   Out.Type = Float ? PixelType::Float : PixelType::UnsignedByte;
-  if (Signed) return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
-  if (Request.HeaderOnly) return Out;
-  const StoredSurface& S = T.Surface(0, 0);
   if (Direct) {
-    Out.Storage.assign(S.Bytes.begin(), S.Bytes.end());
     Out.Stride = S.RowBytes;
+    if (Borrow) {
+      Out.Pixels = S.Bytes.data();
+      return Out;
+    }
+    Out.Storage.assign(S.Bytes.begin(), S.Bytes.end());
     Out.Pixels = Out.Storage.data();
     return Out;
   }
-  const int Channels = Float ? 3 : 4;
   const uint64_t PixelBytes = Float ? 12 : 4;
-  const uint64_t Bytes = BufferBytes(T.Width, T.Height, PixelBytes);
+  const uint64_t Bytes = BufferBytes(S.Width, S.Height, PixelBytes);
   if (Bytes == 0) return Fail(Status::TooLarge, "the decoded picture would pass the bound");
   try {
     Out.Storage.resize(static_cast<size_t>(Bytes));
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
-  Out.Stride = static_cast<size_t>(uint64_t(T.Width) * PixelBytes);
+  Out.Stride = static_cast<size_t>(uint64_t(S.Width) * PixelBytes);
   unsigned char* To = Out.Storage.data();
   if (!T.Compressed) {  // R8, RG8, BGRX8: to RGBA as GL samples them
-    for (int Y = 0; Y < T.Height; ++Y) {
+    for (int Y = 0; Y < S.Height; ++Y) {
       const unsigned char* In = S.Bytes.data() + size_t(Y) * S.RowBytes;
       unsigned char* Row = To + size_t(Y) * Out.Stride;
-      for (int X = 0; X < T.Width; ++X, Row += 4) {
+      for (int X = 0; X < S.Width; ++X, Row += 4) {
         if (T.Format == StoredFormat::Bgrx8) {
           Row[0] = In[4 * X + 2], Row[1] = In[4 * X + 1], Row[2] = In[4 * X], Row[3] = 255;
         } else if (T.Format == StoredFormat::Rg8) {
@@ -616,7 +624,7 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
       }
     }
   } else {
-    const int Across = (T.Width + 3) / 4, Down = (T.Height + 3) / 4;
+    const int Across = (S.Width + 3) / 4, Down = (S.Height + 3) / 4;
     for (int By = 0; By < Down; ++By)
       for (int Bx = 0; Bx < Across; ++Bx) {
         const unsigned char* Block =
@@ -625,8 +633,8 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
         float Floats[48];
         if (Float) DecodeBc6hBlock(Block, T.Format == StoredFormat::Bc6hSigned, Floats);
         else DecodeBlock(T.Format, Block, Texels);
-        for (int Y = 0; Y < 4 && By * 4 + Y < T.Height; ++Y)
-          for (int X = 0; X < 4 && Bx * 4 + X < T.Width; ++X) {
+        for (int Y = 0; Y < 4 && By * 4 + Y < S.Height; ++Y)
+          for (int X = 0; X < 4 && Bx * 4 + X < S.Width; ++X) {
             unsigned char* Pixel =
                 To + size_t(By * 4 + Y) * Out.Stride + size_t(Bx * 4 + X) * PixelBytes;
             if (Float) std::memcpy(Pixel, Floats + 3 * (4 * Y + X), 12);
@@ -634,8 +642,27 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
           }
       }
   }
-  (void)Channels;
   Out.Pixels = Out.Storage.data();
+  return Out;
+}
+
+Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequest& Request) {
+  StoredTexture T;
+  const char* Detail = nullptr;
+  const Status Read = ReadStored(Source, Container, Request.HeaderOnly, T, Detail);
+  if (Read != Status::Ok) return Fail(Read, Detail);
+  if (!Request.HeaderOnly) return SurfacePicture(T, T.Surface(0, 0), false);
+  if (IsSigned(T.Format))
+    return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
+  Decoded Out;
+  Out.Error = Status::Ok;
+  Out.Format = Container;
+  Out.Width = T.Width;
+  Out.Height = T.Height;
+  Out.BottomRowFirst = T.BottomRowFirst;
+  bool Direct = false;
+  Out.Order = IsFloat(T.Format) ? Layout::Rgb : PlainLayout(T.Format, Direct);
+  Out.Type = IsFloat(T.Format) ? PixelType::Float : PixelType::UnsignedByte;
   return Out;
 }
 
@@ -695,3 +722,8 @@ bool IsKtx2(const unsigned char* Head, size_t Length, uint64_t) {
 }
 
 }  // namespace OpenGLutils::Formats
+
+OpenGLutils::Core::Decoded OpenGLutils::Detail::DecodeStoredSurface(const StoredTexture& Stored,
+                                                                    int Level, int Face) {
+  return Formats::SurfacePicture(Stored, Stored.Surface(Level, Face), true);
+}
