@@ -70,8 +70,12 @@ TextureResult Load(Core::ByteSource& Source, const std::string& Where,
                    const TextureOptions& Asked) {
   const StoredTextureResult Stored = Detail::ReadStoredTexture(Source, Where);
   const TextureOptions Options = Stored ? Gl::ColourFor(Stored.Texture, Asked) : Asked;
-  if (Stored && Gl::CanUploadStored(Stored.Texture, Options))
-    return Gl::UploadStored(Stored.Texture, Options);
+  // A cube map's faces go with their first rows at t = 0 here whatever FlipVertically says, which
+  // orients the 2D picture a decode gives.
+  TextureOptions AsStored = Options;
+  if (Stored && Stored.Texture.Faces == 6) AsStored.FlipVertically = false;
+  if (Stored && Gl::CanUploadStored(Stored.Texture, AsStored))
+    return Gl::UploadStored(Stored.Texture, AsStored);
   if (!Source.Seek(0)) return Failed(Status::ReadFailed, Where + ": the file could not be read");
   TextureResult Result;
   std::string Message;
