@@ -36,19 +36,44 @@ enum class Kind {
   Es
 };
 
+// CUBE_MAP_CONTEXT: "compatibility", "core" or "es", then "|VARIABLE=value" for each of Mesa's
+// overrides the context is made with.
 Kind ContextKind() {
   const char* Name = std::getenv("CUBE_MAP_CONTEXT");
-  const std::string Text = Name ? Name : "compatibility";
+  std::string Text = Name ? Name : "compatibility";
+  Text = Text.substr(0, Text.find('|'));
   return Text == "core" ? Kind::Core : Text == "es" ? Kind::Es : Kind::Compatibility;
 }
 
-// One context for the process, of the kind asked for.
+// One context for the process, of the kind asked for, with the overrides asked for (Mesa reads
+// them when the context is made), through SDL's offscreen driver where there is no display.
 bool MakeContext() {
+  const char* Name = std::getenv("CUBE_MAP_CONTEXT");
+  const std::string Text = Name ? Name : "";
+  for (size_t Bar = Text.find('|'); Bar != std::string::npos;) {
+    const size_t Next = Text.find('|', Bar + 1);
+    const std::string Setting = Text.substr(Bar + 1, Next - Bar - 1);
+    const size_t Equals = Setting.find('=');
+    if (Equals != std::string::npos)
+      setenv(Setting.substr(0, Equals).c_str(), Setting.substr(Equals + 1).c_str(), 1);
+    Bar = Next;
+  }
+  if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_GL_ResetAttributes();
+  // A version held back is asked for as it is: EGL makes no context below the version asked.
+  int Major = 0, Minor = 0;
+  if (const char* Held = std::getenv(ContextKind() == Kind::Es ? "MESA_GLES_VERSION_OVERRIDE"
+                                                               : "MESA_GL_VERSION_OVERRIDE"))
+    std::sscanf(Held, "%d.%d", &Major, &Minor);
   switch (ContextKind()) {
     case Kind::Compatibility:
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+      if (Major) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, Major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, Minor);
+      }
       break;
     case Kind::Core:
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -57,9 +82,8 @@ bool MakeContext() {
       break;
     case Kind::Es:
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION,
-                          std::getenv("MESA_GLES_VERSION_OVERRIDE") ? 2 : 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, Major ? Major : 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, Major ? Minor : 0);
       break;
   }
   SDL_Window* Window =
@@ -582,12 +606,15 @@ std::vector<uint8_t> SolidBc7(uint8_t V) {
 TEST_F(CubeMapTest, StoredCubeMapsWhoseTexelsCannotGoAsStored) {
   const bool Srgb = IsEs() ? GlVersion() >= 30 || HasExtension("GL_EXT_sRGB")
                            : GlVersion() >= 21 || HasExtension("GL_EXT_texture_sRGB");
-  const bool S3tc = HasExtension("GL_EXT_texture_compression_s3tc");
+  // The files hold one level: as stored only where GL_TEXTURE_MAX_LEVEL ends the chain there
+  // (GL 1.2, GLES 3.0); elsewhere the mipmaps asked for are built from the decode.
+  const bool OneLevel = IsEs() ? GlVersion() >= 30 : GlVersion() >= 12;
+  const bool S3tc = OneLevel && HasExtension("GL_EXT_texture_compression_s3tc");
   const bool S3tcSrgb = S3tc && (HasExtension("GL_EXT_texture_sRGB") ||
                                  HasExtension("GL_EXT_texture_compression_s3tc_srgb"));
-  const bool Bptc = (!IsEs() && GlVersion() >= 42) ||
-                    HasExtension("GL_ARB_texture_compression_bptc") ||
-                    HasExtension("GL_EXT_texture_compression_bptc");
+  const bool Bptc = OneLevel && ((!IsEs() && GlVersion() >= 42) ||
+                                 HasExtension("GL_ARB_texture_compression_bptc") ||
+                                 HasExtension("GL_EXT_texture_compression_bptc"));
   const bool Sized = !IsEs() || GlVersion() >= 30;
   const unsigned Rgb8 = Sized ? GL_RGB8 : GL_RGB, Rgba8 = Sized ? GL_RGBA8 : GL_RGBA;
   const unsigned SrgbAlpha8 = Sized ? GL_SRGB8_ALPHA8 : GL_SRGB_ALPHA_EXT;
