@@ -1,11 +1,14 @@
 // CubeMap.h - one picture that holds a cube map's six faces (a cross or a strip), cut into the
-// faces LoadCubeMap uploads. Internal to the module.
+// faces LoadCubeMap uploads; the upload of six faces' rows wherever they are (pictures, or a
+// stored texture's faces). Internal to the module.
 #pragma once
 
 #include <array>
 #include <string>
 
 #include "OpenGLutils/Image.h"
+#include "OpenGLutils/Texture.h"
+#include "PictureUpload.h"
 
 namespace OpenGLutils::Gl {
 
@@ -28,3 +31,14 @@ CubeLayout CubeLayoutFor(int Width, int Height);
 Status CutCubeFaces(const Image& Picture, std::array<Image, 6>& Faces, std::string& Message);
 
 }  // namespace OpenGLutils::Gl
+
+namespace OpenGLutils::Detail {
+
+// LoadCubeMap of six faces' rows, 8-bit samples, square and of one size (which the caller has
+// checked, with their bytes): a face's rows go as they are where GL reads them so, else through
+// one conversion; the cube has colour if any face has, alpha if any face has (or Options'
+// Channels). Result keeps what the caller filled in (the source's size).
+TextureResult UploadCubeRows(const std::array<PictureRows, 6>& Faces, const TextureOptions& Options,
+                             PremultiplyBy Alpha, TextureResult Result);
+
+}  // namespace OpenGLutils::Detail

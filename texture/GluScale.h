@@ -1,6 +1,7 @@
 // GluScale.h - GLU's two scaling filters on 8-bit samples, byte for byte as Mesa's GLU computes
 // them, for contexts where GLU cannot be called (core profiles, GLES): the classic upload gives
-// there the very levels GLU gives it in a compatibility context. Internal to the module.
+// there the very levels GLU gives it in a compatibility context; and gluScaleImage's filter on
+// float samples, which GLU itself would clamp to [0, 1]. Internal to the module.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +30,12 @@ void GluBuildScale(const GluSource& Source, int OutWidth, int OutHeight, uint8_t
 // v x 257, then the top 8 bits): different texels from GluBuildScale's. Out gets packed rows.
 // False when its 16-bit copies cannot be had.
 bool GluScaleImage(const GluSource& Source, int OutWidth, int OutHeight, uint8_t* Out);
+
+// gluScaleImage's filter (each texel the area-weighted mean of the source texels it covers) over
+// Width x Height texels of Channels floats, row Y at Rows + Y x Stride floats (a negative Stride
+// reads the rows bottom up), computed in floats as they are: no 16-bit copies, no clamping.
+// Out gets OutWidth x OutHeight packed texels.
+void ScaleFloats(const float* Rows, std::ptrdiff_t Stride, int Width, int Height, int Channels,
+                 int OutWidth, int OutHeight, float* Out);
 
 }  // namespace OpenGLutils::Gl

@@ -9,18 +9,29 @@
 
 namespace OpenGLutils::Gl {
 
-// True when Stored can go to GL as it is with these options in the current context: a
-// compressed format the context has, no option that needs the texels (Channels, premultiplied
-// alpha, a smaller MaxSize, powers of two the file lacks, sRGB the file is not), the file's own
-// levels when mipmaps are asked for (a cube map goes with the levels it has), and its rows in the order asked (BC1 to BC5 blocks are
-// turned over where that is exact: the levels whose heights are multiples of 4, one-row levels
-// going as stored, the chain ending before the first other level). False leaves the decode
-// (DecodeImage, then UploadImage) to do it: BC6H and BC7 in the other row order, for one.
+// Options with Srgb saying what Stored's colour is to be: sRGB when Options.Srgb, else as
+// Options.Stored asks (FromFile: the file's own encoding, where the current context has sRGB
+// textures, linear where it has none). A float format (BC6H) has no sRGB form: Options as given.
+TextureOptions ColourFor(const StoredTexture& Stored, const TextureOptions& Options);
+
+// True when Stored can go to GL as it is with these options (ColourFor's) in the current
+// context: a compressed format the context has, no option that needs the texels (Channels,
+// premultiplied alpha, a smaller MaxSize, powers of two the file lacks; sRGB other than the
+// file's where the format has no other form: S3TC and BPTC blocks go as either), the file's own
+// levels when mipmaps are asked for (a cube map goes with the levels it has), and its rows in the
+// order asked (BC1 to BC5 blocks are turned over where that is exact: the levels whose heights
+// are multiples of 4, one-row levels going as stored, the chain ending before the first other
+// level; a cube map's faces are turned for FlipVertically alone, as their first row is at t =
+// 0). False leaves the decode to do it: BC6H and BC7 in the other row order, for one.
 bool CanUploadStored(const StoredTexture& Stored, const TextureOptions& Options);
 TextureResult UploadStored(const StoredTexture& Stored, const TextureOptions& Options);
 
-// A PixelType::Float picture as GL_R16F ... GL_RGBA16F (GL_R32F ... with Float32), its rows
-// as they are ordered; Unsupported where the context has no float textures.
+// A PixelType::Float picture as GL_R16F ... GL_RGBA16F (GL_R32F ... with Float32; grey as
+// luminance where the context has no red-green textures, or has them without swizzles in a
+// compatibility context), its rows in the order asked, sized and mipmapped as UploadImage sizes
+// and mipmaps 8-bit pictures (float-exact: the scaling and the module's own levels work on the
+// floats, which GLU would clamp to [0, 1]). Unsupported where the context has no float textures
+// and for sRGB.
 TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Options);
 
 }  // namespace OpenGLutils::Gl

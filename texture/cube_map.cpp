@@ -1,6 +1,6 @@
-// cube_map.cpp - LoadCubeMap from six pictures: the faces checked, then each one through the
-// same steps as UploadImage's 2D texture (format, size, level 0, the levels below) into its face
-// of one GL_TEXTURE_CUBE_MAP; and the cutting of a cross or a strip into its faces.
+// cube_map.cpp - LoadCubeMap from six pictures: the faces checked, then each one's rows through
+// the same steps as UploadImage's 2D texture (format, size, level 0, the levels below) into its
+// face of one GL_TEXTURE_CUBE_MAP; and the cutting of a cross or a strip into its faces.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +35,8 @@ namespace OpenGLutils {
 
 namespace {
 
+using Detail::PictureRows;
+using Detail::PremultiplyBy;
 using Gl::Context;
 using Gl::Failed;
 using Gl::Profile;
@@ -48,6 +50,15 @@ std::string SizeText(const Image& Picture) {
 // A cube map's faces meet at their edges: the default GL_REPEAT would filter each edge with the
 // opposite one of the same face.
 unsigned CubeWrap(unsigned Wrap) { return Wrap == GL_REPEAT ? GL_CLAMP_TO_EDGE : Wrap; }
+
+bool IsGrey(Core::Layout Order) {
+  return Order == Core::Layout::Grey || Order == Core::Layout::GreyAlpha;
+}
+
+bool HasAlphaChannel(Core::Layout Order) {
+  return Order == Core::Layout::GreyAlpha || Order == Core::Layout::Rgba ||
+         Order == Core::Layout::Bgra;
+}
 
 }  // namespace
 
@@ -118,26 +129,18 @@ Status CutCubeFaces(const Image& Picture, std::array<Image, 6>& Faces, std::stri
 
 }  // namespace Gl
 
-TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOptions& Options) {
-  TextureResult Result;
-  Result.SourceWidth = Faces[0].Width;
-  Result.SourceHeight = Faces[0].Height;
-  int Channels = Options.Channels;
-  for (int F = 0; F < 6; ++F) {
-    const Image& Face = Faces[size_t(F)];
-    const std::string Caller = std::string("LoadCubeMap: face ") + FaceNames[F];
-    std::string Message;
-    const Status Checked = Gl::CheckPicture(Face, Options, Caller.c_str(), Message);
-    if (Checked != Status::Ok) return Failed(Result, Checked, Message);
-    if (Face.Width != Face.Height)
-      return Failed(Result, Status::Unsupported,
-                    Caller + " is " + SizeText(Face) + ": cube map faces are square");
-    if (Face.Width != Faces[0].Width)
-      return Failed(Result, Status::Unsupported,
-                    Caller + " is " + SizeText(Face) + ", face +X " + SizeText(Faces[0]) +
-                        ": cube map faces are all of one size");
-    if (!Options.Channels) Channels = std::max(Channels, Face.Channels);
+namespace Detail {
+
+TextureResult UploadCubeRows(const std::array<PictureRows, 6>& Faces, const TextureOptions& Options,
+                             PremultiplyBy Alpha, TextureResult Result) {
+  // Grey and colour faces together make a colour cube, faces with and without alpha one with
+  // alpha: no face loses what it has.
+  bool Colour = false, HasAlpha = false;
+  for (const PictureRows& Face : Faces) {
+    Colour = Colour || !IsGrey(Face.Order);
+    HasAlpha = HasAlpha || HasAlphaChannel(Face.Order);
   }
+  const int Channels = Options.Channels ? Options.Channels : (Colour ? 3 : 1) + (HasAlpha ? 1 : 0);
 
   const Context Current = Gl::ProbeContext();
   if (Current.Kind == Profile::None)
@@ -158,8 +161,7 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
   int Side = Faces[0].Width, Unused = Faces[0].Height;
   Gl::ChooseSize(PowerOfTwo, Limit, Side, Unused);
   const bool OwnLevels = Gl::BuildsOwnLevels(Current, Texels, Options.Mipmaps);
-  const bool Premultiply =
-      Options.PremultiplyAlpha && (Texels.Channels == 2 || Texels.Channels == 4);
+  const bool TexelsHaveAlpha = Texels.Channels == 2 || Texels.Channels == 4;
 
   Gl::PixelStoreGuard PixelStore(Current);
   Gl::ErrorScope Errors(Current);
@@ -172,13 +174,16 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_SEAMLESS, GL_TRUE);
   bool Prepared = true, Built = true;
   for (int F = 0; F < 6 && Prepared && Built; ++F) {
-    const Image& Face = Faces[size_t(F)];
-    // GL's faces have their top row at t = 0: a picture given top row first goes up as it is.
+    const PictureRows& Face = Faces[size_t(F)];
+    // GL's faces have their top row at t = 0: rows given top first go up as they are.
     const bool ReverseRows = Face.BottomRowFirst != Options.FlipVertically;
+    const bool Premultiply =
+        Options.PremultiplyAlpha &&
+        (Alpha == PremultiplyBy::Picture ? HasAlphaChannel(Face.Order) : TexelsHaveAlpha);
     Gl::LevelRows Level;
     std::unique_ptr<uint8_t[]> Storage;
-    Prepared = Gl::PrepareLevel(Current, Gl::RowsOf(Face), Channels, Texels, Premultiply,
-                                ReverseRows, Side, Side, OwnLevels, Storage, Level);
+    Prepared = Gl::PrepareLevel(Current, Face, Channels, Texels, Premultiply, ReverseRows, Side,
+                                Side, OwnLevels, Storage, Level);
     if (Prepared)
       Built = Gl::UploadLevels(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + F), Texels, Side, Side,
                                Level, OwnLevels, Options.Srgb);
@@ -198,6 +203,31 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
   }
   return Gl::Made(Result, Name, GL_TEXTURE_CUBE_MAP, Side, Side, Channels,
                   unsigned(Texels.Internal));
+}
+
+}  // namespace Detail
+
+TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOptions& Options) {
+  TextureResult Result;
+  Result.SourceWidth = Faces[0].Width;
+  Result.SourceHeight = Faces[0].Height;
+  std::array<PictureRows, 6> Rows;
+  for (int F = 0; F < 6; ++F) {
+    const Image& Face = Faces[size_t(F)];
+    const std::string Caller = std::string("LoadCubeMap: face ") + FaceNames[F];
+    std::string Message;
+    const Status Checked = Gl::CheckPicture(Face, Options, Caller.c_str(), Message);
+    if (Checked != Status::Ok) return Failed(Result, Checked, Message);
+    if (Face.Width != Face.Height)
+      return Failed(Result, Status::Unsupported,
+                    Caller + " is " + SizeText(Face) + ": cube map faces are square");
+    if (Face.Width != Faces[0].Width)
+      return Failed(Result, Status::Unsupported,
+                    Caller + " is " + SizeText(Face) + ", face +X " + SizeText(Faces[0]) +
+                        ": cube map faces are all of one size");
+    Rows[size_t(F)] = Gl::RowsOf(Face);
+  }
+  return Detail::UploadCubeRows(Rows, Options, Detail::PremultiplyBy::Texels, Result);
 }
 
 TextureResult LoadCubeMap(const Image& Picture, const TextureOptions& Options) {

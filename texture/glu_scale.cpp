@@ -1,6 +1,7 @@
 // glu_scale.cpp - GLU's scaling filters (the one inside gluBuild2DMipmaps and gluScaleImage's),
 // computed as GLU computes them: the same float types, the same order of operations, the same
-// truncations, so that the levels are the same bytes with or without GLU.
+// truncations, so that the levels are the same bytes with or without GLU; and gluScaleImage's
+// filter over float samples.
 #include "GluScale.h"
 
 #include <cmath>
@@ -248,6 +249,52 @@ bool GluScaleImage(const GluSource& Source, int OutWidth, int OutHeight, uint8_t
   const size_t Count = size_t(OutWidth) * size_t(OutHeight) * Group;
   for (size_t I = 0; I < Count; ++I) Out[I] = static_cast<uint8_t>(DataOut[I] >> 8);
   return true;
+}
+
+void ScaleFloats(const float* Rows, std::ptrdiff_t Stride, int Width, int Height, int Channels,
+                 int OutWidth, int OutHeight, float* Out) {
+  const size_t Group = size_t(Channels);
+  auto At = [&](int X, int Y) { return Rows + std::ptrdiff_t(Y) * Stride + X * Channels; };
+  if (Width == OutWidth * 2 && Height == OutHeight * 2) {
+    for (int I = 0; I < OutHeight; ++I)
+      for (int J = 0; J < OutWidth; ++J) {
+        const float *A = At(2 * J, 2 * I), *B = At(2 * J, 2 * I + 1);
+        float* Texel = Out + (size_t(I) * size_t(OutWidth) + size_t(J)) * Group;
+        for (int K = 0; K < Channels; ++K)
+          Texel[K] = (A[K] + A[K + Channels] + B[K] + B[K + Channels]) / 4;
+      }
+    return;
+  }
+  // The windows of gluScaleImage: one source texel wide where the side grows (wrapping round at
+  // the edges, as GLU's does), the ratio wide where it shrinks.
+  const float ConvY = float(Height) / float(OutHeight), ConvX = float(Width) / float(OutWidth);
+  for (int I = 0; I < OutHeight; ++I) {
+    const float CentreY = static_cast<float>(double(ConvY) * (I + 0.5));
+    const float LowY = Height > OutHeight ? CentreY - ConvY / 2 : CentreY - 0.5f;
+    const float HighY = Height > OutHeight ? CentreY + ConvY / 2 : CentreY + 0.5f;
+    for (int J = 0; J < OutWidth; ++J) {
+      const float CentreX = static_cast<float>(double(ConvX) * (J + 0.5));
+      const float LowX = Width > OutWidth ? CentreX - ConvX / 2 : CentreX - 0.5f;
+      const float HighX = Width > OutWidth ? CentreX + ConvX / 2 : CentreX + 0.5f;
+      float Totals[4] = {0, 0, 0, 0};
+      float Area = 0;
+      float Y = LowY;
+      for (int YInt = static_cast<int>(std::floor(Y)); Y < HighY; Y = float(++YInt)) {
+        const int Row = (YInt + Height) % Height;
+        const float YPercent = HighY < float(YInt + 1) ? HighY - Y : float(YInt + 1) - Y;
+        float X = LowX;
+        for (int XInt = static_cast<int>(std::floor(X)); X < HighX; X = float(++XInt)) {
+          const float XPercent = HighX < float(XInt + 1) ? HighX - X : float(XInt + 1) - X;
+          const float Percent = XPercent * YPercent;
+          Area += Percent;
+          const float* Texel = At((XInt + Width) % Width, Row);
+          for (int K = 0; K < Channels; ++K) Totals[K] += Texel[K] * Percent;
+        }
+      }
+      float* Texel = Out + (size_t(I) * size_t(OutWidth) + size_t(J)) * Group;
+      for (int K = 0; K < Channels; ++K) Texel[K] = Totals[K] / Area;
+    }
+  }
 }
 
 }  // namespace OpenGLutils::Gl

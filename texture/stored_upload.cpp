@@ -1,6 +1,6 @@
-// stored_upload.cpp - compressed blocks as stored and float pictures to GL (StoredUpload.h),
-// with the host's state kept as UploadImage keeps it: the binding of the active unit, the
-// pixel-store state, no error of the module's own left pending.
+// stored_upload.cpp - compressed blocks to GL as stored (StoredUpload.h), with the host's state
+// kept as UploadImage keeps it: the binding of the active unit, the pixel-store state, no error
+// of the module's own left pending; and the colour encoding a stored texture is given.
 #include "StoredUpload.h"
 
 #include <cstring>
@@ -85,10 +85,27 @@ bool Turnable(StoredFormat Format) {
 }
 
 bool NeedsTurn(const StoredTexture& T, const TextureOptions& Options) {
-  // Cube faces go as stored: GL's cube map faces take their first row at the top, as DDS and
-  // KTX store them.
-  if (T.Faces == 6) return false;
+  // GL's cube map faces take their first row at the top, as DDS and KTX store them: turned only
+  // for the bottom row there.
+  if (T.Faces == 6) return Options.FlipVertically;
   return T.BottomRowFirst == Options.FlipVertically;
+}
+
+// The same blocks' internal format in the other colour encoding (S3TC and BPTC have both), 0
+// where the format has one alone.
+unsigned OtherEncoding(unsigned Internal) {
+  static const unsigned Pairs[][2] = {
+      {0x83F0, 0x8C4C}, {0x83F1, 0x8C4D}, {0x83F2, 0x8C4E}, {0x83F3, 0x8C4F}, {0x8E8C, 0x8E8D}};
+  for (const auto& Pair : Pairs) {
+    if (Pair[0] == Internal) return Pair[1];
+    if (Pair[1] == Internal) return Pair[0];
+  }
+  return 0;
+}
+
+// The internal format T's blocks go up as, Srgb or linear.
+unsigned InternalFor(const StoredTexture& T, bool Srgb) {
+  return Srgb == T.Srgb ? T.GLInternalFormat : OtherEncoding(T.GLInternalFormat);
 }
 
 // The four rows of one 3-bit-index channel (BC3 alpha, BC4, BC5) in the other order.
@@ -166,12 +183,26 @@ bool IsPowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
 
 }  // namespace
 
+TextureOptions ColourFor(const StoredTexture& T, const TextureOptions& Options) {
+  TextureOptions Chosen = Options;
+  if (Options.Srgb || T.Format == StoredFormat::Bc6hUnsigned ||
+      T.Format == StoredFormat::Bc6hSigned)
+    return Chosen;
+  switch (Options.Stored) {
+    case StoredColour::Linear: break;
+    case StoredColour::Srgb: Chosen.Srgb = true; break;
+    case StoredColour::FromFile: Chosen.Srgb = T.Srgb && ProbeContext().Srgb(); break;
+  }
+  return Chosen;
+}
+
 bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
   if (!T.Compressed || T.Levels < 1) return false;
   const Context Current = ProbeContext();
   if (Current.Kind == Profile::None || !CompressedEntry()) return false;
-  if (!HasFormat(Current, T.Format, T.Srgb)) return false;
-  if (Options.Channels != 0 || Options.PremultiplyAlpha || Options.Srgb != T.Srgb) return false;
+  if (InternalFor(T, Options.Srgb) == 0 || !HasFormat(Current, T.Format, Options.Srgb))
+    return false;
+  if (Options.Channels != 0 || Options.PremultiplyAlpha) return false;
   if (Options.MaxSize > 0 && (T.Width > Options.MaxSize || T.Height > Options.MaxSize))
     return false;
   if (T.Width > Current.MaxTextureSize || T.Height > Current.MaxTextureSize) return false;
@@ -203,6 +234,7 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
   const GLenum Target = Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
   const int Levels = LevelsToUpload(T, Options);
   const bool Turn = NeedsTurn(T, Options);
+  const unsigned Internal = InternalFor(T, Options.Srgb);
 
   PixelStoreGuard PixelStore(Current);
   ErrorScope Errors(Current);
@@ -222,7 +254,7 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
           TurnThis ? Turned(T, S) : std::vector<unsigned char>();
       const unsigned char* Data = TurnThis ? Flipped.data() : S.Bytes.data();
       Compressed(Cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face) : GLenum(GL_TEXTURE_2D),
-                 Level, T.GLInternalFormat, S.Width, S.Height, 0, GLsizei(S.Bytes.size()), Data);
+                 Level, Internal, S.Width, S.Height, 0, GLsizei(S.Bytes.size()), Data);
     }
   const GLenum Error = Errors.TakeOwnErrors();
   glBindTexture(Target, static_cast<GLuint>(Previous));
@@ -237,57 +269,7 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
                                T.Format == StoredFormat::Bc6hSigned
                            ? 3
                            : 4;
-  return Made(Result, Name, Target, T.Width, T.Height, Channels, T.GLInternalFormat);
-}
-
-TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Options) {
-  TextureResult Result;
-  Result.SourceWidth = Picture.Width;
-  Result.SourceHeight = Picture.Height;
-  const Context Current = ProbeContext();
-  if (Current.Kind == Profile::None)
-    return Failed(Result, Status::GLFailed, "LoadTexture: no OpenGL context is current");
-  const bool Floats = Current.AtLeast(30, 30) || Current.Has("GL_ARB_texture_float");
-  const bool Linear32 = Current.Desktop() || Current.Has("GL_OES_texture_float_linear");
-  if (!Floats || (Options.Float32 && !Linear32))
-    return Failed(Result, Status::Unsupported, "LoadTexture: the context has no float textures");
-  if (Options.Srgb || Options.MaxSize > 0 || Options.PowerOfTwo)
-    return Failed(Result, Status::Unsupported,
-                  "LoadTexture: sRGB, MaxSize and PowerOfTwo are not taken for float pictures");
-  const int C = Picture.Channels;
-  static const GLint Half[] = {0, 0x822D, 0x822F, 0x881B, 0x881A};
-  static const GLint Single[] = {0, 0x822E, 0x8230, 0x8815, 0x8814};
-  static const GLenum Formats[] = {0, 0x1903, 0x8227, GL_RGB, GL_RGBA};
-  const GLint Internal = Options.Float32 ? Single[C] : Half[C];
-  // The rows as the texture wants them: bottom row at t = 0 unless FlipVertically.
-  const bool Reverse = Picture.BottomRowFirst == Options.FlipVertically;
-  const size_t Row = size_t(Picture.Width) * size_t(C) * 4;
-  std::vector<unsigned char> Rows;
-  const unsigned char* Data = Picture.Pixels.data();
-  if (Reverse) {
-    Rows.resize(Picture.Pixels.size());
-    for (int Y = 0; Y < Picture.Height; ++Y)
-      std::memcpy(Rows.data() + size_t(Picture.Height - 1 - Y) * Row,
-                  Picture.Pixels.data() + size_t(Y) * Row, Row);
-    Data = Rows.data();
-  }
-  PixelStoreGuard PixelStore(Current);
-  ErrorScope Errors(Current);
-  GLint Previous = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Previous);
-  const bool Mipmaps = Options.Mipmaps && Current.GenerateMipmap;
-  const GLuint Name =
-      NewTexture(Current, GL_TEXTURE_2D, Options, Mipmaps, Options.WrapS, Options.WrapT);
-  glTexImage2D(GL_TEXTURE_2D, 0, Internal, Picture.Width, Picture.Height, 0, Formats[C], GL_FLOAT,
-               Data);
-  if (Mipmaps) Current.GenerateMipmap(GL_TEXTURE_2D);
-  const GLenum Error = Errors.TakeOwnErrors();
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
-  if (Error != GL_NO_ERROR) {
-    glDeleteTextures(1, &Name);
-    return Failed(Result, Status::GLFailed, "LoadTexture: OpenGL refused the float texture");
-  }
-  return Made(Result, Name, GL_TEXTURE_2D, Picture.Width, Picture.Height, C, unsigned(Internal));
+  return Made(Result, Name, Target, T.Width, T.Height, Channels, Internal);
 }
 
 }  // namespace OpenGLutils::Gl

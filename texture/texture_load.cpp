@@ -64,12 +64,18 @@ TextureResult Failed(Status Error, const std::string& Message) {
 
 // One source, read once: a DDS or KTX file's blocks go to GL as stored where they can
 // (StoredUpload.h); everything else, and those where they cannot, through the decode of the
-// same source from its first byte.
+// same source from its first byte. A DDS or KTX file's format says whether its colour is sRGB:
+// its texels go up so, decoded or not, as the options take it.
 TextureResult Load(Core::ByteSource& Source, const std::string& Where,
-                   const TextureOptions& Options) {
+                   const TextureOptions& Asked) {
   StoredTextureResult Stored = Detail::ReadStoredTexture(Source, Where);
-  if (Stored && Gl::CanUploadStored(Stored.Texture, Options))
-    return Gl::UploadStored(Stored.Texture, Options);
+  const TextureOptions Options = Stored ? Gl::ColourFor(Stored.Texture, Asked) : Asked;
+  // A cube map's faces go with their first rows at t = 0 here whatever FlipVertically says, which
+  // orients the 2D picture a decode gives.
+  TextureOptions AsStored = Options;
+  if (Stored && Stored.Texture.Faces == 6) AsStored.FlipVertically = false;
+  if (Stored && Gl::CanUploadStored(Stored.Texture, AsStored))
+    return Gl::UploadStored(Stored.Texture, AsStored);
   Stored = StoredTextureResult();  // its levels are not held beside the decode's
   if (!Source.Seek(0)) return Failed(Status::ReadFailed, Where + ": the file could not be read");
   TextureResult Result;

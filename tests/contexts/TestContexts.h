@@ -1,6 +1,7 @@
 // TestContexts.h - real Mesa contexts of each kind for the upload tests (SDL's offscreen driver
 // where no display is set), chosen by name, and the read-back of a texture's levels in any of
-// them: glGetTexImage on desktop GL, a framebuffer and glReadPixels on GLES.
+// them: glGetTexImage on desktop GL, a framebuffer and glReadPixels on GLES (float textures
+// drawn into one).
 //
 //   TestContext Core("core-3.3");                 // ENVMAP_TEST_CONTEXT names one per process
 //   ASSERT_TRUE(Core.Ok()) << Core.Error();
@@ -57,6 +58,17 @@ std::string ContextUnderTest();
 // colour-renderable). Width and Height get the level's size.
 std::vector<uint8_t> ReadLevel(const TestContext& Current, GLuint Texture, int Level, int Channels,
                                int Width0, int Height0, int& Width, int& Height);
+
+// Whether the current context lists the extension (one by one from GL 3.0 and GLES 3.0).
+bool ContextHas(const TestContext& Current, const char* Name);
+
+// Level Level of a float texture as a shader samples it: 4 floats a texel (R, G, B, A after the
+// texture's swizzle; luminance as L, L, L, A), rows packed, row 0 at t = 0. Desktop GL reads it
+// with glGetTexImage, GLES 3 draws it with texelFetch into a GL_RGBA32F framebuffer (GLES 3.2,
+// EXT_color_buffer_float), level sizes following from Width0 x Height0 there. Empty where it
+// cannot be read (GLES 2.0, a GLES 3 context without float framebuffers).
+std::vector<float> ReadFloatLevel(const TestContext& Current, GLuint Texture, int Level, int Width0,
+                                  int Height0, int& Width, int& Height);
 
 // How many levels Texture has, from level 0 until one is missing; -1 when GLES before 3.1
 // cannot tell (a format it cannot render to, such as luminance or GL_SRGB8).

@@ -8,15 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "OpenGLutils.h"
 #include "EncodePng.h"
+#include "FormatFiles.h"
+#include "OpenGLutils.h"
 #include "OpenGLutils/Texture.h"
 #include "TestContexts.h"
 #include "TestImages.h"
@@ -579,6 +580,206 @@ TEST_F(ContextsTest, OneChannelOfAColourImageIsGreyInAnSrgbTexture) {
     EXPECT_EQ(Level0[I], Level0[I + 2]) << "texel " << I / 4;
   }
   glDeleteTextures(1, &R.Texture);
+}
+
+// A PFM file of Width x Height grey ("Pf") or RGB ("PF") floats, Value(X, Y, K) with Y from the
+// top; stored bottom row first and little-endian, as the format has it.
+std::vector<uint8_t> Pfm(int Width, int Height, int Channels, float (*Value)(int, int, int)) {
+  const std::string Header = std::string(Channels == 1 ? "Pf\n" : "PF\n") + std::to_string(Width) +
+                             " " + std::to_string(Height) + "\n-1.0\n";
+  std::vector<uint8_t> File(Header.begin(), Header.end());
+  for (int Y = Height - 1; Y >= 0; --Y)
+    for (int X = 0; X < Width; ++X)
+      for (int K = 0; K < Channels; ++K) {
+        const float V = Value(X, Y, K);
+        uint8_t Bytes[4];
+        std::memcpy(Bytes, &V, 4);
+        File.insert(File.end(), Bytes, Bytes + 4);
+      }
+  return File;
+}
+
+// A Radiance file whose texels reach well above 1 (exponents 128 to 133: up to 32).
+std::vector<uint8_t> Radiance(int Width, int Height) {
+  std::vector<uint8_t> Rgbe;
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      Rgbe.insert(Rgbe.end(),
+                  {uint8_t(40 + 13 * X), uint8_t(200 - 9 * Y),
+                   uint8_t(Noise(size_t(X + 31 * Y)) | 128), uint8_t(128 + (X + 2 * Y) % 6)});
+  return EncodeRgbe(Width, Height, Rgbe, Width >= 8 ? RgbeScanlines::Adaptive : RgbeScanlines::Flat,
+                    true);  // run-length lines from 8 texels
+}
+
+// The picture's texels as a shader samples them from the texture: grey as R = G = B, alpha 1
+// where there is none.
+std::vector<float> AsSampled(const Image& P) {
+  std::vector<float> Rgba;
+  const float* V = reinterpret_cast<const float*>(P.Pixels.data());
+  for (size_t I = 0; I < size_t(P.Width) * P.Height; ++I, V += P.Channels) {
+    if (P.Channels <= 2) Rgba.insert(Rgba.end(), {V[0], V[0], V[0], P.Channels == 2 ? V[1] : 1});
+    else Rgba.insert(Rgba.end(), {V[0], V[1], V[2], P.Channels == 4 ? V[3] : 1});
+  }
+  return Rgba;
+}
+
+// Rgba (Width x Height texels of 4 floats) scaled to OutWidth x OutHeight with gluScaleImage's
+// windows: each output texel the area mean of the source over [i c, (i + 1) c) where the side
+// shrinks by c, over the one-texel window round its centre where it grows (wrapping at the
+// edges), the overlaps measured cell by cell.
+std::vector<float> AreaScaled(const std::vector<float>& Rgba, int Width, int Height, int OutWidth,
+                              int OutHeight) {
+  auto Window = [](int I, int In, int Out, double& Low, double& High) {
+    const double Ratio = double(In) / Out;
+    Low = In > Out ? I * Ratio : Ratio * (I + 0.5) - 0.5;
+    High = In > Out ? (I + 1) * Ratio : Ratio * (I + 0.5) + 0.5;
+  };
+  std::vector<float> Out(size_t(OutWidth) * OutHeight * 4);
+  for (int I = 0; I < OutHeight; ++I)
+    for (int J = 0; J < OutWidth; ++J) {
+      double Y0, Y1, X0, X1, Sum[4] = {0, 0, 0, 0}, Area = 0;
+      Window(I, Height, OutHeight, Y0, Y1);
+      Window(J, Width, OutWidth, X0, X1);
+      for (int Cy = int(std::floor(Y0)); Cy < Y1; ++Cy)
+        for (int Cx = int(std::floor(X0)); Cx < X1; ++Cx) {
+          const double Part = (std::min(Y1, Cy + 1.0) - std::max(Y0, double(Cy))) *
+                              (std::min(X1, Cx + 1.0) - std::max(X0, double(Cx)));
+          const size_t At =
+              (size_t((Cy + Height) % Height) * Width + size_t((Cx + Width) % Width)) * 4;
+          for (int K = 0; K < 4; ++K) Sum[K] += Rgba[At + K] * Part;
+          Area += Part;
+        }
+      for (int K = 0; K < 4; ++K) Out[(size_t(I) * OutWidth + J) * 4 + K] = float(Sum[K] / Area);
+    }
+  return Out;
+}
+
+// The next level of Rgba: each texel the mean of the 2 x 2 above it (a side of 1 kept).
+std::vector<float> Halved(const std::vector<float>& Rgba, int Width, int Height) {
+  const int W = std::max(1, Width / 2), H = std::max(1, Height / 2);
+  std::vector<float> Out(size_t(W) * H * 4);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X)
+      for (int K = 0; K < 4; ++K) {
+        const int X0 = Width > 1 ? 2 * X : X, Y0 = Height > 1 ? 2 * Y : Y;
+        const int X1 = Width > 1 ? X0 + 1 : X0, Y1 = Height > 1 ? Y0 + 1 : Y0;
+        auto At = [&](int AX, int AY) { return Rgba[(size_t(AY) * Width + AX) * 4 + K]; };
+        Out[(size_t(Y) * W + X) * 4 + K] = (At(X0, Y0) + At(X1, Y0) + At(X0, Y1) + At(X1, Y1)) / 4;
+      }
+  return Out;
+}
+
+float GreyPfm(int X, int Y, int) { return 0.125f + 0.75f * float(X) + 2.5f * float(Y); }
+
+// Float pictures (Radiance, PFM) in every context that has float textures: every level, built
+// by GL where it can render to the format and by the module where it cannot (GLES 3's RGB16F
+// and RGB32F), grey shown as grey (luminance where the context has no red-green textures with a
+// swizzle), sides within MaxSize kept and others scaled as 8-bit pictures are, with the float
+// values as they are (above 1 among them); Unsupported where the context has no float textures.
+TEST_F(ContextsTest, FloatPicturesGetEveryLevelTheirSizeAndFormat) {
+  const bool Floats = !EsBefore3();
+  const bool Desktop = Tested->Kind() != ContextKind::Es;
+  const bool RedGreenSwizzled =
+      !Desktop || Tested->Version() >= 33 ||
+      ((Tested->Version() >= 30 || ContextHas(*Tested, "GL_ARB_texture_rg")) &&
+       (ContextHas(*Tested, "GL_ARB_texture_swizzle") ||
+        ContextHas(*Tested, "GL_EXT_texture_swizzle")));
+  const bool Luminance = Tested->Kind() == ContextKind::Compatibility && !RedGreenSwizzled;
+  auto Internal = [&](int Channels, bool Single) -> unsigned {
+    static const unsigned Half[] = {0, 0x822D, 0x822F, 0x881B, 0x881A};
+    static const unsigned Full[] = {0, 0x822E, 0x8230, 0x8815, 0x8814};
+    static const unsigned HalfLuminance[] = {0, 0x881E, 0x881F};
+    static const unsigned FullLuminance[] = {0, 0x8818, 0x8819};
+    if (Channels <= 2 && Luminance) return (Single ? FullLuminance : HalfLuminance)[Channels];
+    return (Single ? Full : Half)[Channels];
+  };
+  TextureOptions Single, Rgba, GreyAlpha, Within, Beyond, PowerOfTwo, FlatTopFirst;
+  Single.Float32 = true;
+  Rgba.Channels = 4;
+  GreyAlpha.Channels = 2;
+  Within.MaxSize = 4096;
+  Beyond.MaxSize = 16;
+  PowerOfTwo.PowerOfTwo = true;
+  FlatTopFirst.Mipmaps = false;
+  FlatTopFirst.FlipVertically = true;
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> File;
+    TextureOptions Options;
+    int Channels, Width, Height;  // the texture's
+  } Cases[] = {
+      {"radiance, half floats", Radiance(16, 8), {}, 3, 16, 8},
+      {"radiance, single floats", Radiance(16, 8), Single, 3, 16, 8},
+      {"radiance as RGBA", Radiance(16, 8), Rgba, 4, 16, 8},
+      {"radiance as grey and alpha", Radiance(16, 8), GreyAlpha, 2, 16, 8},
+      {"grey PFM", Pfm(16, 8, 1, GreyPfm), {}, 1, 16, 8},
+      {"grey PFM, single floats", Pfm(16, 8, 1, GreyPfm), Single, 1, 16, 8},
+      {"8 x 2 within MaxSize 4096", Radiance(8, 2), Within, 3, 8, 2},
+      {"40 x 10 beyond MaxSize 16", Radiance(40, 10), Beyond, 3, 16, 4},
+      {"6 x 3 to powers of two", Radiance(6, 3), PowerOfTwo, 3, 8, 4},
+      {"level 0 alone, top row first", Radiance(16, 8), FlatTopFirst, 3, 16, 8},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TextureResult R =
+        OpenGLutils::LoadTextureFromMemory(C.File.data(), C.File.size(), C.Options);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    if (!Floats) {
+      EXPECT_EQ(R.Error, Status::Unsupported);
+      EXPECT_EQ(R.Message, "LoadTexture: the context has no float textures");
+      EXPECT_EQ(R.Texture, 0u);
+      continue;
+    }
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.InternalFormat, Internal(C.Channels, C.Options.Float32));
+    EXPECT_EQ(R.Channels, C.Channels);
+    EXPECT_EQ(R.Width, C.Width);
+    EXPECT_EQ(R.Height, C.Height);
+    // What level 0 must hold: the decoded picture with its row at t = 0 first, scaled where the
+    // size changes.
+    OpenGLutils::DecodeOptions Decode;
+    Decode.Channels = C.Options.Channels;
+    Decode.FlipVertically = !C.Options.FlipVertically;
+    const OpenGLutils::ImageResult Picture =
+        OpenGLutils::DecodeImageFromMemory(C.File.data(), C.File.size(), Decode);
+    ASSERT_TRUE(Picture) << Picture.Message;
+    std::vector<float> Want = AsSampled(Picture.Picture);
+    if (R.Width != Picture.Picture.Width || R.Height != Picture.Picture.Height)
+      Want = AreaScaled(Want, Picture.Picture.Width, Picture.Picture.Height, R.Width, R.Height);
+    int Levels = 1;
+    for (int W = R.Width, H = R.Height; W > 1 || H > 1;
+         W = std::max(1, W / 2), H = std::max(1, H / 2))
+      ++Levels;
+    if (!C.Options.Mipmaps) Levels = 1;
+    const int Count = LevelCount(*Tested, R.Texture);
+    if (Count >= 0) {
+      EXPECT_EQ(Count, Levels);
+    }
+    // Every level: level 0 the picture, each below the 2 x 2 mean of the one above, within a
+    // half float's precision.
+    const float Precision = C.Options.Float32 ? 1e-6f : 1.0f / 1024;
+    for (int Level = 0, W = R.Width, H = R.Height; Level < Levels; ++Level) {
+      int GotWidth = 0, GotHeight = 0;
+      const std::vector<float> Got =
+          ReadFloatLevel(*Tested, R.Texture, Level, R.Width, R.Height, GotWidth, GotHeight);
+      ASSERT_FALSE(Got.empty()) << "level " << Level << " cannot be read";
+      ASSERT_EQ(GotWidth, W) << "level " << Level;
+      ASSERT_EQ(GotHeight, H) << "level " << Level;
+      for (size_t I = 0; I < Want.size(); ++I)
+        ASSERT_NEAR(Got[I], Want[I], 1e-6f + 2 * Precision * std::fabs(Want[I]))
+            << "level " << Level << ", texel " << I / 4 << ", channel " << I % 4;
+      Want = Halved(Got, W, H);
+      W = std::max(1, W / 2);
+      H = std::max(1, H / 2);
+    }
+    GLint MinFilter = 0;
+    glBindTexture(GL_TEXTURE_2D, R.Texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &MinFilter);
+    EXPECT_EQ(MinFilter, C.Options.Mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &R.Texture);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
 }
 
 }  // namespace

@@ -162,3 +162,131 @@ int LevelCount(const TestContext& Current, GLuint Texture) {
   }
   return Levels;
 }
+
+bool ContextHas(const TestContext& Current, const char* Name) {
+  if (Current.Version() < 30) {
+    const char* List = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const size_t Length = std::strlen(Name);
+    for (const char* At = List ? std::strstr(List, Name) : nullptr; At;
+         At = std::strstr(At + 1, Name))
+      if ((At == List || At[-1] == ' ') && (At[Length] == ' ' || At[Length] == 0)) return true;
+    return false;
+  }
+  GLint Count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &Count);
+  for (GLint I = 0; I < Count; ++I)
+    if (std::strcmp(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(I))), Name) ==
+        0)
+      return true;
+  return false;
+}
+
+namespace {
+
+GLuint Compile(GLenum Kind, const char* Source) {
+  const GLuint Shader = glCreateShader(Kind);
+  glShaderSource(Shader, 1, &Source, nullptr);
+  glCompileShader(Shader);
+  return Shader;
+}
+
+// Every texel of level Level of the float texture bound to GL_TEXTURE_2D, fetched as a shader
+// fetches it, into a Width x Height GL_RGBA32F framebuffer and read back: empty when the
+// framebuffer cannot be made.
+std::vector<float> DrawFloatLevel(int Level, int Width, int Height) {
+  static const char* const Vertex =
+      "#version 300 es\n"
+      "in vec2 Corner;\n"
+      "void main() { gl_Position = vec4(Corner, 0.0, 1.0); }\n";
+  static const char* const Fragment =
+      "#version 300 es\n"
+      "precision highp float;\n"
+      "uniform highp sampler2D Texels;\n"
+      "uniform int Level;\n"
+      "out vec4 Colour;\n"
+      "void main() { Colour = texelFetch(Texels, ivec2(gl_FragCoord.xy), Level); }\n";
+  std::vector<float> Rgba;
+  GLuint Colour = 0, Framebuffer = 0;
+  glGenRenderbuffers(1, &Colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, Colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, Width, Height);
+  glGenFramebuffers(1, &Framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Colour);
+  const GLuint Program = glCreateProgram();
+  const GLuint Shaders[2] = {Compile(GL_VERTEX_SHADER, Vertex),
+                             Compile(GL_FRAGMENT_SHADER, Fragment)};
+  for (GLuint Shader : Shaders) glAttachShader(Program, Shader);
+  glBindAttribLocation(Program, 0, "Corner");
+  glLinkProgram(Program);
+  GLint Linked = 0;
+  glGetProgramiv(Program, GL_LINK_STATUS, &Linked);
+  if (Linked && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    GLint Viewport[4];
+    glGetIntegerv(GL_VIEWPORT, Viewport);
+    glViewport(0, 0, Width, Height);
+    glUseProgram(Program);
+    glUniform1i(glGetUniformLocation(Program, "Texels"), 0);
+    glUniform1i(glGetUniformLocation(Program, "Level"), Level);
+    static const float Corners[] = {-1, -1, 3, -1, -1, 3};  // one triangle over the viewport
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Corners);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    Rgba.resize(size_t(Width) * Height * 4);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, Rgba.data());
+    glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
+  }
+  glDeleteProgram(Program);
+  for (GLuint Shader : Shaders) glDeleteShader(Shader);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &Framebuffer);
+  glDeleteRenderbuffers(1, &Colour);
+  return Rgba;
+}
+
+}  // namespace
+
+std::vector<float> ReadFloatLevel(const TestContext& Current, GLuint Texture, int Level, int Width0,
+                                  int Height0, int& Width, int& Height) {
+  Width = Height = 0;
+  glBindTexture(GL_TEXTURE_2D, Texture);
+  if (Current.Kind() == ContextKind::Es) {
+    if (Current.Version() < 30 ||
+        (Current.Version() < 32 && !ContextHas(Current, "GL_EXT_color_buffer_float")))
+      return {};
+    Width = Width0 >> Level > 0 ? Width0 >> Level : 1;
+    Height = Height0 >> Level > 0 ? Height0 >> Level : 1;
+    return DrawFloatLevel(Level, Width, Height);
+  }
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_WIDTH, &Width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_HEIGHT, &Height);
+  if (Width <= 0 || Height <= 0) return {};
+  std::vector<float> Stored(size_t(Width) * Height * 4);
+  glGetTexImage(GL_TEXTURE_2D, Level, GL_RGBA, GL_FLOAT, Stored.data());
+  // glGetTexImage gives luminance as red alone; a shader sees it in R, G and B.
+  GLint Internal = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_INTERNAL_FORMAT, &Internal);
+  if (Internal == GL_LUMINANCE16F_ARB || Internal == GL_LUMINANCE_ALPHA16F_ARB ||
+      Internal == GL_LUMINANCE32F_ARB || Internal == GL_LUMINANCE_ALPHA32F_ARB)
+    for (size_t I = 0; I < Stored.size(); I += 4) Stored[I + 1] = Stored[I + 2] = Stored[I];
+  // The swizzle a shader's lookup applies (GL 3.3, ARB_texture_swizzle): where the context has
+  // none the query fails and the texels are as stored.
+  GLint Swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  GLint Asked[4];
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, Asked);
+  if (glGetError() == GL_NO_ERROR) std::memcpy(Swizzle, Asked, sizeof Swizzle);
+  std::vector<float> Rgba(Stored.size());
+  for (size_t I = 0; I < Stored.size(); I += 4)
+    for (int K = 0; K < 4; ++K) {
+      const GLint From = Swizzle[K];
+      Rgba[I + K] = From == GL_ZERO  ? 0.0f
+                    : From == GL_ONE ? 1.0f
+                                     : Stored[I + size_t(From == GL_RED     ? 0
+                                                         : From == GL_GREEN ? 1
+                                                         : From == GL_BLUE  ? 2
+                                                                            : 3)];
+    }
+  return Rgba;
+}

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "EncodePng.h"
+#include "FormatFiles.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 
@@ -35,19 +36,44 @@ enum class Kind {
   Es
 };
 
+// CUBE_MAP_CONTEXT: "compatibility", "core" or "es", then "|VARIABLE=value" for each of Mesa's
+// overrides the context is made with.
 Kind ContextKind() {
   const char* Name = std::getenv("CUBE_MAP_CONTEXT");
-  const std::string Text = Name ? Name : "compatibility";
+  std::string Text = Name ? Name : "compatibility";
+  Text = Text.substr(0, Text.find('|'));
   return Text == "core" ? Kind::Core : Text == "es" ? Kind::Es : Kind::Compatibility;
 }
 
-// One context for the process, of the kind asked for.
+// One context for the process, of the kind asked for, with the overrides asked for (Mesa reads
+// them when the context is made), through SDL's offscreen driver where there is no display.
 bool MakeContext() {
+  const char* Name = std::getenv("CUBE_MAP_CONTEXT");
+  const std::string Text = Name ? Name : "";
+  for (size_t Bar = Text.find('|'); Bar != std::string::npos;) {
+    const size_t Next = Text.find('|', Bar + 1);
+    const std::string Setting = Text.substr(Bar + 1, Next - Bar - 1);
+    const size_t Equals = Setting.find('=');
+    if (Equals != std::string::npos)
+      setenv(Setting.substr(0, Equals).c_str(), Setting.substr(Equals + 1).c_str(), 1);
+    Bar = Next;
+  }
+  if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_GL_ResetAttributes();
+  // A version held back is asked for as it is: EGL makes no context below the version asked.
+  int Major = 0, Minor = 0;
+  if (const char* Held = std::getenv(ContextKind() == Kind::Es ? "MESA_GLES_VERSION_OVERRIDE"
+                                                               : "MESA_GL_VERSION_OVERRIDE"))
+    std::sscanf(Held, "%d.%d", &Major, &Minor);
   switch (ContextKind()) {
     case Kind::Compatibility:
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+      if (Major) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, Major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, Minor);
+      }
       break;
     case Kind::Core:
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -56,9 +82,8 @@ bool MakeContext() {
       break;
     case Kind::Es:
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION,
-                          std::getenv("MESA_GLES_VERSION_OVERRIDE") ? 2 : 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, Major ? Major : 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, Major ? Minor : 0);
       break;
   }
   SDL_Window* Window =
@@ -196,12 +221,15 @@ std::vector<uint8_t> ReadFace(GLuint Texture, int F, int Level, int Side) {
   return Rgba;
 }
 
-// What face Picture (rows top first) should read back as: its top row at t = 0.
+// What face Picture (rows top first) should read back as: its top row at t = 0, grey as
+// R = G = B, alpha 255 where it has none.
 std::vector<uint8_t> Expected(const Image& Picture) {
   std::vector<uint8_t> Rgba;
   for (size_t I = 0; I < size_t(Picture.Width) * Picture.Height; ++I) {
     const uint8_t* P = &Picture.Pixels[I * size_t(Picture.Channels)];
-    Rgba.insert(Rgba.end(), {P[0], P[1], P[2], Picture.Channels == 4 ? P[3] : uint8_t(255)});
+    if (Picture.Channels <= 2)
+      Rgba.insert(Rgba.end(), {P[0], P[0], P[0], Picture.Channels == 2 ? P[1] : uint8_t(255)});
+    else Rgba.insert(Rgba.end(), {P[0], P[1], P[2], Picture.Channels == 4 ? P[3] : uint8_t(255)});
   }
   return Rgba;
 }
@@ -262,6 +290,31 @@ TEST_F(CubeMapTest, SixPicturesBecomeTheSixFacesInGlOrientation) {
     const TextureResult Result = OpenGLutils::LoadCubeMap(Pictures);
     ExpectFaces(Result, Pictures);
     EXPECT_EQ(Result.Channels, Channels);
+    glDeleteTextures(1, &Result.Texture);
+  }
+}
+
+// Faces of different channels: the cube has colour where any face has it and alpha where any
+// face has it, each face read back as it was given.
+TEST_F(CubeMapTest, EveryFaceKeepsItsColourAndAlpha) {
+  const struct {
+    const char* Name;
+    int Odd, OddChannels, OtherChannels, Channels;
+  } Cases[] = {
+      {"grey and alpha beside RGB", 2, 2, 3, 4},
+      {"grey beside RGBA", 0, 1, 4, 4},
+      {"grey beside RGB", 5, 1, 3, 3},
+      {"grey beside grey and alpha", 3, 1, 2, 2},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto Pictures = FacePictures(8, Case.OtherChannels);
+    Pictures[size_t(Case.Odd)] = FacePicture(Case.Odd, 8, Case.OddChannels);
+    const TextureResult Result = OpenGLutils::LoadCubeMap(Pictures);
+    ASSERT_TRUE(Result) << Result.Message;
+    EXPECT_EQ(Result.Channels, Case.Channels);
+    // Grey textures read back as their stored red and green: the faces only in colour.
+    if (Case.Channels >= 3) ExpectFaces(Result, Pictures);
     glDeleteTextures(1, &Result.Texture);
   }
 }
@@ -435,7 +488,7 @@ TEST_F(CubeMapTest, SidesThatAreNoPowerOfTwo) {
 }
 
 // A DDS file that stores six faces: its faces and levels as stored where the context has S3TC,
-// refused with a message where it has not.
+// decoded where it has not.
 TEST_F(CubeMapTest, ADdsCubeMapGoesAsStored) {
   std::vector<uint8_t> File = {'D', 'D', 'S', ' '};
   auto Le32 = [&](uint32_t V) {
@@ -462,13 +515,14 @@ TEST_F(CubeMapTest, ADdsCubeMapGoesAsStored) {
 
   const TextureResult Result = OpenGLutils::LoadCubeMap(Path);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  ASSERT_TRUE(Result) << Result.Message;
   const bool S3tc = HasExtension("GL_EXT_texture_compression_s3tc");
-  if (!S3tc) {
-    EXPECT_EQ(Result.Error, Status::Unsupported) << Result.Message;
-    EXPECT_NE(Result.Message.find("sky.dds"), std::string::npos) << Result.Message;
+  if (!S3tc) {  // decoded, each face through the six-picture route
+    EXPECT_EQ(Result.Target, GLenum(GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(Result.Channels, 4);
+    glDeleteTextures(1, &Result.Texture);
     return;
   }
-  ASSERT_TRUE(Result) << Result.Message;
   EXPECT_EQ(Result.Target, GLenum(GL_TEXTURE_CUBE_MAP));
   EXPECT_EQ(Result.Width, 8);
   if (!IsEs()) {
@@ -482,6 +536,208 @@ TEST_F(CubeMapTest, ADdsCubeMapGoesAsStored) {
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
   }
   glDeleteTextures(1, &Result.Texture);
+}
+
+// A DDS file of six Side x Side faces of one level, Stored's bytes: a legacy pixel
+// format (PixelFlags, FourCC, bit count and masks) or, with Dxgi, a DX10 header.
+struct DdsFormat {
+  uint32_t PixelFlags, FourCC, Bits, Red, Green, Blue, Alpha, Dxgi;
+};
+std::vector<uint8_t> DdsCube(int Side, const DdsFormat& Format,
+                             const std::array<std::vector<uint8_t>, 6>& Stored) {
+  std::vector<uint8_t> File = {'D', 'D', 'S', ' '};
+  auto Le32 = [&](uint32_t V) {
+    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
+  };
+  for (uint32_t V : {124u, 0x1007u, uint32_t(Side), uint32_t(Side), 0u, 0u, 1u}) Le32(V);
+  File.resize(76, 0);
+  Le32(32);
+  Le32(Format.Dxgi ? 4 : Format.PixelFlags);
+  Le32(Format.Dxgi ? 0x30315844 /* DX10 */ : Format.FourCC);
+  for (uint32_t V : {Format.Bits, Format.Red, Format.Green, Format.Blue, Format.Alpha}) Le32(V);
+  Le32(0x1008);  // complex, texture
+  Le32(0xFE00);  // a cube map, every face
+  File.resize(128, 0);
+  if (Format.Dxgi)
+    for (uint32_t V : {Format.Dxgi, 3u /* 2D */, 4u /* a cube */, 1u, 0u}) Le32(V);
+  for (const std::vector<uint8_t>& Face : Stored) File.insert(File.end(), Face.begin(), Face.end());
+  return File;
+}
+
+// Face F's picture in another layout: Order gives each stored byte's channel of the RGBA
+// picture (0 to 3).
+std::vector<uint8_t> Reordered(const Image& Picture, std::initializer_list<int> Order) {
+  std::vector<uint8_t> Out;
+  for (size_t I = 0; I < size_t(Picture.Width) * Picture.Height; ++I)
+    for (int K : Order) Out.push_back(Picture.Pixels[I * size_t(Picture.Channels) + size_t(K)]);
+  return Out;
+}
+
+// A BC1 block whose top two rows are colour C0 and bottom two C1 (565, C0 > C1: four-colour
+// blocks), and the RGB those colours decode to.
+std::vector<uint8_t> TwoColourBlock(uint16_t C0, uint16_t C1) {
+  return {uint8_t(C0), uint8_t(C0 >> 8), uint8_t(C1), uint8_t(C1 >> 8), 0x00, 0x00, 0x55, 0x55};
+}
+std::array<uint8_t, 3> Rgb565(uint16_t C) {
+  const int R = C >> 11, G = (C >> 5) & 63, B = C & 31;
+  return {uint8_t(R << 3 | R >> 2), uint8_t(G << 2 | G >> 4), uint8_t(B << 3 | B >> 2)};
+}
+
+// A BC7 block of one colour (mode 6: both endpoints V >> 1 on the colour channels and 0x7F on
+// alpha, p-bits 1, every index 0): V | 1 on R, G and B, alpha 255.
+std::vector<uint8_t> SolidBc7(uint8_t V) {
+  std::vector<uint8_t> Block(16, 0);
+  int Bit = 0;
+  auto Put = [&](unsigned Value, int Count) {
+    for (int I = 0; I < Count; ++I, ++Bit)
+      if (Value >> I & 1) Block[size_t(Bit / 8)] |= uint8_t(1 << (Bit % 8));
+  };
+  Put(1u << 6, 7);
+  for (int C = 0; C < 3; ++C) Put(V >> 1, 7), Put(V >> 1, 7);
+  Put(0x7F, 7), Put(0x7F, 7);
+  Put(1, 1), Put(1, 1);  // p-bits: the low bit of every endpoint
+  return Block;
+}
+
+// A stored cube map that is not a compressed format the context takes as it is, or with
+// options that need its texels: every face through the six-picture route, its texels as
+// stored (uncompressed layouts GL reads) or decoded, the file's sRGB format honoured unless
+// the options say otherwise.
+TEST_F(CubeMapTest, StoredCubeMapsWhoseTexelsCannotGoAsStored) {
+  const bool Srgb = IsEs() ? GlVersion() >= 30 || HasExtension("GL_EXT_sRGB")
+                           : GlVersion() >= 21 || HasExtension("GL_EXT_texture_sRGB");
+  // The files hold one level: as stored only where GL_TEXTURE_MAX_LEVEL ends the chain there
+  // (GL 1.2, GLES 3.0); elsewhere the mipmaps asked for are built from the decode.
+  const bool OneLevel = IsEs() ? GlVersion() >= 30 : GlVersion() >= 12;
+  const bool S3tc = OneLevel && HasExtension("GL_EXT_texture_compression_s3tc");
+  const bool S3tcSrgb = S3tc && (HasExtension("GL_EXT_texture_sRGB") ||
+                                 HasExtension("GL_EXT_texture_compression_s3tc_srgb"));
+  const bool Bptc = OneLevel && ((!IsEs() && GlVersion() >= 42) ||
+                                 HasExtension("GL_ARB_texture_compression_bptc") ||
+                                 HasExtension("GL_EXT_texture_compression_bptc"));
+  const bool Sized = !IsEs() || GlVersion() >= 30;
+  const unsigned Rgb8 = Sized ? GL_RGB8 : GL_RGB, Rgba8 = Sized ? GL_RGBA8 : GL_RGBA;
+  const unsigned SrgbAlpha8 = Sized ? GL_SRGB8_ALPHA8 : GL_SRGB_ALPHA_EXT;
+
+  const auto Rgba = FacePictures(8, 4), Rgb = FacePictures(8, 3), Small = FacePictures(2, 3);
+  std::array<std::vector<uint8_t>, 6> RgbaBytes, BgrBytes, RedBytes, SmallBytes, Bc1, Bc7;
+  std::array<Image, 6> Red = Rgba, Blocks, BlocksHalved, BlocksTurned, Solid;
+  const uint16_t Colours[6][2] = {{0xF800, 0x001F}, {0xFFE0, 0x07E0}, {0xF81F, 0x0010},
+                                  {0xFFFF, 0x8410}, {0x07FF, 0x0000}, {0xFC00, 0x03E0}};
+  for (size_t F = 0; F < 6; ++F) {
+    RgbaBytes[F] = Rgba[F].Pixels;
+    BgrBytes[F] = Reordered(Rgb[F], {2, 1, 0});
+    RedBytes[F] = Reordered(Rgba[F], {0});
+    for (size_t I = 0; I < Red[F].Pixels.size(); I += 4)
+      Red[F].Pixels[I + 1] = Red[F].Pixels[I + 2] = 0, Red[F].Pixels[I + 3] = 255;
+    SmallBytes[F] = Small[F].Pixels;
+    // 8 x 8 faces of four BC1 blocks, each block's two upper rows one colour, its lower two
+    // another; and the faces they decode to, halved (each 2 x 2 of one colour) and turned over.
+    const std::vector<uint8_t> Block = TwoColourBlock(Colours[F][0], Colours[F][1]);
+    for (int B = 0; B < 4; ++B) Bc1[F].insert(Bc1[F].end(), Block.begin(), Block.end());
+    for (Image* Face : {&Blocks[F], &BlocksHalved[F], &BlocksTurned[F]}) {
+      const int Side = Face == &BlocksHalved[F] ? 4 : 8;
+      Face->Width = Face->Height = Side;
+      Face->Channels = 3;
+      for (int Y = 0; Y < Side; ++Y)
+        for (int X = 0; X < Side; ++X) {
+          const int Row = Face == &BlocksTurned[F] ? Side - 1 - Y : Y;
+          const int Which = Side == 4 ? Row % 2 : Row % 4 / 2;
+          const std::array<uint8_t, 3> C = Rgb565(Colours[F][Which]);
+          Face->Pixels.insert(Face->Pixels.end(), C.begin(), C.end());
+        }
+    }
+    const uint8_t Grey = uint8_t(40 + 30 * F);
+    for (int B = 0; B < 4; ++B) {
+      const std::vector<uint8_t> One = SolidBc7(Grey);
+      Bc7[F].insert(Bc7[F].end(), One.begin(), One.end());
+    }
+    Solid[F].Width = Solid[F].Height = 8;
+    Solid[F].Channels = 4;
+    for (int I = 0; I < 64; ++I)
+      Solid[F].Pixels.insert(Solid[F].Pixels.end(),
+                             {uint8_t(Grey | 1), uint8_t(Grey | 1), uint8_t(Grey | 1), 255});
+  }
+  KtxRequest Ktx;  // RGB8 rows of 6 bytes, padded to 8 in the file
+  Ktx.GLFormat = Ktx.GLBaseInternalFormat = GL_RGB;
+  Ktx.GLInternalFormat = GL_RGB8;
+  Ktx.BytesPerTexel = 3;
+  Ktx.Levels = {TextureLevel{2, 2, {SmallBytes.begin(), SmallBytes.end()}}};
+  Ktx2Request SrgbKtx2;  // VK_FORMAT_R8G8B8A8_SRGB
+  SrgbKtx2.VkFormat = 43;
+  SrgbKtx2.Levels = {TextureLevel{8, 8, {RgbaBytes.begin(), RgbaBytes.end()}}};
+  Ktx2Request RedKtx2 = SrgbKtx2;  // VK_FORMAT_R8_UNORM
+  RedKtx2.VkFormat = 9;
+  RedKtx2.Levels = {TextureLevel{8, 8, {RedBytes.begin(), RedBytes.end()}}};
+  Ktx2Request SrgbBc7;  // VK_FORMAT_BC7_SRGB_BLOCK
+  SrgbBc7.VkFormat = 146;
+  SrgbBc7.Levels = {TextureLevel{8, 8, {Bc7.begin(), Bc7.end()}}};
+  const DdsFormat DdsRgba8 = {0x41, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u, 0};
+  const DdsFormat DdsBgr8 = {0x40, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0, 0};
+  const DdsFormat Dxt1 = {0x4, 0x31545844 /* DXT1 */, 0, 0, 0, 0, 0, 0};
+  const DdsFormat SrgbBc1 = {0, 0, 0, 0, 0, 0, 0, 72 /* BC1_UNORM_SRGB */};
+
+  TextureOptions Linear, AsSrgb, ThreeChannels, Limited, Flipped;
+  Linear.Stored = OpenGLutils::StoredColour::Linear;
+  AsSrgb.Stored = OpenGLutils::StoredColour::Srgb;
+  ThreeChannels.Channels = 3;
+  Limited.MaxSize = 4;
+  Flipped.FlipVertically = true;
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> File;
+    TextureOptions Options;
+    unsigned Internal;
+    const std::array<Image, 6>& Faces;
+  } Cases[] = {
+      {"DDS RGBA8", DdsCube(8, DdsRgba8, RgbaBytes), {}, Rgba8, Rgba},
+      {"DDS RGBA8 taken as sRGB", DdsCube(8, DdsRgba8, RgbaBytes), AsSrgb, Srgb ? SrgbAlpha8 : 0u,
+       Rgba},
+      {"DDS BGR8", DdsCube(8, DdsBgr8, BgrBytes), {}, Rgb8, Rgb},
+      {"KTX RGB8, rows padded", EncodeKtx(Ktx), {}, Rgb8, Small},
+      {"KTX2 R8G8B8A8_SRGB", EncodeKtx2(SrgbKtx2), {}, Srgb ? SrgbAlpha8 : Rgba8, Rgba},
+      {"KTX2 R8G8B8A8_SRGB taken as linear", EncodeKtx2(SrgbKtx2), Linear, Rgba8, Rgba},
+      {"KTX2 R8, decoded", EncodeKtx2(RedKtx2), {}, Rgba8, Red},
+      {"DDS DXT1 as RGB", DdsCube(8, Dxt1, Bc1), ThreeChannels, Rgb8, Blocks},
+      {"DDS DXT1 beyond MaxSize", DdsCube(8, Dxt1, Bc1), Limited, Rgba8, BlocksHalved},
+      {"DDS DXT1 bottom row first", DdsCube(8, Dxt1, Bc1), Flipped,
+       S3tc ? 0x83F1u /* turned blocks */ : Rgba8, BlocksTurned},
+      {"DDS BC1_UNORM_SRGB",
+       DdsCube(8, SrgbBc1, Bc1),
+       {},
+       Srgb ? (S3tcSrgb ? 0x8C4Du : SrgbAlpha8) : (S3tc ? 0x83F1u : Rgba8),
+       Blocks},
+      {"KTX2 BC7_SRGB",
+       EncodeKtx2(SrgbBc7),
+       {},
+       Srgb ? (Bptc ? 0x8E8Du : SrgbAlpha8) : (Bptc ? 0x8E8Cu : Rgba8),
+       Solid},
+      {"KTX2 BC7_SRGB taken as linear", EncodeKtx2(SrgbBc7), Linear, Bptc ? 0x8E8Cu : Rgba8, Solid},
+  };
+  TempFolder Temp;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Path = Temp.Dir + "/cube";
+    FILE* Out = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(Out, nullptr);
+    std::fwrite(Case.File.data(), 1, Case.File.size(), Out);
+    std::fclose(Out);
+    const TextureResult Result = OpenGLutils::LoadCubeMap(Path, Case.Options);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    if (Case.Internal == 0) {  // sRGB asked for where the context has none
+      EXPECT_EQ(Result.Error, Status::Unsupported) << Result.Message;
+      continue;
+    }
+    ASSERT_TRUE(Result) << Result.Message;
+    EXPECT_EQ(Result.Target, GLenum(GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(Result.InternalFormat, Case.Internal);
+    EXPECT_EQ(Result.Width, Case.Faces[0].Width);
+    // GLES reads back only what it can render to: no blocks, no sRGB.
+    const bool Readable =
+        !IsEs() || Result.InternalFormat == Rgb8 || Result.InternalFormat == Rgba8;
+    if (Readable) ExpectFaces(Result, Case.Faces);
+    glDeleteTextures(1, &Result.Texture);
+  }
 }
 
 // sRGB faces where the context has sRGB textures (on GLES 3 the module builds their levels, as

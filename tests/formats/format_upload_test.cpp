@@ -212,6 +212,108 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A DX10 DDS of one Width x Height level of DXGI format Dxgi holding Level's bytes.
+Bytes Dx10Dds(int Width, int Height, uint32_t Dxgi, const Bytes& Level) {
+  Bytes File = {'D', 'D', 'S', ' '};
+  auto Le32 = [&](uint32_t V) {
+    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
+  };
+  for (uint32_t V : {124u, 0x1007u, uint32_t(Height), uint32_t(Width), 0u, 0u, 1u}) Le32(V);
+  File.resize(76, 0);
+  Le32(32);
+  Le32(4);
+  File.insert(File.end(), {'D', 'X', '1', '0'});
+  File.resize(108, 0);
+  Le32(0x1000);
+  File.resize(128, 0);
+  for (uint32_t V : {Dxgi, 3u, 0u, 1u, 0u}) Le32(V);
+  File.insert(File.end(), Level.begin(), Level.end());
+  return File;
+}
+
+// A DDS or KTX file's format says whether its colour is sRGB: by default the texture is what
+// the file says (uncompressed texels through the decode, blocks as stored in their sRGB form),
+// StoredColour takes them as linear or as sRGB whatever they say, Srgb makes every picture sRGB;
+// a picture of another format (PNG) has no such format and stays linear. The texels themselves
+// are the file's either way.
+TEST_F(FormatUpload, StoredColourIsTheFilesUnlessAsked) {
+  ASSERT_TRUE(HaveContext);
+  const Pixels8 P = TestPicture(8, 8, 4);
+  Ktx2Request SrgbRgba;
+  SrgbRgba.VkFormat = 43;  // VK_FORMAT_R8G8B8A8_SRGB
+  SrgbRgba.Levels = {TextureLevel{8, 8, {P.Samples}}};
+  Ktx2Request LinearRgba = SrgbRgba;
+  LinearRgba.VkFormat = 37;  // VK_FORMAT_R8G8B8A8_UNORM
+  Ktx2Request SrgbBc7;
+  SrgbBc7.VkFormat = 146;  // VK_FORMAT_BC7_SRGB_BLOCK
+  std::mt19937 Random(11);
+  Bytes Bc7Blocks(4 * 16), Bc1Blocks(4 * 8);
+  for (unsigned char& B : Bc7Blocks) B = static_cast<unsigned char>(Random());
+  for (unsigned char& B : Bc1Blocks) B = static_cast<unsigned char>(Random());
+  SrgbBc7.Levels = {TextureLevel{8, 8, {Bc7Blocks}}};
+  const Bytes Png = EncodePng(8, 8, 4, P.Samples);
+  TextureOptions Plain, Linear, AsSrgb, Srgb, TopFirst, TopFirstLinear;
+  Plain.Mipmaps = Linear.Mipmaps = AsSrgb.Mipmaps = Srgb.Mipmaps = false;
+  Linear.Stored = OpenGLutils::StoredColour::Linear;
+  AsSrgb.Stored = OpenGLutils::StoredColour::Srgb;
+  Srgb.Srgb = true;
+  TopFirst.FlipVertically = TopFirstLinear.FlipVertically = true;
+  TopFirst.Mipmaps = TopFirstLinear.Mipmaps = false;
+  TopFirstLinear.Stored = OpenGLutils::StoredColour::Linear;
+  const struct {
+    const char* Name;
+    Bytes File;
+    TextureOptions Options;
+    unsigned Internal;
+  } Cases[] = {
+      {"KTX2 R8G8B8A8_SRGB", EncodeKtx2(SrgbRgba), Plain, 0x8C43},  // GL_SRGB8_ALPHA8
+      {"KTX2 R8G8B8A8_SRGB taken as linear", EncodeKtx2(SrgbRgba), Linear, 0x8058},  // GL_RGBA8
+      {"KTX2 R8G8B8A8_SRGB with Srgb", EncodeKtx2(SrgbRgba), Srgb, 0x8C43},
+      {"KTX2 R8G8B8A8_UNORM", EncodeKtx2(LinearRgba), Plain, 0x8058},
+      {"KTX2 R8G8B8A8_UNORM taken as sRGB", EncodeKtx2(LinearRgba), AsSrgb, 0x8C43},
+      {"DDS R8G8B8A8_UNORM_SRGB", Dx10Dds(8, 8, 29, P.Samples), Plain, 0x8C43},
+      {"DDS R8G8B8A8_UNORM_SRGB taken as linear", Dx10Dds(8, 8, 29, P.Samples), Linear, 0x8058},
+      // BC7 blocks as stored in their sRGB or linear form; decoded where they must be turned.
+      {"KTX2 BC7_SRGB", EncodeKtx2(SrgbBc7), TopFirst, 0x8E8D},
+      {"KTX2 BC7_SRGB taken as linear", EncodeKtx2(SrgbBc7), TopFirstLinear, 0x8E8C},
+      {"KTX2 BC7_SRGB decoded", EncodeKtx2(SrgbBc7), Plain, 0x8C43},
+      {"DDS BC1_UNORM_SRGB", Dx10Dds(8, 8, 72, Bc1Blocks), TopFirst, 0x8C4D},
+      {"DDS BC1_UNORM_SRGB taken as linear", Dx10Dds(8, 8, 72, Bc1Blocks), TopFirstLinear, 0x83F1},
+      {"PNG", Png, Plain, 0x8058},
+      {"PNG, stored colours as sRGB", Png, AsSrgb, 0x8058},
+      {"PNG with Srgb", Png, Srgb, 0x8C43},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TextureResult R = LoadTextureFromMemory(C.File.data(), C.File.size(), C.Options);
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.InternalFormat, C.Internal);
+    glBindTexture(GL_TEXTURE_2D, R.Texture);
+    GLint Internal = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &Internal);
+    EXPECT_EQ(unsigned(Internal), C.Internal);
+    // The texels are the decode's (bottom row first unless FlipVertically): an encoding changes
+    // how they are read, not what is stored.
+    OpenGLutils::DecodeOptions Decode;
+    Decode.FlipVertically = !C.Options.FlipVertically;
+    Decode.Channels = 4;
+    const OpenGLutils::ImageResult Cpu =
+        OpenGLutils::DecodeImageFromMemory(C.File.data(), C.File.size(), Decode);
+    ASSERT_TRUE(Cpu) << Cpu.Message;
+    const std::vector<unsigned char> Gpu = ReadRgba(8, 8);
+    int Worst = 0;
+    for (size_t I = 0; I < Gpu.size(); ++I)
+      Worst = std::max(Worst, std::abs(int(Gpu[I]) - int(Cpu.Picture.Pixels[I])));
+    // Mesa's S3TC rounding against the CPU decode's; everything else exact (BPTC among it).
+    const bool S3tc = C.Internal == 0x8C4D || C.Internal == 0x83F1;
+    EXPECT_LE(Worst, S3tc ? 2 : 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint Name = R.Texture;
+    glDeleteTextures(1, &Name);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(FormatUpload, CubeMapFacesAsStored) {
   ASSERT_TRUE(HaveContext);
   // A DXT1 cube map of 8 x 8 faces with 4 levels, each face's blocks its own.

@@ -31,20 +31,31 @@
 //    scaled so that the longer side is the limit. Width and Height are the texture's,
 //    SourceWidth and SourceHeight the image's.
 //  - format: GL_RGB8 / GL_RGBA8 (GLES 2.0: GL_RGB / GL_RGBA), GL_SRGB8 / GL_SRGB8_ALPHA8 with
-//    Srgb; one and two channels as GL_LUMINANCE8 / GL_LUMINANCE8_ALPHA8 in compatibility
-//    contexts and GLES 2.0, as GL_R8 / GL_RG8 with a swizzle (R, R, R, 1 / R, R, R, G) in core
-//    and GLES 3 contexts, as RGB / RGBA with Srgb. InternalFormat tells which; Channels is the
-//    image's count after the Channels option.
+//    Srgb, and for a DDS or KTX file whose format is sRGB unless Stored says otherwise; one and
+//    two channels as GL_LUMINANCE8 / GL_LUMINANCE8_ALPHA8 in compatibility contexts and GLES
+//    2.0, as GL_R8 / GL_RG8 with a swizzle (R, R, R, 1 / R, R, R, G) in core and GLES 3
+//    contexts, as RGB / RGBA with sRGB. InternalFormat tells which; Channels is the image's
+//    count after the Channels option.
+//  - float pictures (LoadTexture of Radiance HDR, PFM, BC6H): GL_R16F ... GL_RGBA16F (Float32:
+//    GL_R32F ...), grey as GL_LUMINANCE16F_ARB ... in compatibility contexts without red-green
+//    textures with swizzles; sizes and levels as for the others.
 //  - levels: every one down to 1 x 1 with Mipmaps: glGenerateMipmap where the context has it,
-//    else (and for GLES 3's GL_SRGB8, which is not colour-renderable) the module's own 2 x 2
-//    box, sRGB-correct; without Mipmaps level 0 alone, a mipmap MinFilter turned into its plain
-//    form, so the texture is never incomplete (and GL_TEXTURE_MAX_LEVEL 0 from GL 1.2, GLES 3.0).
+//    else (and for the formats GLES 3 cannot render to: GL_SRGB8, GL_RGB16F, GL_RGB32F) the
+//    module's own 2 x 2 box, sRGB-correct; without Mipmaps level 0 alone, a mipmap MinFilter
+//    turned into its plain form, so the texture is never incomplete (and GL_TEXTURE_MAX_LEVEL 0
+//    from GL 1.2, GLES 3.0).
 //  - orientation: the image's bottom row at t = 0 (as the classic entry points), its top row
 //    with FlipVertically; UploadImage honours Image::BottomRowFirst.
-// Statuses: the decode's (LoadTexture), Unsupported for PixelType::Float, channels outside 1 to
-// 4 or Srgb where the context has no sRGB textures, Corrupt for an image with no pixels or
-// fewer bytes than its size needs, OutOfMemory, GLFailed when GL refuses the texture (the
-// Message names its error) or no context is current; on failure no texture is left.
+//
+//   OpenGLutils::TextureOptions Data;                 // a DDS or KTX file's texels as linear
+//   Data.Stored = OpenGLutils::StoredColour::Linear;  // values, whatever its format says
+//   OpenGLutils::TextureResult Normals = OpenGLutils::LoadTexture("normals.ktx2", Data);
+//
+// Statuses: the decode's (LoadTexture), Unsupported for PixelType::Float given to UploadImage,
+// channels outside 1 to 4, sRGB asked for where the context has no sRGB textures or of a float
+// picture, Corrupt for an image with no pixels or fewer bytes than its size needs, OutOfMemory,
+// GLFailed when GL refuses the texture (the Message names its error) or no context is current;
+// on failure no texture is left.
 #pragma once
 
 #include <array>
@@ -55,6 +66,17 @@
 
 namespace OpenGLutils {
 
+// The colour of a DDS or KTX file's 8-bit texels, whose format says whether they are sRGB-encoded
+// (R8G8B8A8_SRGB, BC7_UNORM_SRGB ...) or linear: as the file says (an sRGB texture, where the
+// context has sRGB textures), or taken as linear or as sRGB whatever it says. Pictures without
+// such a format (PNG, JPEG, ...; their colour chunks do not count) are linear unless
+// TextureOptions::Srgb, which makes every picture sRGB, these files among them.
+enum class StoredColour {
+  FromFile,
+  Linear,
+  Srgb
+};
+
 struct TextureOptions {
   bool Mipmaps = true;
   bool PowerOfTwo = false;
@@ -64,6 +86,7 @@ struct TextureOptions {
   unsigned MinFilter = 0x2703 /* GL_LINEAR_MIPMAP_LINEAR */, MagFilter = 0x2601 /* GL_LINEAR */,
            WrapS = 0x2901 /* GL_REPEAT */, WrapT = 0x2901, WrapR = 0x2901;
   bool Srgb = false;
+  StoredColour Stored = StoredColour::FromFile;
   bool FlipVertically = false;
   bool PremultiplyAlpha = false;
   int Channels = 0;
@@ -100,10 +123,11 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options = 
 // puts its bottom row there instead; an Image's BottomRowFirst is honoured). The faces must be
 // square and of one size. One picture is told by its shape: 4:3 a horizontal cross, 3:4 a
 // vertical cross, 6:1 and 1:6 a strip in GL's order; a DDS or KTX file that stores six faces
-// goes as stored (Unsupported where the context does not take its format as it is). Mipmaps,
-// sizes, channels, sRGB and premultiplication as for 2D textures; seamless filtering set on the
-// texture itself where the context has ARB_seamless_cubemap_per_texture (the global switch
-// stays the host's).
+// gives its blocks as stored where the context takes them with these options, else each face's
+// texels (as stored, or decoded) through the six-picture route. Mipmaps, sizes, channels, sRGB
+// and premultiplication as for 2D textures; a face with alpha makes the cube RGBA, a face in
+// colour makes it colour. Seamless filtering set on the texture itself where the context has
+// ARB_seamless_cubemap_per_texture (the global switch stays the host's).
 // Width and Height give the size of one face, SourceWidth and SourceHeight the source face's.
 TextureResult LoadCubeMap(const std::array<std::string, 6>& Faces,
                           const TextureOptions& Options = {});

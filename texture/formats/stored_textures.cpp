@@ -1,7 +1,8 @@
 // stored_textures.cpp - DDS, KTX 1 and KTX2 read as their files store them: format, levels and
-// faces (ReadStoredTexture), and level 0 of the first face decoded for DecodeImage. Every size
-// the header claims is checked, in 64-bit arithmetic, against the bounds and against the bytes
-// the file holds before anything is allocated.
+// faces (ReadStoredTexture), and a level of a face decoded (level 0 of the first for DecodeImage,
+// any for the uploads: StoredDecode.h). Every size the header claims is checked, in 64-bit
+// arithmetic, against the bounds and against the bytes the file holds before anything is
+// allocated.
 #include <zlib.h>
 #include <zstd.h>
 
@@ -11,6 +12,7 @@
 
 #include "Blocks.h"
 #include "Decoders.h"
+#include "StoredDecode.h"
 
 namespace OpenGLutils::Formats {
 
@@ -642,31 +644,41 @@ Layout PlainLayout(StoredFormat Format, bool& Direct) {
   }
 }
 
-Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequest& Request) {
-  StoredTexture T;
-  const char* Detail = nullptr;
-  const Status Read = ReadStored(Source, Container, Request.HeaderOnly, T, Detail);
-  if (Read != Status::Ok) return Fail(Read, Detail);
+bool IsSigned(StoredFormat Format) {
+  return Format == StoredFormat::Bc4Signed || Format == StoredFormat::Bc5Signed;
+}
+bool IsFloat(StoredFormat Format) {
+  return Format == StoredFormat::Bc6hUnsigned || Format == StoredFormat::Bc6hSigned;
+}
+
+// Surface S of T as a picture, its rows in the order Request asks for: texels of a layout the
+// upload reads as they are (with Borrow in S's own bytes, in T's row order; else taken over from
+// *Own, S itself, and turned round in place where asked), others decoded (RGBA8; float RGB for
+// BC6H) into the room Request asks for, written in that order.
+Decoded SurfacePicture(const StoredTexture& T, const StoredSurface& S, const DecodeRequest& Request,
+                       StoredSurface* Own) {
+  if (IsSigned(T.Format))
+    return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
   Decoded Out;
   Out.Error = Status::Ok;
-  Out.Format = Container;
-  Out.Width = T.Width;
-  Out.Height = T.Height;
-  Out.BottomRowFirst = T.BottomRowFirst;
-  const bool Signed = T.Format == StoredFormat::Bc4Signed || T.Format == StoredFormat::Bc5Signed;
-  const bool Float = T.Format == StoredFormat::Bc6hUnsigned || T.Format == StoredFormat::Bc6hSigned;
+  Out.Format = T.Container;
+  Out.Width = S.Width;
+  Out.Height = S.Height;
+  const bool Float = IsFloat(T.Format);
   bool Direct = false;
   Out.Order = Float ? Layout::Rgb : PlainLayout(T.Format, Direct);
   Out.Type = Float ? PixelType::Float : PixelType::UnsignedByte;
-  if (Signed) return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
-  if (Request.HeaderOnly) return Out;
-  StoredSurface& S = T.Surfaces[0];  // level 0 of the first face
-  // The rows in the order asked for: turned round in place, or written so.
+  if (Direct && !Own) {
+    Out.BottomRowFirst = T.BottomRowFirst;
+    Out.Stride = S.RowBytes;
+    Out.Pixels = S.Bytes.data();
+    return Out;
+  }
   const bool Turn = T.BottomRowFirst != Request.BottomRowFirst;
   Out.BottomRowFirst = Request.BottomRowFirst;
   if (Direct) {
     // The level's own bytes are the picture.
-    Out.ImageBytes = std::move(S.Bytes);
+    Out.ImageBytes = std::move(Own->Bytes);
     Out.Stride = S.RowBytes;
     Out.Pixels = Out.ImageBytes.data();
     if (Turn) {
@@ -676,7 +688,7 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
       } catch (const std::bad_alloc&) {
         return Fail(Status::OutOfMemory, nullptr);
       }
-      for (int Top = 0, Bottom = T.Height - 1; Top < Bottom; ++Top, --Bottom) {
+      for (int Top = 0, Bottom = Out.Height - 1; Top < Bottom; ++Top, --Bottom) {
         unsigned char* A = Out.ImageBytes.data() + size_t(Top) * Out.Stride;
         unsigned char* B = Out.ImageBytes.data() + size_t(Bottom) * Out.Stride;
         std::memcpy(Spare.data(), A, Out.Stride);
@@ -687,7 +699,7 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
     return Out;
   }
   const uint64_t PixelBytes = Float ? 12 : 4;
-  const uint64_t Bytes = BufferBytes(T.Width, T.Height, PixelBytes);
+  const uint64_t Bytes = BufferBytes(S.Width, S.Height, PixelBytes);
   if (Bytes == 0) return Fail(Status::TooLarge, "the decoded picture would pass the bound");
   unsigned char* To = nullptr;
   try {
@@ -695,13 +707,13 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
-  Out.Stride = static_cast<size_t>(uint64_t(T.Width) * PixelBytes);
-  auto RowAt = [&](int Y) { return To + size_t(Turn ? T.Height - 1 - Y : Y) * Out.Stride; };
+  Out.Stride = static_cast<size_t>(uint64_t(S.Width) * PixelBytes);
+  auto RowAt = [&](int Y) { return To + size_t(Turn ? S.Height - 1 - Y : Y) * Out.Stride; };
   if (!T.Compressed) {  // R8, RG8, BGRX8: to RGBA as GL samples them
-    for (int Y = 0; Y < T.Height; ++Y) {
+    for (int Y = 0; Y < S.Height; ++Y) {
       const unsigned char* In = S.Bytes.data() + size_t(Y) * S.RowBytes;
       unsigned char* Row = RowAt(Y);
-      for (int X = 0; X < T.Width; ++X, Row += 4) {
+      for (int X = 0; X < S.Width; ++X, Row += 4) {
         if (T.Format == StoredFormat::Bgrx8) {
           Row[0] = In[4 * X + 2], Row[1] = In[4 * X + 1], Row[2] = In[4 * X], Row[3] = 255;
         } else if (T.Format == StoredFormat::Rg8) {
@@ -712,7 +724,7 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
       }
     }
   } else {
-    const int Across = (T.Width + 3) / 4, Down = (T.Height + 3) / 4;
+    const int Across = (S.Width + 3) / 4, Down = (S.Height + 3) / 4;
     for (int By = 0; By < Down; ++By)
       for (int Bx = 0; Bx < Across; ++Bx) {
         const unsigned char* Block =
@@ -721,14 +733,35 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
         float Floats[48];
         if (Float) DecodeBc6hBlock(Block, T.Format == StoredFormat::Bc6hSigned, Floats);
         else DecodeBlock(T.Format, Block, Texels);
-        for (int Y = 0; Y < 4 && By * 4 + Y < T.Height; ++Y)
-          for (int X = 0; X < 4 && Bx * 4 + X < T.Width; ++X) {
+        for (int Y = 0; Y < 4 && By * 4 + Y < S.Height; ++Y)
+          for (int X = 0; X < 4 && Bx * 4 + X < S.Width; ++X) {
             unsigned char* Pixel = RowAt(By * 4 + Y) + size_t(Bx * 4 + X) * PixelBytes;
             if (Float) std::memcpy(Pixel, Floats + 3 * (4 * Y + X), 12);
             else std::memcpy(Pixel, Texels + 4 * (4 * Y + X), 4);
           }
       }
   }
+  return Out;
+}
+
+Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequest& Request) {
+  StoredTexture T;
+  const char* Detail = nullptr;
+  const Status Read = ReadStored(Source, Container, Request.HeaderOnly, T, Detail);
+  if (Read != Status::Ok) return Fail(Read, Detail);
+  // Level 0 of the first face, its bytes handed over where they are the picture.
+  if (!Request.HeaderOnly) return SurfacePicture(T, T.Surfaces[0], Request, &T.Surfaces[0]);
+  if (IsSigned(T.Format))
+    return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
+  Decoded Out;
+  Out.Error = Status::Ok;
+  Out.Format = Container;
+  Out.Width = T.Width;
+  Out.Height = T.Height;
+  Out.BottomRowFirst = T.BottomRowFirst;
+  bool Direct = false;
+  Out.Order = IsFloat(T.Format) ? Layout::Rgb : PlainLayout(T.Format, Direct);
+  Out.Type = IsFloat(T.Format) ? PixelType::Float : PixelType::UnsignedByte;
   return Out;
 }
 
@@ -801,3 +834,11 @@ bool IsKtx2(const unsigned char* Head, size_t Length, uint64_t) {
 }
 
 }  // namespace OpenGLutils::Formats
+
+OpenGLutils::Core::Decoded OpenGLutils::Detail::DecodeStoredSurface(const StoredTexture& Stored,
+                                                                    int Level, int Face) {
+  Core::DecodeRequest Request;
+  Request.Classic = false;
+  Request.BottomRowFirst = Stored.BottomRowFirst;
+  return Formats::SurfacePicture(Stored, Stored.Surface(Level, Face), Request, nullptr);
+}
