@@ -42,12 +42,16 @@ unsigned PlainFilter(unsigned Filter);
 std::string Hex(unsigned Value);
 
 // A new texture, bound to Target, with Options' filters (the minification filter in its plain
-// form without Mipmaps, so that the texture is never incomplete), the wraps given (WrapR where
-// the context has it, when HasWrapR) and, without Mipmaps, GL_TEXTURE_MAX_LEVEL 0 where the
-// context has it. Its name.
+// form without Mipmaps, so that the texture is never incomplete; with Mipmaps a mipmap filter
+// while the levels arrive, GL_LINEAR_MIPMAP_LINEAR where Options' is plain), the wraps given
+// (WrapR where the context has it, when HasWrapR) and, without Mipmaps, GL_TEXTURE_MAX_LEVEL 0
+// where the context has it. Its name.
 GLuint NewTexture(const Context& Current, GLenum Target, const TextureOptions& Options,
                   bool Mipmaps, unsigned WrapS, unsigned WrapT, bool HasWrapR = false,
                   unsigned WrapR = 0);
+// After the levels of a texture NewTexture made, still bound to Target: Options' own
+// minification filter where NewTexture built with another.
+void KeepMinFilter(GLenum Target, const TextureOptions& Options, bool Mipmaps);
 
 // Status::Ok, or why Picture cannot be uploaded with Options (Message then begins "Caller: ").
 Status CheckPicture(const Image& Picture, const TextureOptions& Options, const char* Caller,

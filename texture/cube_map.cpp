@@ -190,6 +190,7 @@ TextureResult UploadCubeRows(const std::array<PictureRows, 6>& Faces, const Text
   }
   if (Prepared && Built && Options.Mipmaps && !OwnLevels)
     Current.GenerateMipmap(GL_TEXTURE_CUBE_MAP);
+  Gl::KeepMinFilter(GL_TEXTURE_CUBE_MAP, Options, Options.Mipmaps);
   const GLenum Error = Errors.TakeOwnErrors();
   glBindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR || !Prepared || !Built) {

@@ -166,6 +166,7 @@ TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Optio
   } else if (GlLevels) {
     Current.GenerateMipmap(GL_TEXTURE_2D);
   }
+  KeepMinFilter(GL_TEXTURE_2D, Options, Options.Mipmaps);
   const GLenum Error = Errors.TakeOwnErrors();
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR) {

@@ -256,6 +256,7 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
       Compressed(Cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face) : GLenum(GL_TEXTURE_2D),
                  Level, Internal, S.Width, S.Height, 0, GLsizei(S.Bytes.size()), Data);
     }
+  KeepMinFilter(Target, Options, Options.Mipmaps);
   const GLenum Error = Errors.TakeOwnErrors();
   glBindTexture(Target, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR) {

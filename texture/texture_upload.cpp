@@ -71,8 +71,12 @@ GLuint NewTexture(const Context& Current, GLenum Target, const TextureOptions& O
   GLuint Name = 0;
   glGenTextures(1, &Name);
   glBindTexture(Target, Name);
-  // With mipmaps, a mipmap filter while the levels arrive: the GL then allocates the chain once.
-  const unsigned MinFilter = Mipmaps ? Options.MinFilter : PlainFilter(Options.MinFilter);
+  // With mipmaps, a mipmap filter while the levels arrive, whatever the texture keeps: with a
+  // plain one Mesa allocates level 0 alone, then the whole chain again beside it at level 1.
+  const unsigned MinFilter = !Mipmaps ? PlainFilter(Options.MinFilter)
+                             : PlainFilter(Options.MinFilter) == Options.MinFilter
+                                 ? GL_LINEAR_MIPMAP_LINEAR
+                                 : Options.MinFilter;
   glTexParameteri(Target, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
   glTexParameteri(Target, GL_TEXTURE_MAG_FILTER, GLint(Options.MagFilter));
   glTexParameteri(Target, GL_TEXTURE_WRAP_S, GLint(WrapS));
@@ -81,6 +85,11 @@ GLuint NewTexture(const Context& Current, GLenum Target, const TextureOptions& O
   // Without mipmaps the texture has level 0 alone, whatever filter the host sets later.
   if (!Mipmaps && Current.AtLeast(12, 30)) glTexParameteri(Target, GL_TEXTURE_MAX_LEVEL, 0);
   return Name;
+}
+
+void KeepMinFilter(GLenum Target, const TextureOptions& Options, bool Mipmaps) {
+  if (Mipmaps && PlainFilter(Options.MinFilter) == Options.MinFilter)
+    glTexParameteri(Target, GL_TEXTURE_MIN_FILTER, GLint(Options.MinFilter));
 }
 
 TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
@@ -512,6 +521,7 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   const bool Built =
       Gl::UploadLevels(GL_TEXTURE_2D, Texels, Width, Height, Level, OwnLevels, Options.Srgb);
   if (Built && Options.Mipmaps && !OwnLevels) Current.GenerateMipmap(GL_TEXTURE_2D);
+  Gl::KeepMinFilter(GL_TEXTURE_2D, Options, Options.Mipmaps);
   const GLenum Error = Errors.TakeOwnErrors();
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR || !Built) {

@@ -221,6 +221,8 @@ TEST_F(ContextsTest, UploadImageGivesCompleteTexturesOfTheSizeAndFormatAsked) {
   Flipped.FlipVertically = true;
   TextureOptions Srgb;
   Srgb.Srgb = true;
+  TextureOptions PlainFilter;  // the chain built all the same, the texture keeping the filter
+  PlainFilter.MinFilter = GL_LINEAR;
   // GLES 2.0 without OES_texture_npot takes sides that are not powers of two only without
   // mipmaps and with clamping: its textures are powers of two.
   const char* Extensions =
@@ -237,6 +239,7 @@ TEST_F(ContextsTest, UploadImageGivesCompleteTexturesOfTheSizeAndFormatAsked) {
       {"flipped", 6, 4, 3, Flipped, Npot ? 6 : 8, 4},
       {"srgb", 9, 6, 3, Srgb, Npot ? 9 : 8, Npot ? 6 : 8},
       {"srgb alpha", 9, 6, 4, Srgb, Npot ? 9 : 8, Npot ? 6 : 8},
+      {"mipmaps under a plain filter", 8, 4, 4, PlainFilter, 8, 4},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -268,7 +271,7 @@ TEST_F(ContextsTest, UploadImageGivesCompleteTexturesOfTheSizeAndFormatAsked) {
     }
     GLint MinFilter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &MinFilter);
-    EXPECT_EQ(MinFilter, C.Options.Mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    EXPECT_EQ(MinFilter, C.Options.Mipmaps ? GLint(C.Options.MinFilter) : GL_LINEAR);
     if (R.InternalFormat == 0x822B) {  // GL_RG8
       GLint Alpha = 0;                 // shown as grey and alpha
       glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, &Alpha);
@@ -702,6 +705,8 @@ TEST_F(ContextsTest, FloatPicturesGetEveryLevelTheirSizeAndFormat) {
   PowerOfTwo.PowerOfTwo = true;
   FlatTopFirst.Mipmaps = false;
   FlatTopFirst.FlipVertically = true;
+  TextureOptions PlainFilter;  // the chain built all the same, the texture keeping the filter
+  PlainFilter.MinFilter = GL_LINEAR;
   const struct {
     const char* Name;
     std::vector<uint8_t> File;
@@ -718,6 +723,7 @@ TEST_F(ContextsTest, FloatPicturesGetEveryLevelTheirSizeAndFormat) {
       {"40 x 10 beyond MaxSize 16", Radiance(40, 10), Beyond, 3, 16, 4},
       {"6 x 3 to powers of two", Radiance(6, 3), PowerOfTwo, 3, 8, 4},
       {"level 0 alone, top row first", Radiance(16, 8), FlatTopFirst, 3, 16, 8},
+      {"mipmaps under a plain filter", Radiance(16, 8), PlainFilter, 3, 16, 8},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -775,7 +781,7 @@ TEST_F(ContextsTest, FloatPicturesGetEveryLevelTheirSizeAndFormat) {
     GLint MinFilter = 0;
     glBindTexture(GL_TEXTURE_2D, R.Texture);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &MinFilter);
-    EXPECT_EQ(MinFilter, C.Options.Mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    EXPECT_EQ(MinFilter, C.Options.Mipmaps ? GLint(C.Options.MinFilter) : GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &R.Texture);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
