@@ -168,20 +168,23 @@ Decoded DecodeHdr(ByteSource& Source, const DecodeRequest& Request) {
   const uint64_t Bytes = BufferBytes(Width, Height, 12);
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
   NoFillBytes Scanline;
+  unsigned char* To = nullptr;
   try {
-    Out.Storage.resize(static_cast<size_t>(Bytes));
+    To = MakeRoom(Out, Request, static_cast<size_t>(Bytes));
     Scanline.resize(size_t(Width) * 4);
   } catch (const std::bad_alloc&) {
     return Fail(Status::OutOfMemory, nullptr);
   }
   Out.Stride = size_t(Width) * 12;
+  // The rows in the order asked for, each written where it goes.
+  const bool Turn = TopFirst == Request.BottomRowFirst;
+  Out.BottomRowFirst = Request.BottomRowFirst;
   for (int Y = 0; Y < Height; ++Y) {
     if (!ReadScanline<true>(In, At, Width, Scanline.data()))
       return Fail(Status::Corrupt, "a scanline that breaks the format or ends early");
-    float* Row = reinterpret_cast<float*>(Out.Storage.data() + size_t(Y) * Out.Stride);
+    float* Row = reinterpret_cast<float*>(To + size_t(Turn ? Height - 1 - Y : Y) * Out.Stride);
     for (int X = 0; X < Width; ++X) ToFloat(Scanline.data() + 4 * X, Row + 3 * X);
   }
-  Out.Pixels = Out.Storage.data();
   return Out;
 }
 
