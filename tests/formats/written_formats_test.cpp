@@ -532,6 +532,7 @@ struct CostCase {
   std::string Name;
   Bytes File;
   int Width, Height;
+  int Channels = 4, SampleBytes = 1;  // the picture's
 };
 
 void PrintTo(const CostCase& C, std::ostream* Out) { *Out << C.Name; }
@@ -586,12 +587,14 @@ TEST_P(HeaderAlone, IsWhatReadImageInfoReads) {
 INSTANTIATE_TEST_SUITE_P(Formats, HeaderAlone, ::testing::ValuesIn(LargeFiles()),
                          [](const ::testing::TestParamInfo<CostCase>& I) { return I.param.Name; });
 
-// Pictures of 1024 x 1024 RGBA (4 MiB), a tiny GIF frame and WebP animation frame among them.
+// Pictures of 1024 x 1024 RGBA (4 MiB), a tiny GIF frame and WebP animation frame among them,
+// and of 1024 x 1024 float RGB (12 MiB) from Radiance run-length scanlines.
 std::vector<CostCase> LargePictures() {
   const Pixels8 P = TestPicture(1024, 1024, 4);
   Ktx2Request Ktx2;
   Ktx2.Levels = {TextureLevel{1024, 1024, {P.Samples}}};
   return {
+      {"hdr", EncodeRgbe(1024, 1024, P.Samples, RgbeScanlines::Adaptive, true), 1024, 1024, 3, 4},
       {"gif_screen", GifScreen(1024, 1024), 1024, 1024},
       {"webp_canvas", WebpAnimation(1024, 1024, 10, 20, TestPicture(3, 2, 4)), 1024, 1024},
       {"png", EncodePng(1024, 1024, 4, P.Samples), 1024, 1024},
@@ -617,7 +620,9 @@ TEST_P(OneBuffer, HoldsDecodeImagesPicture) {
         << "Channels " << Channels << (Flip ? ", flipped" : "");
     ASSERT_TRUE(R) << R.Message;
     EXPECT_EQ(R.Picture.Width, C.Width);
-    EXPECT_EQ(R.Picture.Pixels.size(), size_t(C.Width) * C.Height * (Channels ? 3 : 4));
+    EXPECT_EQ(R.Picture.Pixels.size(), size_t(C.Width) * C.Height *
+                                           size_t(Channels ? Channels : C.Channels) *
+                                           size_t(C.SampleBytes));
   }
 }
 
