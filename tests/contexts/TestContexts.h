@@ -46,6 +46,10 @@ class TestContext {
   std::string Why;
 };
 
+// "NAME" then VARIABLE=VALUE settings, each after a Separator: sets the variables (Mesa reads its
+// overrides, MESA_GL_VERSION_OVERRIDE ..., when a context is made) and gives NAME.
+std::string SetVariables(const std::string& Text, char Separator);
+
 // The name ENVMAP_TEST_CONTEXT gives this process ("compat-4.5" when unset). A value
 // "NAME VARIABLE=VALUE ..." sets those variables (MESA_GL_VERSION_OVERRIDE, ...) as well.
 std::string ContextUnderTest();

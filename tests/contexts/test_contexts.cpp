@@ -67,21 +67,24 @@ void TestContext::MakeCurrent() const {
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(Window), static_cast<SDL_GLContext>(Context));
 }
 
-std::string ContextUnderTest() {
-  const char* Value = std::getenv("ENVMAP_TEST_CONTEXT");
-  const std::string Text = Value && *Value ? Value : "compat-4.5";
-  // "NAME VARIABLE=VALUE ...": Mesa reads its overrides when a context is made.
-  size_t Space = Text.find(' ');
-  const std::string Name = Text.substr(0, Space);
-  while (Space != std::string::npos) {
-    const size_t Next = Text.find(' ', Space + 1);
-    const std::string Setting = Text.substr(Space + 1, Next - Space - 1);
+std::string SetVariables(const std::string& Text, char Separator) {
+  size_t At = Text.find(Separator);
+  const std::string Name = Text.substr(0, At);
+  while (At != std::string::npos) {
+    const size_t Next = Text.find(Separator, At + 1);
+    const std::string Setting = Text.substr(At + 1, Next - At - 1);
     const size_t Equals = Setting.find('=');
     if (Equals != std::string::npos)
       setenv(Setting.substr(0, Equals).c_str(), Setting.substr(Equals + 1).c_str(), 1);
-    Space = Next;
+    At = Next;
   }
   return Name;
+}
+
+std::string ContextUnderTest() {
+  const char* Value = std::getenv("ENVMAP_TEST_CONTEXT");
+  // "NAME VARIABLE=VALUE ...": Mesa reads its overrides when a context is made.
+  return SetVariables(Value && *Value ? Value : "compat-4.5", ' ');
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "FormatFiles.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
+#include "TestContexts.h"
 
 namespace {
 
@@ -49,15 +50,7 @@ Kind ContextKind() {
 // them when the context is made), through SDL's offscreen driver where there is no display.
 bool MakeContext() {
   const char* Name = std::getenv("CUBE_MAP_CONTEXT");
-  const std::string Text = Name ? Name : "";
-  for (size_t Bar = Text.find('|'); Bar != std::string::npos;) {
-    const size_t Next = Text.find('|', Bar + 1);
-    const std::string Setting = Text.substr(Bar + 1, Next - Bar - 1);
-    const size_t Equals = Setting.find('=');
-    if (Equals != std::string::npos)
-      setenv(Setting.substr(0, Equals).c_str(), Setting.substr(Equals + 1).c_str(), 1);
-    Bar = Next;
-  }
+  SetVariables(Name ? Name : "", '|');
   if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -545,21 +538,16 @@ struct DdsFormat {
 };
 std::vector<uint8_t> DdsCube(int Side, const DdsFormat& Format,
                              const std::array<std::vector<uint8_t>, 6>& Stored) {
-  std::vector<uint8_t> File = {'D', 'D', 'S', ' '};
-  auto Le32 = [&](uint32_t V) {
-    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
-  };
-  for (uint32_t V : {124u, 0x1007u, uint32_t(Side), uint32_t(Side), 0u, 0u, 1u}) Le32(V);
-  File.resize(76, 0);
-  Le32(32);
-  Le32(Format.Dxgi ? 4 : Format.PixelFlags);
-  Le32(Format.Dxgi ? 0x30315844 /* DX10 */ : Format.FourCC);
-  for (uint32_t V : {Format.Bits, Format.Red, Format.Green, Format.Blue, Format.Alpha}) Le32(V);
-  Le32(0x1008);  // complex, texture
-  Le32(0xFE00);  // a cube map, every face
-  File.resize(128, 0);
-  if (Format.Dxgi)
-    for (uint32_t V : {Format.Dxgi, 3u /* 2D */, 4u /* a cube */, 1u, 0u}) Le32(V);
+  DdsHeaderFields Header;
+  Header.Width = Header.Height = unsigned(Side), Header.Levels = 1;
+  Header.PixelFlags = Format.PixelFlags;
+  for (int I = 0; I < 4; ++I) Header.FourCC += char(Format.FourCC >> (8 * I));
+  Header.Bits = Format.Bits;
+  Header.Masks[0] = Format.Red, Header.Masks[1] = Format.Green, Header.Masks[2] = Format.Blue,
+  Header.Masks[3] = Format.Alpha;
+  Header.Caps = 0x1008, Header.Caps2 = 0xFE00;  // complex, texture; a cube map, every face
+  Header.Dxgi = Format.Dxgi, Header.Misc = 4;   // (DX10) a cube
+  std::vector<uint8_t> File = DdsHeader(Header);
   for (const std::vector<uint8_t>& Face : Stored) File.insert(File.end(), Face.begin(), Face.end());
   return File;
 }

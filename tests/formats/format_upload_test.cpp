@@ -127,16 +127,11 @@ struct DecodeCase {
 // A DDS of signed BC4 blocks, 16 x 1 with its 5 levels: one row each, which reads the same
 // either way up.
 Bytes OneRowSignedBc4() {
-  Bytes File = {'D', 'D', 'S', ' '};
-  auto Le32 = [&](uint32_t V) {
-    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
-  };
-  for (uint32_t V : {124u, 0x21007u, 1u, 16u, 0u, 0u, 5u}) Le32(V);
-  File.resize(76, 0);
-  Le32(32);
-  Le32(4);
-  File.insert(File.end(), {'B', 'C', '4', 'S'});
-  File.resize(128, 0);
+  DdsHeaderFields Header;
+  Header.Flags = 0x21007;
+  Header.Width = 16, Header.Height = 1, Header.Levels = 5;
+  Header.FourCC = "BC4S";
+  Bytes File = DdsHeader(Header);
   std::mt19937 Random(11);
   for (int I = 0; I < (4 + 2 + 1 + 1 + 1) * 8; ++I)
     File.push_back(static_cast<unsigned char>(Random()));
@@ -214,19 +209,11 @@ TEST_F(FormatUpload, OptionsAndFormatsThatNeedTheTexelsAreDecoded) {
 
 // A DX10 DDS of one Width x Height level of DXGI format Dxgi holding Level's bytes.
 Bytes Dx10Dds(int Width, int Height, uint32_t Dxgi, const Bytes& Level) {
-  Bytes File = {'D', 'D', 'S', ' '};
-  auto Le32 = [&](uint32_t V) {
-    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
-  };
-  for (uint32_t V : {124u, 0x1007u, uint32_t(Height), uint32_t(Width), 0u, 0u, 1u}) Le32(V);
-  File.resize(76, 0);
-  Le32(32);
-  Le32(4);
-  File.insert(File.end(), {'D', 'X', '1', '0'});
-  File.resize(108, 0);
-  Le32(0x1000);
-  File.resize(128, 0);
-  for (uint32_t V : {Dxgi, 3u, 0u, 1u, 0u}) Le32(V);
+  DdsHeaderFields Header;
+  Header.Width = unsigned(Width), Header.Height = unsigned(Height), Header.Levels = 1;
+  Header.Caps = 0x1000;  // a texture
+  Header.Dxgi = Dxgi;
+  Bytes File = DdsHeader(Header);
   File.insert(File.end(), Level.begin(), Level.end());
   return File;
 }
@@ -317,19 +304,12 @@ TEST_F(FormatUpload, StoredColourIsTheFilesUnlessAsked) {
 TEST_F(FormatUpload, CubeMapFacesAsStored) {
   ASSERT_TRUE(HaveContext);
   // A DXT1 cube map of 8 x 8 faces with 4 levels, each face's blocks its own.
-  Bytes File = {'D', 'D', 'S', ' '};
-  auto Le32 = [&](uint32_t V) {
-    for (int S = 0; S < 32; S += 8) File.push_back(uint8_t(V >> S));
-  };
-  for (uint32_t V : {124u, 0x21007u, 8u, 8u, 0u, 0u, 4u}) Le32(V);
-  File.resize(76, 0);
-  Le32(32);
-  Le32(4);
-  File.insert(File.end(), {'D', 'X', 'T', '1'});
-  File.resize(108, 0);
-  Le32(0x401008);
-  Le32(0xFE00);
-  File.resize(128, 0);
+  DdsHeaderFields Header;
+  Header.Flags = 0x21007;
+  Header.Width = Header.Height = 8, Header.Levels = 4;
+  Header.FourCC = "DXT1";
+  Header.Caps = 0x401008, Header.Caps2 = 0xFE00;  // complex, mipmaps, texture; every cube face
+  Bytes File = DdsHeader(Header);
   std::mt19937 Random(3);
   for (int I = 0; I < 6 * 7 * 8; ++I) File.push_back(static_cast<unsigned char>(Random()));
   const OpenGLutils::StoredTextureResult Stored =

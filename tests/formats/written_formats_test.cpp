@@ -17,62 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "AllocationWatch.h"
 #include "EncodePng.h"
 #include "FormatFiles.h"
 #include "OpenGLutils/Image.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WRITTEN_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define WRITTEN_ASAN 1
-#endif
-
-// The allocations of 1 MiB or more while Watching is set. Under AddressSanitizer its allocator
-// hooks see every malloc (the libraries' too); elsewhere operator new is replaced, which sees
-// the module's own buffers.
+// The allocations of 1 MiB or more a watch sees (AllocationWatch.h: under AddressSanitizer the
+// libraries' too, elsewhere the module's own buffers).
 namespace {
-std::atomic<bool> Watching{false};
 std::atomic<int> LargeAllocations{0};
-void Note(size_t N) {
-  if (Watching && N >= (size_t(1) << 20)) ++LargeAllocations;
+void NoteLarge(size_t N) {
+  if (N >= (size_t(1) << 20)) ++LargeAllocations;
 }
-}  // namespace
-
-#ifdef WRITTEN_ASAN
-// From the sanitizer runtime's allocator interface (gcc ships the runtime but not the header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*MallocHook)(const volatile void*,
-                                                                            size_t),
-                                                         void (*FreeHook)(const volatile void*));
-namespace {
-void OnMalloc(const volatile void*, size_t N) { Note(N); }
-void OnFree(const volatile void*) {}
-const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-}  // namespace
-#else
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // they pair malloc and free by design
-#endif
-void* operator new(size_t N) {
-  Note(N);
-  if (void* P = std::malloc(N ? N : 1)) return P;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t N) { return operator new(N); }
-void* operator new(size_t N, const std::nothrow_t&) noexcept {
-  Note(N);
-  return std::malloc(N ? N : 1);
-}
-void* operator new[](size_t N, const std::nothrow_t& T) noexcept { return operator new(N, T); }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { std::free(P); }
-void operator delete(void* P, size_t) noexcept { std::free(P); }
-void operator delete[](void* P, size_t) noexcept { std::free(P); }
-#endif
-
-namespace {
 
 using OpenGLutils::DecodeImageFromMemory;
 using OpenGLutils::ImageFormat;
@@ -522,9 +478,9 @@ Bytes GifScreen(int Width, int Height) {
 template <class Action>
 int LargeAllocationsOf(Action Do) {
   LargeAllocations = 0;
-  Watching = true;
+  WatchAllocations(NoteLarge);
   Do();
-  Watching = false;
+  WatchAllocations(nullptr);
   return LargeAllocations;
 }
 

@@ -4,67 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
+#include "AllocationWatch.h"
 #include "harness.h"
 #include "replay_common.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REPLAY_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define REPLAY_ASAN 1
-#endif
-
-// The largest single allocation while Watching is set. Under AddressSanitizer its allocator
-// hooks see every malloc (libjpeg's too); elsewhere operator new is replaced, which sees the
-// module's own buffers.
+// The largest single allocation a watch sees (AllocationWatch.h: under AddressSanitizer libjpeg's
+// too, elsewhere the module's own buffers).
 namespace {
-std::atomic<bool> Watching{false};
 std::atomic<size_t> LargestRequest{0};
-void Note(size_t N) {
-  if (!Watching) return;
+void NoteLargest(size_t N) {
   size_t Seen = LargestRequest;
   while (N > Seen && !LargestRequest.compare_exchange_weak(Seen, N)) {
   }
 }
-}  // namespace
-
-#ifdef REPLAY_ASAN
-// From the sanitizer runtime's allocator interface (gcc ships the runtime but not the header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*MallocHook)(const volatile void*,
-                                                                            size_t),
-                                                         void (*FreeHook)(const volatile void*));
-namespace {
-void OnMalloc(const volatile void*, size_t n) { Note(n); }
-void OnFree(const volatile void*) {}
-const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-}  // namespace
-#else
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // they pair malloc and free by design
-#endif
-void* operator new(size_t N) {
-  Note(N);
-  if (void* P = std::malloc(N ? N : 1)) return P;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t N) { return operator new(N); }
-void* operator new(size_t N, const std::nothrow_t&) noexcept {
-  Note(N);
-  return std::malloc(N ? N : 1);
-}
-void* operator new[](size_t N, const std::nothrow_t& T) noexcept { return operator new(N, T); }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { std::free(P); }
-void operator delete(void* P, size_t) noexcept { std::free(P); }
-void operator delete[](void* P, size_t) noexcept { std::free(P); }
-#endif
-
-namespace {
 
 std::string CaptionOf(const FuzzOutcome& O) {
   return O.Messages.empty() ? "" : O.Messages[0].Caption;
@@ -97,9 +51,9 @@ TEST_P(Replay, OversizedImagesAreRefusedWithoutLargeAllocations) {
     if (In.Path.find("/oversized-") == std::string::npos) continue;
     SCOPED_TRACE(In.Path);
     LargestRequest = 0;
-    Watching = true;
+    WatchAllocations(NoteLargest);
     FuzzOutcome O = RunFuzzInput(Target, In.Bytes.data(), In.Bytes.size(), &CheckedUploadProbe);
-    Watching = false;
+    WatchAllocations(nullptr);
     EXPECT_EQ(O.Violation, "");
     EXPECT_FALSE(O.Result);
     EXPECT_LT(LargestRequest.load(), size_t(1) << 20) << "bytes in one allocation";

@@ -64,6 +64,18 @@ struct Ktx2Request {
 };
 Bytes EncodeKtx2(const Ktx2Request& Request);
 
+// A DDS file's 128-byte header, and DX10's 20 bytes after it when Dxgi is set; the data follows.
+struct DdsHeaderFields {
+  unsigned Flags = 0x1007;  // caps, height, width, pixel format (0x20000: a mipmap count)
+  unsigned Width = 0, Height = 0, Levels = 0;
+  unsigned PixelFlags = 4;  // DDPF_FOURCC
+  std::string FourCC;       // four characters ("DX10" is written where Dxgi is set)
+  unsigned Bits = 0, Masks[4] = {0, 0, 0, 0};
+  unsigned Caps = 0, Caps2 = 0;
+  unsigned Dxgi = 0, Dimension = 3, Misc = 0, ArraySize = 1;  // 3: a 2D texture; Misc 4: a cube
+};
+Bytes DdsHeader(const DdsHeaderFields& Fields);
+
 // A private folder for one test's files, removed with its contents at the end.
 class ScratchFolder {
  public:

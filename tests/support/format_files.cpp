@@ -171,6 +171,25 @@ Bytes EncodeRgbe(int Width, int Height, const Bytes& Rgbe, RgbeScanlines Scheme,
   return Out;
 }
 
+Bytes DdsHeader(const DdsHeaderFields& F) {
+  Bytes Out = {'D', 'D', 'S', ' '};
+  auto Le32 = [&](uint32_t V) {
+    for (int S = 0; S < 32; S += 8) Out.push_back(uint8_t(V >> S));
+  };
+  for (uint32_t V : {124u, F.Flags, F.Height, F.Width, 0u, 0u, F.Levels}) Le32(V);
+  Out.resize(76, 0);
+  Le32(32);  // the pixel format's size
+  Le32(F.Dxgi ? 4 : F.PixelFlags);
+  const std::string FourCC = F.Dxgi ? "DX10" : F.FourCC + std::string(4, '\0');
+  Out.insert(Out.end(), FourCC.begin(), FourCC.begin() + 4);
+  for (uint32_t V : {F.Bits, F.Masks[0], F.Masks[1], F.Masks[2], F.Masks[3], F.Caps, F.Caps2})
+    Le32(V);
+  Out.resize(128, 0);
+  if (F.Dxgi)
+    for (uint32_t V : {F.Dxgi, F.Dimension, F.Misc, F.ArraySize, 0u}) Le32(V);
+  return Out;
+}
+
 Bytes EncodeKtx(const KtxRequest& R) {
   Bytes Out = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
   auto Put = [&](uint32_t V) { R.BigEndian ? Be32(Out, V) : Le32(Out, V); };

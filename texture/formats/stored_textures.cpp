@@ -651,25 +651,35 @@ bool IsFloat(StoredFormat Format) {
   return Format == StoredFormat::Bc6hUnsigned || Format == StoredFormat::Bc6hSigned;
 }
 
+// A Width x Height picture of T's texels without them: Ok, with the layout and type of the
+// decode (Direct when the texels are that layout as stored); Unsupported for signed BC4 and BC5.
+Decoded PictureOf(const StoredTexture& T, int Width, int Height, bool& Direct) {
+  Direct = false;
+  if (IsSigned(T.Format))
+    return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
+  Decoded Out;
+  Out.Error = Status::Ok;
+  Out.Format = T.Container;
+  Out.Width = Width;
+  Out.Height = Height;
+  Out.BottomRowFirst = T.BottomRowFirst;
+  const bool Float = IsFloat(T.Format);
+  Out.Order = Float ? Layout::Rgb : PlainLayout(T.Format, Direct);
+  Out.Type = Float ? PixelType::Float : PixelType::UnsignedByte;
+  return Out;
+}
+
 // Surface S of T as a picture, its rows in the order Request asks for: texels of a layout the
 // upload reads as they are (with Borrow in S's own bytes, in T's row order; else taken over from
 // *Own, S itself, and turned round in place where asked), others decoded (RGBA8; float RGB for
 // BC6H) into the room Request asks for, written in that order.
 Decoded SurfacePicture(const StoredTexture& T, const StoredSurface& S, const DecodeRequest& Request,
                        StoredSurface* Own) {
-  if (IsSigned(T.Format))
-    return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
-  Decoded Out;
-  Out.Error = Status::Ok;
-  Out.Format = T.Container;
-  Out.Width = S.Width;
-  Out.Height = S.Height;
-  const bool Float = IsFloat(T.Format);
   bool Direct = false;
-  Out.Order = Float ? Layout::Rgb : PlainLayout(T.Format, Direct);
-  Out.Type = Float ? PixelType::Float : PixelType::UnsignedByte;
+  Decoded Out = PictureOf(T, S.Width, S.Height, Direct);
+  if (!Out) return Out;
+  const bool Float = Out.Type == PixelType::Float;
   if (Direct && !Own) {
-    Out.BottomRowFirst = T.BottomRowFirst;
     Out.Stride = S.RowBytes;
     Out.Pixels = S.Bytes.data();
     return Out;
@@ -751,18 +761,8 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
   if (Read != Status::Ok) return Fail(Read, Detail);
   // Level 0 of the first face, its bytes handed over where they are the picture.
   if (!Request.HeaderOnly) return SurfacePicture(T, T.Surfaces[0], Request, &T.Surfaces[0]);
-  if (IsSigned(T.Format))
-    return Fail(Status::Unsupported, "signed BC4 and BC5 textures have no 8-bit decode");
-  Decoded Out;
-  Out.Error = Status::Ok;
-  Out.Format = Container;
-  Out.Width = T.Width;
-  Out.Height = T.Height;
-  Out.BottomRowFirst = T.BottomRowFirst;
   bool Direct = false;
-  Out.Order = IsFloat(T.Format) ? Layout::Rgb : PlainLayout(T.Format, Direct);
-  Out.Type = IsFloat(T.Format) ? PixelType::Float : PixelType::UnsignedByte;
-  return Out;
+  return PictureOf(T, T.Width, T.Height, Direct);
 }
 
 }  // namespace
