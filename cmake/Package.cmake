@@ -245,10 +245,10 @@ set(ENVMAP_PACKAGE_TEMPLATES ${CMAKE_CURRENT_LIST_DIR})
 # --- What the package holds ------------------------------------------------------------------
 # The module's libraries, one line each, in link order (a library before those it needs).
 envmap_package_library(opengl_utils OpenGLutils ARCHIVE OpenGLutils PKGCONFIG gl glu
-                       SYSTEM_LIBS glu32 opengl32 HEADERS ${PROJECT_SOURCE_DIR}/texture/OpenGLutils.h)
+                       SYSTEM_LIBS glu32 opengl32 HEADERS ${PROJECT_SOURCE_DIR}/texture/include/OpenGLutils.h)
 envmap_package_library(opengl_utils_texture Texture ARCHIVE OpenGLutils_texture PKGCONFIG gl
                        SYSTEM_LIBS opengl32 HEADER_DIR OpenGLutils
-                       HEADERS ${PROJECT_SOURCE_DIR}/texture/OpenGLutils/Texture.h)
+                       HEADERS ${PROJECT_SOURCE_DIR}/texture/include/OpenGLutils/Texture.h)
 # The decoders' libraries: Linux finds libwebp and zstd through pkg-config (as the build does),
 # giflib (no .pc on Debian) and zlib with CMake's modules (the bundles' lines below).
 set(image_find "")
@@ -264,7 +264,7 @@ if(NOT ENVMAP_WIN32)
 endif()
 envmap_package_library(opengl_utils_image Image ARCHIVE OpenGLutils_image
                        PKGCONFIG libjpeg libpng libwebp libwebpdemux libzstd zlib PLAIN_LIBS gif
-                       HEADER_DIR OpenGLutils HEADERS ${PROJECT_SOURCE_DIR}/texture/OpenGLutils/Image.h
+                       HEADER_DIR OpenGLutils HEADERS ${PROJECT_SOURCE_DIR}/texture/include/OpenGLutils/Image.h
                        FIND "${image_find}")
 if(ENVMAP_WIN32)
   envmap_package_library(platform win32 ARCHIVE OpenGLutils_win32 SYSTEM_LIBS gdi32 user32)
@@ -316,7 +316,7 @@ set(ENVMAP_PACKAGE_DEPENDENCIES "${ENVMAP_PACKAGE_DEPENDENCIES}${ENVMAP_PACKAGE_
 envmap_package_pkgconfig(OpenGLutils "BMP, JPEG, PNG and TGA images into mipmapped OpenGL textures"
                          ${ENVMAP_PACKAGE_LIBRARIES})
 # The two libraries of the modern interface, each with what it links and no more (no SDL2).
-set(image_parts opengl_utils_image platform_vcl)
+set(image_parts opengl_utils_image)
 envmap_package_pkgconfig(OpenGLutils-Image "Images decoded into pixels, without GL"
                          ${image_parts})
 set(texture_parts opengl_utils_texture ${image_parts})

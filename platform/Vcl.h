@@ -30,28 +30,6 @@ class EOutOfMemory : public Exception { using Exception::Exception; };  // a buf
 class EJPEG : public Exception { using Exception::Exception; };         // a JPEG decoding error
 // clang-format on
 
-// Largest single image buffer the module's stand-ins will allocate (bytes). Anything larger is
-// refused as EOutOfMemory before any allocation or read, so a hostile header cannot take the
-// machine's memory. A JPEG holds its pixel buffer and libjpeg's coefficients at once, and the
-// upload copies again, so a load peaks at a few times this. Sizes are computed in 64 bits. The
-// fuzz build sets a smaller bound with ENVMAP_MAX_IMAGE_BUFFER_BYTES (the same for every
-// translation unit) so that its runs stay fast.
-#ifndef ENVMAP_MAX_IMAGE_BUFFER_BYTES
-#define ENVMAP_MAX_IMAGE_BUFFER_BYTES (uint64_t(1) << 28)  // 256 MiB: an 8192 x 8192 RGBA image
-#endif
-constexpr uint64_t MaxImageBufferBytes = ENVMAP_MAX_IMAGE_BUFFER_BYTES;
-// A JPEG whose compressed data can justify more may go beyond MaxImageBufferBytes, up to
-// MaxLargeImageBufferBytes (1 GiB: a 16384 x 16384 RGBA image, the largest level 0 Mesa takes)
-// for its pixel buffer and twice that for libjpeg's working memory (the coefficients of a
-// progressive 4:4:4 image take 6 bytes a pixel): when its data holds at least one byte for
-// every JPEGPixelsPerDataByte pixels. Huffman coding spends at least one bit on every 8 x 8
-// block of a scan's component, so every Huffman-coded JPEG holds at least that; a 600-byte
-// header declaring 65500 x 65500 justifies 300 K pixels and stays held to MaxImageBufferBytes.
-// Arithmetic-coded pictures of flat colour can be smaller still: beyond MaxImageBufferBytes
-// they are refused.
-constexpr uint64_t MaxLargeImageBufferBytes = MaxImageBufferBytes * 4;
-constexpr uint64_t JPEGPixelsPerDataByte = 512;
-
 // The running executable's module handle, kept as the runtime keeps it; the readers pass it
 // to the resource stream as Module.
 extern void* HInstance;
@@ -111,13 +89,11 @@ class TBinaryFile {
 
 // --- JPEG pixel formats -------------------------------------------------------------------------
 // jf8Bit: colour JPEGs quantised to 236 colours (libjpeg's two-pass quantiser, Floyd-Steinberg)
-// for an 8-bit screen; jf24Bit: colour as decoded. MaxJPEGScans: the most scans a JPEG may have
-// (a hostile progressive file could otherwise repeat scans without end).
+// for an 8-bit screen; jf24Bit: colour as decoded.
 enum TJPEGPixelFormat {
   jf24Bit,
   jf8Bit,
 };
-constexpr int MaxJPEGScans = 500;
 // The default pixel format InitJPEGDefaults chose: what the JPEG reader decodes for.
 TJPEGPixelFormat DefaultJPEGPixelFormat();
 
@@ -127,13 +103,11 @@ TJPEGPixelFormat DefaultJPEGPixelFormat();
 using OpenGLutils::Vcl::Exception;    using OpenGLutils::Vcl::EResNotFound;
 using OpenGLutils::Vcl::EReadError;   using OpenGLutils::Vcl::EInOutError;
 using OpenGLutils::Vcl::EOutOfMemory; using OpenGLutils::Vcl::EJPEG;
-using OpenGLutils::Vcl::MaxImageBufferBytes; using OpenGLutils::Vcl::MaxLargeImageBufferBytes;
-using OpenGLutils::Vcl::JPEGPixelsPerDataByte;
 using OpenGLutils::Vcl::HInstance;    using OpenGLutils::Vcl::TResourceStream;
 using OpenGLutils::Vcl::FileExists;   using OpenGLutils::Vcl::TBinaryFile;
 using OpenGLutils::Vcl::TFileShare;
 using OpenGLutils::Vcl::fmShareDenyNone; using OpenGLutils::Vcl::fmShareDenyWrite;
 using OpenGLutils::Vcl::TJPEGPixelFormat; using OpenGLutils::Vcl::jf24Bit;
-using OpenGLutils::Vcl::jf8Bit;         using OpenGLutils::Vcl::MaxJPEGScans;
+using OpenGLutils::Vcl::jf8Bit;
 using OpenGLutils::Vcl::DefaultJPEGPixelFormat;
 // clang-format on

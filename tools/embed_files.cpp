@@ -1,10 +1,13 @@
 // embed_files.cpp - reading the --embed files, within the module's largest image buffer.
 #include <cstdio>
 
+#include "Limits.h"
 #include "PrintableText.h"
 #include "Resources.h"
 #include "System.h"
 #include "Vcl.h"
+
+using OpenGLutils::Limits::MaxImageBufferBytes;
 
 bool AppendWithinBound(std::vector<unsigned char>& Bytes, const unsigned char* Chunk, size_t Count,
                        std::string& Why) {

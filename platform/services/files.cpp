@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "posix/OpenRegularFile.h"
+#include "OpenRegularFile.h"
 #include "Win32.h"
 
 namespace {

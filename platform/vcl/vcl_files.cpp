@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Vcl.h"
-#include "posix/OpenRegularFile.h"
+#include "OpenRegularFile.h"
 
 namespace OpenGLutils::Vcl {
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "Limits.h"
 #include "JpegMaker.h"
 #include "OpenGLutils.h"
 #include "TextureTestSupport.h"
@@ -389,7 +390,7 @@ TEST_F(JpegTest, BuffersPastTheFixedBoundNeedDataThatJustifiesThem) {
   const unsigned char Colour[3] = {200, 120, 40};
   std::string Large = Dir.Path("large.jpg");
   ASSERT_TRUE(WriteFlatProgressiveJpeg(Large, 8192, 8200, Colour));
-  ASSERT_GT(uint64_t(8192) * 8200 * 4, MaxImageBufferBytes);
+  ASSERT_GT(uint64_t(8192) * 8200 * 4, OpenGLutils::Limits::MaxImageBufferBytes);
   MessageBoxRecorder Boxes;
   GLuint Texture = 0;
   ASSERT_TRUE(LoadTextureImage(Large, Texture, GL_LINEAR, GL_LINEAR, false));
@@ -420,8 +421,8 @@ TEST_F(JpegTest, AFileWithMoreScansThanTheBoundIsADecodingError) {
       ReadBytes(MakeJpeg(Dir, "p.jpg", MakeTestPicture(16, 16, 1), "-grayscale -progressive"));
   std::string Within = Dir.Path("within.jpg");
   std::string Beyond = Dir.Path("beyond.jpg");
-  WriteBytes(Within, RepeatFirstScan(Progressive, MaxJPEGScans - 20));
-  WriteBytes(Beyond, RepeatFirstScan(Progressive, MaxJPEGScans + 1));
+  WriteBytes(Within, RepeatFirstScan(Progressive, OpenGLutils::Limits::MaxJPEGScans - 20));
+  WriteBytes(Beyond, RepeatFirstScan(Progressive, OpenGLutils::Limits::MaxJPEGScans + 1));
   MessageBoxRecorder Boxes;
   GLuint Texture = 3;
   EXPECT_TRUE(LoadTextureImage(Within, Texture, GL_LINEAR, GL_LINEAR, false));

@@ -13,6 +13,7 @@
 #include <regex>
 #include <thread>
 
+#include "Limits.h"
 #include "TextureTestSupport.h"
 #include "Vcl.h"
 
@@ -244,7 +245,7 @@ TEST_F(TexdumpTest, EmbedFilesThatCannotBeTakenAreSaidAndExitWithTwo) {
   } Cases[] = {
       {Dir.Dir(), "texdump: cannot read " + Dir.Dir() + ": Is a directory\n"},
       {"/dev/zero", "texdump: cannot read /dev/zero: larger than " +
-                        std::to_string(MaxImageBufferBytes) +
+                        std::to_string(OpenGLutils::Limits::MaxImageBufferBytes) +
                         " bytes, the largest image the module takes\n"},
   };
   for (const Case& C : Cases) {

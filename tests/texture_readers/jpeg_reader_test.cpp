@@ -2,14 +2,15 @@
 // same libjpeg at the same settings): the same picture from each source; and the data that
 // cannot justify a picture (scans without entropy-coded bytes, padding, fill, junk, empty scans
 // over a large picture), refused before the picture's buffer is had, from each source alike.
+#include "Limits.h"
 #include "ReaderTestSupport.h"
 
 #include <utility>
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
-#include "core/ByteSource.h"
-#include "core/Decoded.h"
+#include "ByteSource.h"
+#include "Decoded.h"
 
 namespace {
 
@@ -277,9 +278,9 @@ std::vector<Refusal> Refusals() {
            {WithSize(Slice(Colour, 0, ScanHeaderEnd(Colour, FindMarker(Colour, 0xDA))), 8200, 8200),
             Padding}),
        false},
-      {"FiveHundredEmptyScansOver8192x8192", WithSize(WithScans(Grey, MaxJPEGScans), 8192, 8192),
-       false},
-      {"MoreScansThanTheBound", WithScans(Grey, MaxJPEGScans + 1), false},
+      {"FiveHundredEmptyScansOver8192x8192",
+       WithSize(WithScans(Grey, OpenGLutils::Limits::MaxJPEGScans), 8192, 8192), false},
+      {"MoreScansThanTheBound", WithScans(Grey, OpenGLutils::Limits::MaxJPEGScans + 1), false},
   };
 }
 

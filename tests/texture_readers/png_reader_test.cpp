@@ -14,8 +14,8 @@
 #include <zlib.h>
 
 #include "OpenGLutils.h"
-#include "core/ByteSource.h"
-#include "core/Decoded.h"
+#include "ByteSource.h"
+#include "Decoded.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
-#include "core/Decoded.h"
+#include "Decoded.h"
 
 namespace {
 

@@ -1,0 +1,148 @@
+// Decoded.h - what a decoder gives: a picture in the layout that is cheapest to produce and to
+// upload (its row order, stride and byte order as they come), or a Status with the decoder's
+// own reason, which each front door turns into its own words. No GL and no message here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ByteSource.h"
+#include "NoFillBuffer.h"
+#include "OpenGLutils/Image.h"
+
+namespace OpenGLutils::Core {
+
+// The order of one pixel's samples.
+enum class Layout {
+  Grey,
+  GreyAlpha,
+  Rgb,
+  Bgr,
+  Rgba,
+  Bgra
+};
+
+inline int ChannelsOf(Layout Order) {
+  switch (Order) {
+    case Layout::Grey: return 1;
+    case Layout::GreyAlpha: return 2;
+    case Layout::Rgb:
+    case Layout::Bgr: return 3;
+    default: return 4;
+  }
+}
+
+struct Decoded {
+  Status Error = Status::Unsupported;
+  // The decoder's own kind of failure (an enumeration of each decoder's, 0 when Ok): what the
+  // classic readers' message tables are keyed on.
+  int Reason = 0;
+  // A static text that names the failure more closely than Error ("Basis Universal payloads are
+  // not supported"), for the modern interface's Message; nullptr when there is none.
+  const char* Detail = nullptr;
+  ImageFormat Format = ImageFormat::Unknown;
+  int Width = 0, Height = 0;
+  Layout Order = Layout::Rgb;
+  PixelType Type = PixelType::UnsignedByte;
+  bool BottomRowFirst = true;
+  size_t Stride = 0;  // bytes from the start of one stored row to the next
+  // Height rows of Stride bytes (the last row needs only Width pixels), in Storage, in
+  // ImageBytes or, for a picture stored as it is uploaded, in the source's own memory
+  // (ByteSource::Memory()).
+  const unsigned char* Pixels = nullptr;
+  NoFillBytes Storage;
+  // The data ended before the picture did, and the decoder filled the rest as its format's
+  // library does (JPEG: libjpeg's end-of-image supplied): a picture, though not the whole
+  // file's. Detail then says so, for a caller that refuses such pictures.
+  bool Truncated = false;
+  // The picture's bytes in the type of Image::Pixels: made so for DecodeImage
+  // (DecodeRequest::ForImage), which takes them over instead of copying them, or handed over as
+  // a stored texture's level comes.
+  std::vector<unsigned char> ImageBytes;
+
+  int Channels() const { return ChannelsOf(Order); }
+  explicit operator bool() const { return Error == Status::Ok; }
+};
+
+// A failure of kind Error with the decoder's Reason.
+inline Decoded Failure(Status Error, int Reason) {
+  Decoded Result;
+  Result.Error = Error;
+  Result.Reason = Reason;
+  return Result;
+}
+
+// What the caller asks of a decoder.
+struct DecodeRequest {
+  // Size, channels and format only: no pixel buffer is made (ReadImageInfo).
+  bool HeaderOnly = false;
+  // The classic readers' exact output: rows bottom first at the classic upload's stride (4
+  // bytes per pixel, or 3 rounded up to a multiple of 4), grey as R = G = B and, for JPEG, grey
+  // through libjpeg's 236-level quantiser and colour quantised when the screen had 8 bits.
+  // Without it a decoder gives libjpeg's or the file's exact samples in the cheapest layout
+  // (grey stays one channel).
+  bool Classic = true;
+  // With Classic: colour JPEGs through libjpeg's two-pass quantiser, as for an 8-bit screen
+  // (the JPEG reader sets it where InitJPEGDefaults chose jf8Bit).
+  bool QuantiseColour = false;
+  // Without Classic: rows bottom first where the decoder places each row itself (PNG, JPEG,
+  // GIF, WebP, DDS, KTX), so that a texture's upload needs no flip of its own; BMP and TGA keep
+  // their file's order.
+  bool BottomRowFirst = false;
+  // The picture is for an Image: decoders that write it whole make it in Decoded::ImageBytes,
+  // whose sizing clears it (a std::vector's does), rather than in Storage.
+  bool ForImage = false;
+};
+
+// Room for a picture of Bytes in Out, Out.Pixels at its start: ImageBytes for an Image, else
+// Storage, uninitialised unless Cleared. Throws std::bad_alloc.
+inline unsigned char* MakeRoom(Decoded& Out, const DecodeRequest& Request, size_t Bytes,
+                               bool Cleared = false) {
+  unsigned char* Room;
+  if (Request.ForImage) {
+    Out.ImageBytes.resize(Bytes);
+    Room = Out.ImageBytes.data();
+  } else {
+    if (Cleared) Out.Storage.assign(Bytes, 0);
+    else Out.Storage.resize(Bytes);
+    Room = Out.Storage.data();
+  }
+  Out.Pixels = Room;
+  return Room;
+}
+
+// The BMP decoder's reasons (Decoded::Reason), one for each answer the classic reader words
+// differently.
+enum class BmpReason {
+  None,
+  HeadersShort,  // the data ends inside the file or information header
+  NotRead,       // a header size, bit count or compression the decoder does not take
+  BadMasks,      // bit fields that are not contiguous
+  PaletteShort,  // the data ends inside the colour table
+  DataShort,     // the data ends inside the masks, the rows or the run-length stream
+  TooLarge,      // a table, block or pixel buffer beyond the module's bound
+  OutOfMemory,   // a buffer within the bound that could not be had
+};
+
+// The TGA decoder's reasons.
+enum class TgaReason {
+  None,
+  HeaderShort,   // fewer than the 18 header bytes
+  BadType,       // an image type (or a colour-mapped or grey kind) the decoder does not take
+  ColourMapped,  // a true-colour image that carries a colour map
+  BadDepth,      // a true-colour depth other than 15, 16, 24 or 32
+  DataShort,     // the data ends inside the ID field, the map, the pixels or the packets
+  TooLarge,      // a buffer beyond the module's bound
+  OutOfMemory,
+};
+
+// The decoders: each reads its format from Source's position on. Declared here, defined in each
+// format's decoder file.
+Decoded DecodeBmp(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request);
+Decoded DecodeTga(ByteSource& Source, const DecodeRequest& Request);
+
+}  // namespace OpenGLutils::Core
