@@ -11,6 +11,8 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "Decoded.h"
 
 namespace {
@@ -527,12 +529,13 @@ TEST_F(BmpSource, HugeSizesFailWithoutAllocating) {
 // a stored 24-bit block in memory is handed over in place, and one short of the rows is refused.
 TEST(BmpDecoder, HeaderOnlyAndBlockInPlace) {
   namespace Core = OpenGLutils::Core;
+  namespace Formats = OpenGLutils::Formats;
   const Picture P = NoisePicture(3, 2, 3, 30);
   const Bytes File = BmpFile(Fields(3, 2, 0), {}, BmpBlock(P, 0));
   Core::MemorySource Header(File.data(), File.size());
   Core::DecodeRequest OnlySize;
   OnlySize.HeaderOnly = true;
-  const Core::Decoded Info = Core::DecodeBmp(Header, OnlySize);
+  const Core::Decoded Info = Formats::DecodeBmp(Header, OnlySize);
   ASSERT_TRUE(Info);
   EXPECT_EQ(Info.Width, 3);
   EXPECT_EQ(Info.Height, 2);
@@ -541,15 +544,15 @@ TEST(BmpDecoder, HeaderOnlyAndBlockInPlace) {
   EXPECT_EQ(Info.Pixels, nullptr);
 
   Core::MemorySource Whole(File.data(), File.size());
-  const Core::Decoded Block = Core::DecodeBmp(Whole, Core::DecodeRequest());
+  const Core::Decoded Block = Formats::DecodeBmp(Whole, Core::DecodeRequest());
   ASSERT_TRUE(Block);
   EXPECT_EQ(Block.Pixels, File.data() + 54);
   EXPECT_TRUE(Block.Storage.empty());
 
   Core::MemorySource Cut(File.data(), File.size() - 4);  // 20 of the 21 bytes the rows cover
-  const Core::Decoded ShortBlock = Core::DecodeBmp(Cut, Core::DecodeRequest());
+  const Core::Decoded ShortBlock = Formats::DecodeBmp(Cut, Core::DecodeRequest());
   EXPECT_EQ(ShortBlock.Error, OpenGLutils::Status::Corrupt);
-  EXPECT_EQ(ShortBlock.Reason, int(Core::BmpReason::DataShort));
+  EXPECT_EQ(ShortBlock.Reason, int(Formats::BmpReason::DataShort));
 }
 
 TEST_F(BmpSource, LoadsThroughLoadTextureImage) {

@@ -10,6 +10,7 @@
 #include "OpenGLutils.h"
 #include "Vcl.h"
 #include "ByteSource.h"
+#include "Codecs.h"
 #include "Decoded.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST_F(JpegReaderTest, TheDecoderGivesLibjpegsExactDecode) {
     OpenGLutils::Core::DecodeRequest Request;
     Request.Classic = false;
     OpenGLutils::Core::MemorySource Memory(File.data(), File.size());
-    const OpenGLutils::Core::Decoded Picture = OpenGLutils::Core::DecodeJpeg(Memory, Request);
+    const OpenGLutils::Core::Decoded Picture = OpenGLutils::Formats::DecodeJpeg(Memory, Request);
     ASSERT_TRUE(Picture) << Picture.Reason;
     ASSERT_EQ(Picture.Width, Reference.Width);
     ASSERT_EQ(Picture.Height, Reference.Height);
@@ -205,12 +206,12 @@ TEST_F(JpegReaderTest, TheDecoderGivesLibjpegsExactDecode) {
     ASSERT_EQ(Picture.Stride, size_t(Picture.Width) * Reference.Channels);
     EXPECT_TRUE(std::equal(Reference.Pixels.begin(), Reference.Pixels.end(), Picture.Pixels));
     OpenGLutils::Core::FileSource Source(In);
-    const OpenGLutils::Core::Decoded FromFile = OpenGLutils::Core::DecodeJpeg(Source, Request);
+    const OpenGLutils::Core::Decoded FromFile = OpenGLutils::Formats::DecodeJpeg(Source, Request);
     ASSERT_TRUE(FromFile);
     EXPECT_TRUE(std::equal(Reference.Pixels.begin(), Reference.Pixels.end(), FromFile.Pixels));
     Request.HeaderOnly = true;
     OpenGLutils::Core::MemorySource Again(File.data(), File.size());
-    const OpenGLutils::Core::Decoded Header = OpenGLutils::Core::DecodeJpeg(Again, Request);
+    const OpenGLutils::Core::Decoded Header = OpenGLutils::Formats::DecodeJpeg(Again, Request);
     ASSERT_TRUE(Header);
     EXPECT_EQ(Header.Width, Reference.Width);
     EXPECT_EQ(Header.Height, Reference.Height);

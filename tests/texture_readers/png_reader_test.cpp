@@ -15,6 +15,7 @@
 
 #include "OpenGLutils.h"
 #include "ByteSource.h"
+#include "Codecs.h"
 #include "Decoded.h"
 
 namespace {
@@ -335,7 +336,7 @@ TEST_P(PngDecodeTest, TheDecoderGivesTheFilesOwnChannels) {
   OpenGLutils::Core::DecodeRequest Request;
   Request.Classic = false;
   OpenGLutils::Core::MemorySource Memory(File.data(), File.size());
-  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Core::DecodePng(Memory, Request);
+  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Formats::DecodePng(Memory, Request);
   ASSERT_TRUE(Picture) << Picture.Reason;
   ASSERT_EQ(Picture.Width, C.Width);
   ASSERT_EQ(Picture.Height, C.Height);
@@ -354,13 +355,13 @@ TEST_P(PngDecodeTest, TheDecoderGivesTheFilesOwnChannels) {
       }
     }
   OpenGLutils::Core::FileSource Source(Path);
-  const OpenGLutils::Core::Decoded FromFile = OpenGLutils::Core::DecodePng(Source, Request);
+  const OpenGLutils::Core::Decoded FromFile = OpenGLutils::Formats::DecodePng(Source, Request);
   ASSERT_TRUE(FromFile);
   EXPECT_TRUE(std::equal(Picture.Storage.begin(), Picture.Storage.end(), FromFile.Storage.begin(),
                          FromFile.Storage.end()));
   Request.HeaderOnly = true;
   OpenGLutils::Core::MemorySource Again(File.data(), File.size());
-  const OpenGLutils::Core::Decoded Header = OpenGLutils::Core::DecodePng(Again, Request);
+  const OpenGLutils::Core::Decoded Header = OpenGLutils::Formats::DecodePng(Again, Request);
   ASSERT_TRUE(Header);
   EXPECT_EQ(Header.Width, C.Width);
   EXPECT_EQ(Header.Height, C.Height);

@@ -12,6 +12,7 @@
 
 #include "OpenGLutils.h"
 #include "Vcl.h"
+#include "Codecs.h"
 #include "Decoded.h"
 
 namespace {
@@ -498,11 +499,12 @@ TEST_F(TgaSource, ShortDataOfLargeImageFailsBeforeAllocating) {
 // packed.
 TEST(TgaDecoder, HeaderOnlyAndGreyKeptAsGrey) {
   namespace Core = OpenGLutils::Core;
+  namespace Formats = OpenGLutils::Formats;
   const Bytes Grey = TgaFile(Fields(3, 3, 2, 8), {10, 20, 30, 40, 50, 60});
   Core::MemorySource Header(Grey.data(), Grey.size());
   Core::DecodeRequest OnlySize;
   OnlySize.HeaderOnly = true;
-  const Core::Decoded Info = Core::DecodeTga(Header, OnlySize);
+  const Core::Decoded Info = Formats::DecodeTga(Header, OnlySize);
   ASSERT_TRUE(Info);
   EXPECT_EQ(Info.Width, 3);
   EXPECT_EQ(Info.Height, 2);
@@ -512,7 +514,7 @@ TEST(TgaDecoder, HeaderOnlyAndGreyKeptAsGrey) {
   Core::MemorySource Source(Grey.data(), Grey.size());
   Core::DecodeRequest AsStored;
   AsStored.Classic = false;
-  const Core::Decoded One = Core::DecodeTga(Source, AsStored);
+  const Core::Decoded One = Formats::DecodeTga(Source, AsStored);
   ASSERT_TRUE(One);
   EXPECT_EQ(One.Order, Core::Layout::Grey);
   EXPECT_EQ(One.Stride, 3u);
@@ -521,7 +523,7 @@ TEST(TgaDecoder, HeaderOnlyAndGreyKeptAsGrey) {
 
   const Bytes WithAlpha = TgaFile(Fields(3, 1, 1, 16), {100, 50});
   Core::MemorySource Two(WithAlpha.data(), WithAlpha.size());
-  const Core::Decoded Pair = Core::DecodeTga(Two, AsStored);
+  const Core::Decoded Pair = Formats::DecodeTga(Two, AsStored);
   ASSERT_TRUE(Pair);
   EXPECT_EQ(Pair.Order, Core::Layout::GreyAlpha);
   EXPECT_EQ(Bytes(Pair.Pixels, Pair.Pixels + 2), Bytes({100, 50}));

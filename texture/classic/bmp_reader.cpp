@@ -1,5 +1,5 @@
 // bmp_reader.cpp - ReadBmpTexture: a bitmap from a file, from a "BMP" resource or from memory,
-// decoded by Core::DecodeBmp (bmp_decoder.cpp) and uploaded; this file holds what the decoder
+// decoded by Formats::DecodeBmp (bmp_decoder.cpp) and uploaded; this file holds what the decoder
 // leaves out: opening the input, the messages and the upload.
 #include <memory>
 #include <string>
@@ -9,12 +9,15 @@
 #include "OpenGLutils.h"
 #include "ReaderMessages.h"
 #include "Vcl.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "Decoded.h"
 
 namespace {
 
 namespace Core = OpenGLutils::Core;
-using Core::BmpReason;
+namespace Formats = OpenGLutils::Formats;
+using Formats::BmpReason;
 
 // --- Every text and caption of the reader ----------------------------------------------------
 
@@ -62,12 +65,12 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     if (File.WhyNotOpen() == Core::FileSource::OpenError::NotDiskFile) {
       // CreateFileA opens it (a FIFO on Windows), and it is read as holding no bytes.
       Core::MemorySource Nothing(nullptr, 0);
-      Picture = Core::DecodeBmp(Nothing, Core::DecodeRequest());
+      Picture = Formats::DecodeBmp(Nothing, Core::DecodeRequest());
     } else if (!File.IsOpen()) {
       ShowBox(OpenFailed, FileName);
       return false;
     } else {
-      Picture = Core::DecodeBmp(Bytes.Of(File), Core::DecodeRequest());
+      Picture = Formats::DecodeBmp(Bytes.Of(File), Core::DecodeRequest());
     }
   }  // the file is closed before the message or the upload
   if (!Picture) {
@@ -84,7 +87,7 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
 bool ReadFromBytes(const void* Data, size_t Size, const std::string& FileName, GLuint& Texture,
                    GLenum MagFilter, GLenum MinFilter) {
   Core::MemorySource Bytes(Data, Size);
-  const Core::Decoded Picture = Core::DecodeBmp(Bytes, Core::DecodeRequest());
+  const Core::Decoded Picture = Formats::DecodeBmp(Bytes, Core::DecodeRequest());
   if (!Picture) {
     ShowBox(*AnswerFor(Picture).Resource, FileName);
     return false;

@@ -1,5 +1,5 @@
 // jpeg_reader.cpp - ReadJpegTexture: a JPEG from a file, a "JPEG" resource or memory, decoded by
-// Core::DecodeJpeg straight into the upload's buffer (R, G, B, 255, bottom row first) and
+// Formats::DecodeJpeg straight into the upload's buffer (R, G, B, 255, bottom row first) and
 // uploaded as GL_RGBA. Every message the reader shows comes from its table of texts.
 #include <memory>
 #include <string>
@@ -9,13 +9,14 @@
 #include "ReaderMessages.h"
 #include "Vcl.h"
 #include "ByteSource.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "Decoded.h"
-#include "JpegDecoder.h"
 
 namespace {
 
 using OpenGLutils::Core::ByteSource;
-using OpenGLutils::Core::JpegReason;
+using OpenGLutils::Formats::JpegReason;
 
 // The reader's texts, in one place: each message is Before + FileName + After.
 struct JpegText {
@@ -40,7 +41,7 @@ bool DecodeAndUpload(ByteSource& Source, const JpegText& NotLoaded, const std::s
   OpenGLutils::Core::DecodeRequest Request;
   Request.Classic = true;
   Request.QuantiseColour = DefaultJPEGPixelFormat() == jf8Bit;
-  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Core::DecodeJpeg(Source, Request);
+  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Formats::DecodeJpeg(Source, Request);
   if (!Picture) {
     switch (static_cast<JpegReason>(Picture.Reason)) {
       case JpegReason::NoHeader:

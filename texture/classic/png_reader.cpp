@@ -1,5 +1,5 @@
 // png_reader.cpp - ReadPngTexture: a PNG from a file, a "PNG" resource or memory, decoded by
-// Core::DecodePng into the upload's buffer (rows bottom first, at the upload's stride) and
+// Formats::DecodePng into the upload's buffer (rows bottom first, at the upload's stride) and
 // uploaded as GL_RGB or GL_RGBA. Every message the reader shows comes from its table of texts.
 #include <memory>
 #include <string>
@@ -9,13 +9,14 @@
 #include "ReaderMessages.h"
 #include "Vcl.h"
 #include "ByteSource.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "Decoded.h"
-#include "PngDecoder.h"
 
 namespace {
 
 using OpenGLutils::Core::ByteSource;
-using OpenGLutils::Core::PngReason;
+using OpenGLutils::Formats::PngReason;
 
 // The reader's texts, in one place: each message is Before + FileName + After, caption Caption.
 struct PngText {
@@ -38,7 +39,7 @@ bool DecodeAndUpload(ByteSource& Source, const PngText& NotLoaded, const std::st
                      GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
   OpenGLutils::Core::DecodeRequest Request;
   Request.Classic = true;
-  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Core::DecodePng(Source, Request);
+  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Formats::DecodePng(Source, Request);
   if (!Picture) {
     const PngReason Why = static_cast<PngReason>(Picture.Reason);
     if (Why == PngReason::BufferTooLarge || Why == PngReason::NoMemory)

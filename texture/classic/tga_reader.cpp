@@ -1,5 +1,5 @@
 // tga_reader.cpp - ReadTgaTexture: a TGA image from a file, from a "TGA" resource or from memory,
-// decoded by Core::DecodeTga (tga_decoder.cpp) and uploaded; this file holds what the decoder
+// decoded by Formats::DecodeTga (tga_decoder.cpp) and uploaded; this file holds what the decoder
 // leaves out: opening the input, the messages and the upload.
 #include <memory>
 #include <string>
@@ -9,12 +9,15 @@
 #include "OpenGLutils.h"
 #include "ReaderMessages.h"
 #include "Vcl.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "Decoded.h"
 
 namespace {
 
 namespace Core = OpenGLutils::Core;
-using Core::TgaReason;
+namespace Formats = OpenGLutils::Formats;
+using Formats::TgaReason;
 
 // --- Every text and caption of the reader ----------------------------------------------------
 
@@ -76,7 +79,7 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
     // Others may read and write the file meanwhile.
     Core::FileSource File(FileName, Core::FileSource::Encoding::SystemCodePage, false);
     if (!File.IsOpen()) throw EInOutError("Cannot open file");
-    Picture = Core::DecodeTga(Bytes.Of(File), Core::DecodeRequest());
+    Picture = Formats::DecodeTga(Bytes.Of(File), Core::DecodeRequest());
   }  // the file is closed before the message or the upload
   if (!Picture) {
     // A failing system call is an input/output error wherever it happens.
@@ -95,7 +98,7 @@ bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter
 bool ReadFromBytes(const void* Data, size_t Size, const std::string& FileName, GLuint& Texture,
                    GLenum MagFilter, GLenum MinFilter) {
   Core::MemorySource Bytes(Data, Size);
-  const Core::Decoded Picture = Core::DecodeTga(Bytes, Core::DecodeRequest());
+  const Core::Decoded Picture = Formats::DecodeTga(Bytes, Core::DecodeRequest());
   if (!Picture) {
     ShowBox(*AnswerFor(Picture).Resource, FileName);
     return false;

@@ -8,7 +8,7 @@
 #include "CubeMap.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
-#include "StoredDecode.h"
+#include "StoredTextures.h"
 #include "StoredUpload.h"
 #include "TextureUpload.h"
 

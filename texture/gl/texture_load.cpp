@@ -10,6 +10,7 @@
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 #include "PictureUpload.h"
+#include "StoredTextures.h"
 #include "StoredUpload.h"
 #include "TextureUpload.h"
 #include "FormatTable.h"

@@ -35,8 +35,6 @@ Status OpenedAsDecodeImageOpens(const Core::FileSource& File, const std::string&
 // DecodeImage's Image of a decoded picture (the channels, row order and premultiplication of
 // Options).
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To);
-// ReadStoredTexture over a source the caller has opened (stored_texture_api.cpp).
-StoredTextureResult ReadStoredTexture(Core::ByteSource& Source, const std::string& Where);
 Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool BottomRowFirst,
                                const PictureUse& Use, std::string& Message);
 

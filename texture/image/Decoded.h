@@ -36,8 +36,8 @@ inline int ChannelsOf(Layout Order) {
 
 struct Decoded {
   Status Error = Status::Unsupported;
-  // The decoder's own kind of failure (an enumeration of each decoder's, 0 when Ok): what the
-  // classic readers' message tables are keyed on.
+  // The decoder's own kind of failure (0 when Ok): for BMP, JPEG, PNG and TGA their enumeration
+  // in CodecReasons.h, what the classic readers' message tables are keyed on.
   int Reason = 0;
   // A static text that names the failure more closely than Error ("Basis Universal payloads are
   // not supported"), for the modern interface's Message; nullptr when there is none.
@@ -65,14 +65,6 @@ struct Decoded {
   int Channels() const { return ChannelsOf(Order); }
   explicit operator bool() const { return Error == Status::Ok; }
 };
-
-// A failure of kind Error with the decoder's Reason.
-inline Decoded Failure(Status Error, int Reason) {
-  Decoded Result;
-  Result.Error = Error;
-  Result.Reason = Reason;
-  return Result;
-}
 
 // What the caller asks of a decoder.
 struct DecodeRequest {
@@ -112,37 +104,5 @@ inline unsigned char* MakeRoom(Decoded& Out, const DecodeRequest& Request, size_
   Out.Pixels = Room;
   return Room;
 }
-
-// The BMP decoder's reasons (Decoded::Reason), one for each answer the classic reader words
-// differently.
-enum class BmpReason {
-  None,
-  HeadersShort,  // the data ends inside the file or information header
-  NotRead,       // a header size, bit count or compression the decoder does not take
-  BadMasks,      // bit fields that are not contiguous
-  PaletteShort,  // the data ends inside the colour table
-  DataShort,     // the data ends inside the masks, the rows or the run-length stream
-  TooLarge,      // a table, block or pixel buffer beyond the module's bound
-  OutOfMemory,   // a buffer within the bound that could not be had
-};
-
-// The TGA decoder's reasons.
-enum class TgaReason {
-  None,
-  HeaderShort,   // fewer than the 18 header bytes
-  BadType,       // an image type (or a colour-mapped or grey kind) the decoder does not take
-  ColourMapped,  // a true-colour image that carries a colour map
-  BadDepth,      // a true-colour depth other than 15, 16, 24 or 32
-  DataShort,     // the data ends inside the ID field, the map, the pixels or the packets
-  TooLarge,      // a buffer beyond the module's bound
-  OutOfMemory,
-};
-
-// The decoders: each reads its format from Source's position on. Declared here, defined in each
-// format's decoder file.
-Decoded DecodeBmp(ByteSource& Source, const DecodeRequest& Request);
-Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request);
-Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request);
-Decoded DecodeTga(ByteSource& Source, const DecodeRequest& Request);
 
 }  // namespace OpenGLutils::Core

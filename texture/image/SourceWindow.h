@@ -14,7 +14,7 @@
 #include "ByteSource.h"
 #include "Limits.h"
 
-namespace OpenGLutils::Core {
+namespace OpenGLutils::Formats {
 
 // True when a buffer of Bytes (computed in 64 bits) is within the module's bound.
 inline bool WithinBufferBound(uint64_t Bytes) { return Bytes <= Limits::MaxImageBufferBytes; }
@@ -22,7 +22,7 @@ inline bool WithinBufferBound(uint64_t Bytes) { return Bytes <= Limits::MaxImage
 class SourceWindow {
  public:
   // Chunk: the most bytes a caller asks for at once (a packet, a row), and the refill size.
-  SourceWindow(ByteSource& Source, size_t Chunk) : From(Source) {
+  SourceWindow(Core::ByteSource& Source, size_t Chunk) : From(Source) {
     if (const unsigned char* Whole = Source.Memory()) {
       Next = Whole + Source.Position();
       Left = static_cast<size_t>(Source.Remaining());
@@ -56,11 +56,11 @@ class SourceWindow {
   uint64_t Remaining() const { return Left + (Buffer ? From.Remaining() : 0); }
 
  private:
-  ByteSource& From;
+  Core::ByteSource& From;
   std::unique_ptr<uint8_t[]> Buffer;  // null when the source is in memory
   size_t Capacity = 0;
   const uint8_t* Next = nullptr;
   size_t Left = 0;
 };
 
-}  // namespace OpenGLutils::Core
+}  // namespace OpenGLutils::Formats

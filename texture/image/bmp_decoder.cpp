@@ -1,4 +1,4 @@
-// bmp_decoder.cpp - Core::DecodeBmp: Windows and OS/2 bitmaps from one ByteSource. Uncompressed
+// bmp_decoder.cpp - DecodeBmp and IsBmp: Windows and OS/2 bitmaps from one ByteSource. Uncompressed
 // 24-bit rows with an information header of 40 bytes or more are handed over as stored (blue
 // first, rows at the upload's stride), pointing into the source's memory when it has any and
 // the rows are stored bottom first; every other kind (1, 2, 4 and 8-bit palettes, RLE8 and RLE4,
@@ -9,12 +9,15 @@
 #include <cstring>
 #include <new>
 
-#include "Decoded.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "SourceWindow.h"
 
-namespace OpenGLutils::Core {
+namespace OpenGLutils::Formats {
 
 namespace {
+
+using Core::Layout;
 
 constexpr uint64_t FileHeaderSize = 14;
 constexpr uint64_t InfoHeaderSize = 40;
@@ -100,8 +103,6 @@ bool DecodedKind(const BmpHeader& Header) {
   if (Compression == AlphaBitFields) return Header.HeaderSize == 40 || Header.HeaderSize >= 56;
   return false;
 }
-
-Decoded Fail(Status Error, BmpReason Why) { return Failure(Error, static_cast<int>(Why)); }
 
 Decoded Picture(const BmpHeader& Header, Layout Order, size_t Stride) {
   Decoded Result;
@@ -560,4 +561,8 @@ Decoded DecodeBmp(ByteSource& Source, const DecodeRequest& Request) {
   }
 }
 
-}  // namespace OpenGLutils::Core
+bool IsBmp(const unsigned char* Head, size_t Length, uint64_t) {
+  return Length >= 2 && std::memcmp(Head, "BM", 2) == 0;
+}
+
+}  // namespace OpenGLutils::Formats

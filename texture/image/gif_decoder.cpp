@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "Decoders.h"
+#include "Codecs.h"
 
 namespace OpenGLutils::Formats {
 

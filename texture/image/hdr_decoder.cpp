@@ -8,7 +8,8 @@
 #include <new>
 #include <string>
 
-#include "Decoders.h"
+#include "Codecs.h"
+#include "WholeSource.h"
 
 namespace OpenGLutils::Formats {
 

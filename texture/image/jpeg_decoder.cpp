@@ -1,6 +1,6 @@
-// jpeg_decoder.cpp - Core::DecodeJpeg: baseline, progressive and arithmetic-coded JPEGs of one,
-// three or four components, read by libjpeg through a source manager over a ByteSource (in place
-// when the bytes are in memory, in blocks from a file).
+// jpeg_decoder.cpp - DecodeJpeg and IsJpeg: baseline, progressive and arithmetic-coded JPEGs of
+// one, three or four components, read by libjpeg through a source manager over a ByteSource (in
+// place when the bytes are in memory, in blocks from a file).
 // libjpeg reports fatal errors through error_exit, which must not return: it longjmps back into
 // CallLibjpeg, the one small function that sets the jump, below which only plain data lives (the
 // steps it runs hold no C++ object with a destructor).
@@ -13,17 +13,19 @@
 #include <new>
 #include <vector>
 
-#include "Decoded.h"
-#include "JpegDecoder.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "Limits.h"
 
 // After the standard headers: jpeglib.h needs size_t and FILE.
 #include <jerror.h>
 #include <jpeglib.h>
 
-namespace OpenGLutils::Core {
+namespace OpenGLutils::Formats {
 
 namespace {
+
+using Core::Layout;
 
 constexpr int QuantisedColours = 236;
 // A sequential Huffman scan spends at least two bits on every block (its DC category and an end
@@ -32,6 +34,13 @@ constexpr int QuantisedColours = 236;
 constexpr uint64_t SequentialPixelsPerDataByte = 256;
 constexpr uint64_t ProgressivePixelsPerDataByte = Limits::JPEGPixelsPerDataByte;
 constexpr size_t FileBlockBytes = 64 * 1024;
+// The work the scans of a picture may cost: every scan passes once over the blocks of its
+// components, and all scans together may visit FreeBlockVisits blocks, and
+// BlockVisitsPerDataByte more for every entropy-coded byte. A real progressive picture codes each
+// block in its DC scan with at least one bit, so its data allows over a hundred passes; a file of
+// hundreds of empty scans over a large picture allows a few.
+constexpr uint64_t FreeBlockVisits = uint64_t(1) << 20;
+constexpr uint64_t BlockVisitsPerDataByte = 1024;
 
 struct ErrorManager {
   jpeg_error_mgr Pub;  // first: libjpeg sees a jpeg_error_mgr*
@@ -483,7 +492,7 @@ class Decompressor {
   JpegDecode D;
 };
 
-Decoded Refused(JpegReason Why) { return Failure(StatusOf(Why), static_cast<int>(Why)); }
+Decoded Refused(JpegReason Why) { return Fail(StatusOf(Why), Why); }
 
 }  // namespace
 
@@ -572,4 +581,8 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   return Result;
 }
 
-}  // namespace OpenGLutils::Core
+bool IsJpeg(const unsigned char* Head, size_t Length, uint64_t) {
+  return Length >= 3 && std::memcmp(Head, "\xFF\xD8\xFF", 3) == 0;
+}
+
+}  // namespace OpenGLutils::Formats

@@ -1,5 +1,5 @@
-// png_decoder.cpp - Core::DecodePng: every PNG colour type and bit depth, interlaced or not, read
-// by libpng through a ByteSource (png_set_read_fn) straight into the picture's rows.
+// png_decoder.cpp - DecodePng and IsPng: every PNG colour type and bit depth, interlaced or not,
+// read by libpng through a ByteSource (png_set_read_fn) straight into the picture's rows.
 // libpng reports fatal errors through its error function, which must not return: it longjmps
 // back into DecodeWithLibpng, the one small function that calls libpng, where no C++ object with
 // a destructor is alive. What it allocates is plain malloc memory, freed on every way out.
@@ -12,13 +12,15 @@
 
 #include <png.h>
 
-#include "Decoded.h"
-#include "PngDecoder.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "Limits.h"
 
-namespace OpenGLutils::Core {
+namespace OpenGLutils::Formats {
 
 namespace {
+
+using Core::Layout;
 
 // Largest side libpng may accept.
 constexpr png_uint_32 MaxSide = Limits::MaxSide;
@@ -106,7 +108,7 @@ void ReadFromSource(png_structp Png, png_bytep Out, size_t Count) {
   }
 }
 
-void Fail(png_structp Png, png_const_charp) { png_longjmp(Png, LibpngFailed); }
+void ExitToCaller(png_structp Png, png_const_charp) { png_longjmp(Png, LibpngFailed); }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
@@ -163,8 +165,8 @@ void FreeRows(PngDecode* D) {
 // Returns true with D's buffers filled (or only its size, HeaderOnly), else false with
 // D->Reason.
 bool DecodeWithLibpng(PngDecode* D) {
-  png_structp Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning,
-                                             nullptr, BoundedMalloc, FreeMemory);
+  png_structp Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, ExitToCaller,
+                                             IgnoreWarning, nullptr, BoundedMalloc, FreeMemory);
   png_infop Info = Png ? png_create_info_struct(Png) : nullptr;
   if (!Info) {
     png_destroy_read_struct(&Png, nullptr, nullptr);
@@ -275,7 +277,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   png_byte Signature[8];
   if (!Source.ReadAll(Signature, sizeof(Signature)) || png_sig_cmp(Signature, 0, 8) != 0) {
     const PngReason Why = Source.Failed() ? PngReason::ReadFailed : PngReason::NotPng;
-    return Failure(StatusOf(Why), static_cast<int>(Why));
+    return Fail(StatusOf(Why), Why);
   }
   Decoded Result;
   PngDecode D = {};
@@ -307,4 +309,8 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   return Result;
 }
 
-}  // namespace OpenGLutils::Core
+bool IsPng(const unsigned char* Head, size_t Length, uint64_t) {
+  return Length >= 8 && std::memcmp(Head, "\x89PNG\r\n\x1A\n", 8) == 0;
+}
+
+}  // namespace OpenGLutils::Formats

@@ -7,7 +7,8 @@
 #include <new>
 #include <string>
 
-#include "Decoders.h"
+#include "Codecs.h"
+#include "WholeSource.h"
 
 namespace OpenGLutils::Formats {
 
@@ -77,8 +78,8 @@ size_t FirstNotSpace(const std::string& Line, size_t At) {
   return At;
 }
 
-// Header numbers are read up to this (sides beyond Limits::MaxSide are then TooLarge, maxvals beyond
-// 65535 Corrupt), so that a long run of digits cannot overflow.
+// Header numbers are read up to this (sides beyond Limits::MaxSide are then TooLarge, maxvals
+// beyond 65535 Corrupt), so that a long run of digits cannot overflow.
 constexpr uint64_t NumberLimit = uint64_t(1) << 32;
 
 unsigned char Scale(uint64_t Value, uint64_t MaxVal) {

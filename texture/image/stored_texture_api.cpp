@@ -2,8 +2,8 @@
 // with every failure a Status and a Message, as DecodeImage gives them.
 #include <string>
 
-#include "DecodeInPlace.h"
-#include "Decoders.h"
+#include "Codecs.h"
+#include "StoredTextures.h"
 
 namespace OpenGLutils {
 

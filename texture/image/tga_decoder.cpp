@@ -1,4 +1,4 @@
-// tga_decoder.cpp - Core::DecodeTga: true-colour (types 2 and 10: 15, 16, 24 and 32 bits),
+// tga_decoder.cpp - DecodeTga and IsTga: true-colour (types 2 and 10: 15, 16, 24 and 32 bits),
 // colour-mapped (types 1 and 9: 8-bit indices into 15, 16, 24 or 32-bit entries) and grey
 // (types 3 and 11: 8 bits, or 16 bits of grey and alpha) TGA images, raw or run-length, from one
 // ByteSource. 24- and 32-bit true-colour pixels are handed over as stored (blue first); every
@@ -10,12 +10,15 @@
 #include <new>
 #include <utility>
 
-#include "Decoded.h"
+#include "CodecReasons.h"
+#include "Codecs.h"
 #include "SourceWindow.h"
 
-namespace OpenGLutils::Core {
+namespace OpenGLutils::Formats {
 
 namespace {
+
+using Core::Layout;
 
 constexpr size_t HeaderSize = 18;
 // Image descriptor bits: where the stored pixels start; the low four bits count alpha bits.
@@ -295,8 +298,6 @@ uint64_t FewestPacketBytes(uint64_t Pixels, unsigned Bpp) {
   return (Pixels + 127) / 128 * (1 + Bpp);
 }
 
-Decoded Fail(Status Error, TgaReason Why) { return Failure(Error, static_cast<int>(Why)); }
-
 Decoded Decode(ByteSource& Source, const DecodeRequest& Request) {
   uint8_t Raw[HeaderSize];
   if (!Source.ReadAll(Raw, HeaderSize))
@@ -356,6 +357,8 @@ Decoded Decode(ByteSource& Source, const DecodeRequest& Request) {
   return Result;
 }
 
+unsigned Word(const unsigned char* At) { return unsigned(At[0]) | unsigned(At[1]) << 8; }
+
 }  // namespace
 
 Decoded DecodeTga(ByteSource& Source, const DecodeRequest& Request) {
@@ -366,4 +369,24 @@ Decoded DecodeTga(ByteSource& Source, const DecodeRequest& Request) {
   }
 }
 
-}  // namespace OpenGLutils::Core
+// TGA has no signature: a header with a colour map type of 0 or 1, an image type the format
+// defines, a pixel depth it uses, non-zero sides, and the ID field and colour map inside the data.
+bool IsTga(const unsigned char* Head, size_t Length, uint64_t Size) {
+  if (Length < 18) return false;
+  const unsigned MapType = Head[1], ImageType = Head[2], Depth = Head[16];
+  if (MapType > 1) return false;
+  if (ImageType != 1 && ImageType != 2 && ImageType != 3 && ImageType != 9 && ImageType != 10 &&
+      ImageType != 11)
+    return false;
+  if (Depth != 8 && Depth != 15 && Depth != 16 && Depth != 24 && Depth != 32) return false;
+  if (Word(Head + 12) == 0 || Word(Head + 14) == 0) return false;
+  uint64_t MapBytes = 0;
+  if (MapType == 1) {
+    const unsigned EntryBits = Head[7];
+    if (EntryBits != 15 && EntryBits != 16 && EntryBits != 24 && EntryBits != 32) return false;
+    MapBytes = uint64_t(Word(Head + 5)) * ((EntryBits + 7) / 8);
+  }
+  return 18 + uint64_t(Head[0]) + MapBytes <= Size;
+}
+
+}  // namespace OpenGLutils::Formats

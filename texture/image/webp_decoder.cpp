@@ -7,7 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "Decoders.h"
+#include "Codecs.h"
+#include "WholeSource.h"
 
 namespace OpenGLutils::Formats {
 

@@ -1,9 +1,9 @@
-// common.cpp - what the decoders of Decoders.h share: the whole source in memory, bounded
-// buffer sizes, failures with their detail.
+// whole_source.cpp - WholeSource: a codec's whole input in memory, read in place or copied
+// within a bound, or for a header alone read from a file as far as it is looked at.
+#include "WholeSource.h"
+
 #include <algorithm>
 #include <new>
-
-#include "Decoders.h"
 
 namespace OpenGLutils::Formats {
 
@@ -55,18 +55,6 @@ bool WholeSource::Has(uint64_t At) {
     Rest = nullptr;
   }
   return At < Size;
-}
-
-uint64_t BufferBytes(int Width, int Height, uint64_t BytesPerPixel) {
-  if (Width <= 0 || Height <= 0) return 0;
-  const uint64_t Bytes = uint64_t(Width) * uint64_t(Height) * BytesPerPixel;
-  return Bytes <= Limits::MaxImageBufferBytes ? Bytes : 0;
-}
-
-Decoded Fail(Status Error, const char* Detail) {
-  Decoded Result = Core::Failure(Error, 1);
-  Result.Detail = Detail;
-  return Result;
 }
 
 }  // namespace OpenGLutils::Formats
