@@ -1,8 +1,8 @@
 // make_scene_images.cpp - paints the demo's pictures from one made-up world (sky, sun, clouds,
 // a mountain range, a tiled floor): Reflect.jpg, the world as a chrome ball mirrors it (a sphere
 // map), ReflectCube.jpg, the same world as a cube map (a horizontal cross of six faces, for the
-// demo's C key), BG.jpg, the same world seen straight ahead, and envmap.ico, the Windows programs' icon:
-// the chrome ball before the background, at 16, 32, 48 and 256 pixels.
+// demo's C key), BG.jpg, the same world seen straight ahead, and envmap.ico, the Windows
+// programs' icon: the chrome ball before the background, at 16, 32, 48 and 256 pixels.
 // Usage: make_scene_images DIR          all four into DIR
 //        make_scene_images --icon FILE  the icon alone
 //        make_scene_images --cube FILE  the cube map's cross alone

@@ -1,7 +1,8 @@
 // OpenGLutils/Resources.h - the resources that LoadTextureImage(..., true) finds, and the JPEG
 // loads' default pixel format: the classic entry points beside OpenGLutils.h's.
 //
-//   RegisterResourceCopy("swatch", "BMP", Bytes);   // then LoadTextureImage("swatch.bmp", ..., true)
+//   RegisterResourceCopy("swatch", "BMP", Bytes);
+//   LoadTextureImage("swatch.bmp", Texture, GL_LINEAR, GL_LINEAR, true);  // finds it
 //
 // envmap_embed_resources (CMake) writes the calls to RegisterResource for the files it links in.
 #pragma once

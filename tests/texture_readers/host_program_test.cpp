@@ -303,4 +303,35 @@ TEST_F(HostProgramTest, EveryReadersMessageGoesToTheHostsHandlerUntilItIsTakenAw
   EXPECT_EQ(Boxes.Boxes()[0].Type, unsigned(MB_OK));
 }
 
+// A handler that counts the process's open files when it is called.
+void CountOpenFilesAtMessage(const char*, const char*, void* User) {
+  *static_cast<int*>(User) = CountOpenFiles();
+}
+
+TEST_F(HostProgramTest, OnlyThePngAndJpegReadersStillHoldTheFileAtTheirMessage) {
+  TempDir Dir;
+  // Bytes that every reader refuses from a file with a message of its own (no signature, no
+  // image type it takes). PNG and JPEG keep the file open through their message and upload, BMP
+  // and TGA close it once decoded.
+  const Bytes Refused(40, 0x20);
+  const struct {
+    const char* Name;
+    bool HeldOpen;
+  } Cases[] = {
+      {"blank.bmp", false}, {"blank.tga", false}, {"blank.png", true}, {"blank.jpg", true}};
+  int OpenAtMessage = -1;
+  SetTextureMessageHandler(&CountOpenFilesAtMessage, &OpenAtMessage);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    WriteBytes(Dir.Path(C.Name), Refused);
+    OpenAtMessage = -1;
+    const int OpenBefore = CountOpenFiles();
+    GLuint Texture = UntouchedName;
+    EXPECT_FALSE(LoadTextureImage(Dir.Path(C.Name), Texture, GL_NEAREST, GL_NEAREST, false));
+    EXPECT_EQ(OpenAtMessage, OpenBefore + (C.HeldOpen ? 1 : 0));
+    EXPECT_EQ(CountOpenFiles(), OpenBefore);
+  }
+  SetTextureMessageHandler(nullptr, nullptr);
+}
+
 }  // namespace

@@ -24,6 +24,3 @@ inline void ShowBox(const ReaderText& Text, const std::string& FileName) {
 }
 
 }  // namespace OpenGLutils::Detail
-
-// The module's own files call these by their plain names.
-using namespace OpenGLutils::Detail;

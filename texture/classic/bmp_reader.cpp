@@ -1,12 +1,10 @@
 // bmp_reader.cpp - ReadBmpTexture: a bitmap from a file, from a "BMP" resource or from memory,
-// decoded by Formats::DecodeBmp (bmp_decoder.cpp) and uploaded; this file holds what the decoder
-// leaves out: opening the input, the messages and the upload.
-#include <memory>
+// decoded by Formats::DecodeBmp (bmp_decoder.cpp) and uploaded. This file holds the reader's own
+// part: its texts and exceptions; opening the input and the upload are ReaderBranches.h's.
 #include <string>
 
-#include "DecodedUpload.h"
-#include "MemoryReaders.h"
 #include "OpenGLutils.h"
+#include "ReaderBranches.h"
 #include "ReaderMessages.h"
 #include "Vcl.h"
 #include "CodecReasons.h"
@@ -18,6 +16,8 @@ namespace {
 namespace Core = OpenGLutils::Core;
 namespace Formats = OpenGLutils::Formats;
 using Formats::BmpReason;
+using OpenGLutils::Detail::Input;
+using OpenGLutils::Detail::ReaderText;
 
 // --- Every text and caption of the reader ----------------------------------------------------
 
@@ -55,73 +55,39 @@ const Answer& AnswerFor(const Core::Decoded& Failed) {
 
 // -----------------------------------------------------------------------------------------------
 
-bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
-                  GLenum MinFilter) {
-  Core::Decoded Picture;
-  Core::FileBytes Bytes;  // what the picture may point into, kept to the upload
-  {
-    // Others may read the file meanwhile, not write it.
-    Core::FileSource File(FileName, Core::FileSource::Encoding::SystemCodePage, true);
-    if (File.WhyNotOpen() == Core::FileSource::OpenError::NotDiskFile) {
-      // CreateFileA opens it (a FIFO on Windows), and it is read as holding no bytes.
-      Core::MemorySource Nothing(nullptr, 0);
-      Picture = Formats::DecodeBmp(Nothing, Core::DecodeRequest());
-    } else if (!File.IsOpen()) {
-      ShowBox(OpenFailed, FileName);
-      return false;
-    } else {
-      Picture = Formats::DecodeBmp(Bytes.Of(File), Core::DecodeRequest());
-    }
-  }  // the file is closed before the message or the upload
-  if (!Picture) {
-    const ReaderText* Text = AnswerFor(Picture).File;
-    if (!Text) throw EOutOfMemory("Out of memory");
-    ShowBox(*Text, FileName);
-    return false;
-  }
-  return UploadDecoded(Picture, Texture, MagFilter, MinFilter);
+const ReaderText* NotOpened(Core::FileSource::OpenError Why) {
+  // CreateFileA opens it (a FIFO on Windows), and it is read as holding no bytes.
+  return Why == Core::FileSource::OpenError::NotDiskFile ? nullptr : &OpenFailed;
 }
 
-// The resource branch's reading of bytes already in memory, for a resource and for
-// LoadTextureImageFromMemory alike. A stored 24-bit block goes to the upload from Data itself.
-bool ReadFromBytes(const void* Data, size_t Size, const std::string& FileName, GLuint& Texture,
-                   GLenum MagFilter, GLenum MinFilter) {
-  Core::MemorySource Bytes(Data, Size);
-  const Core::Decoded Picture = Formats::DecodeBmp(Bytes, Core::DecodeRequest());
-  if (!Picture) {
-    ShowBox(*AnswerFor(Picture).Resource, FileName);
-    return false;
-  }
-  return UploadDecoded(Picture, Texture, MagFilter, MinFilter);
+const ReaderText& Refused(const Core::Decoded& Failed, Input From) {
+  if (From == Input::Bytes) return *AnswerFor(Failed).Resource;
+  const ReaderText* Text = AnswerFor(Failed).File;
+  if (!Text) throw EOutOfMemory("Out of memory");
+  return *Text;
 }
 
-bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
-                      GLenum MinFilter) {
-  std::unique_ptr<TResourceStream> Stream;
-  try {
-    Stream.reset(new TResourceStream(HInstance, ResourceNameOf(FileName), "BMP"));
-  } catch (const EResNotFound&) {
-    ShowBox(ResourceMissing, FileName);
-    return false;
-  } catch (...) {
-    ShowBox(ResourceUnreadable, FileName);
-    return false;
-  }
-  // The stream stays open through the upload, which may read the resource's bytes in place.
-  return ReadFromBytes(Stream->Memory(), static_cast<size_t>(Stream->Size()), FileName, Texture,
-                       MagFilter, MinFilter);
+// A stored 24-bit block is left where it is, for the upload to read in place.
+Core::Decoded Decode(Core::ByteSource& Source) {
+  return Formats::DecodeBmp(Source, Core::DecodeRequest());
 }
 
 }  // namespace
 
+const OpenGLutils::Detail::ClassicReader OpenGLutils::Detail::BmpReader = {
+    "BMP",
+    Decode,
+    /*FileMissing=*/nullptr,
+    /*DenyWrite=*/true,  // others may read the file meanwhile, not write it
+    NotOpened,
+    /*KeepsFileOpen=*/false,
+    Refused,
+    &ResourceMissing,
+    &ResourceUnreadable,
+};
+
 bool ReadBmpTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource) {
-  return FromResource ? ReadFromResource(FileName, Texture, MagFilter, MinFilter)
-                      : ReadFromFile(FileName, Texture, MagFilter, MinFilter);
-}
-
-bool OpenGLutils::Detail::ReadBmpTextureFromMemory(const void* Data, size_t Size,
-                                                   const std::string& FileName, GLuint& Texture,
-                                                   GLenum MagFilter, GLenum MinFilter) {
-  return ReadFromBytes(Data, Size, FileName, Texture, MagFilter, MinFilter);
+  return OpenGLutils::Detail::ReadTexture(OpenGLutils::Detail::BmpReader, FileName, Texture,
+                                          MagFilter, MinFilter, FromResource);
 }

@@ -1,15 +1,9 @@
-// decoded_upload.cpp - UploadDecoded and StoreTextureName (DecodedUpload.h).
+// decoded_upload.cpp - UploadDecoded (DecodedUpload.h).
 #include "DecodedUpload.h"
 
 #include "OpenGLutils.h"
 
 namespace Core = OpenGLutils::Core;
-
-bool OpenGLutils::Detail::StoreTextureName(GLuint Name, GLuint& Texture) {
-  if (Name == 0) return false;
-  Texture = Name;
-  return true;
-}
 
 bool OpenGLutils::Detail::UploadDecoded(const Core::Decoded& Picture, GLuint& Texture,
                                         GLenum MagFilter, GLenum MinFilter) {
@@ -20,8 +14,10 @@ bool OpenGLutils::Detail::UploadDecoded(const Core::Decoded& Picture, GLuint& Te
     case Core::Layout::Rgba: Format = GL_RGBA; break;
     default: break;
   }
-  return StoreTextureName(
+  const GLuint Name =
       UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
-                    static_cast<GLushort>(Format), Picture.Pixels, MagFilter, MinFilter),
-      Texture);
+                    static_cast<GLushort>(Format), Picture.Pixels, MagFilter, MinFilter);
+  if (Name == 0) return false;  // the levels could not be built: no message
+  Texture = Name;
+  return true;
 }

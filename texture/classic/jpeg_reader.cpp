@@ -1,95 +1,72 @@
 // jpeg_reader.cpp - ReadJpegTexture: a JPEG from a file, a "JPEG" resource or memory, decoded by
 // Formats::DecodeJpeg straight into the upload's buffer (R, G, B, 255, bottom row first) and
-// uploaded as GL_RGBA. Every message the reader shows comes from its table of texts.
-#include <memory>
+// uploaded as GL_RGBA. This file holds the reader's own part: its texts and exceptions; opening
+// the input and the upload are ReaderBranches.h's.
 #include <string>
 
-#include "MemoryReaders.h"
 #include "OpenGLutils.h"
+#include "ReaderBranches.h"
 #include "ReaderMessages.h"
 #include "Vcl.h"
 #include "ByteSource.h"
+#include "Decoded.h"
 #include "CodecReasons.h"
 #include "Codecs.h"
-#include "Decoded.h"
 
 namespace {
 
 using OpenGLutils::Core::ByteSource;
+using OpenGLutils::Detail::Input;
+using OpenGLutils::Detail::ReaderText;
 using OpenGLutils::Formats::JpegReason;
 
 // The reader's texts, in one place: each message is Before + FileName + After.
-struct JpegText {
-  const char* Before;
-  const char* After;
-  const char* Caption;
-};
-const JpegText ResourceNotFound = {"File not found in resource - ", "", "JPG Texture"};
-const JpegText FileNotLoaded = {"Couldn't load JPG - \"", "\"", "BMP Unit"};
-const JpegText ResourceNotLoaded = {"Couldn't load JPG Resource - \"", "\"", "BMP Unit"};
+constexpr ReaderText ResourceNotFound = {"File not found in resource - ", true, "", "JPG Texture"};
+constexpr ReaderText FileNotLoaded = {"Couldn't load JPG - \"", true, "\"", "BMP Unit"};
+constexpr ReaderText ResourceNotLoaded = {"Couldn't load JPG Resource - \"", true, "\"",
+                                          "BMP Unit"};
 
-void Show(const JpegText& Text, const std::string& FileName) {
-  ShowBox(Text.Before + FileName + Text.After, Text.Caption);
+const ReaderText* NotOpened(OpenGLutils::Core::FileSource::OpenError) { return &FileNotLoaded; }
+
+// Data without a JPEG header (or a read that fails before it is had) shows the branch's
+// NotLoaded. A failure once the header is read is not reported: it leaves as an exception
+// (EOutOfMemory for a buffer beyond the bound or not to be had, EJPEG for the rest), which
+// LoadTextureImage turns into false.
+const ReaderText& Refused(const OpenGLutils::Core::Decoded& Failed, Input From) {
+  switch (static_cast<JpegReason>(Failed.Reason)) {
+    case JpegReason::NoHeader:
+    case JpegReason::ReadFailed: return From == Input::File ? FileNotLoaded : ResourceNotLoaded;
+    case JpegReason::BufferTooLarge:
+    case JpegReason::NoMemory: throw EOutOfMemory("Out of memory");
+    default: throw EJPEG("JPEG error #" + std::to_string(Failed.Reason));
+  }
 }
 
-// Decodes Source and uploads the picture. Data without a JPEG header (or a read that fails
-// before it is had) shows NotLoaded and gives false. A failure once the header is read is not
-// reported: it leaves as an exception (EOutOfMemory for a buffer beyond the bound or not to be
-// had, EJPEG for the rest), which LoadTextureImage turns into false. A failed upload gives false.
-bool DecodeAndUpload(ByteSource& Source, const JpegText& NotLoaded, const std::string& FileName,
-                     GLuint& Texture, GLenum MagFilter, GLenum MinFilter) {
+// A resource's or the caller's bytes are decoded where they are. libjpeg's largest side (65500)
+// fits the upload's 16-bit sizes.
+OpenGLutils::Core::Decoded Decode(ByteSource& Source) {
   OpenGLutils::Core::DecodeRequest Request;
   Request.Classic = true;
   Request.QuantiseColour = DefaultJPEGPixelFormat() == jf8Bit;
-  const OpenGLutils::Core::Decoded Picture = OpenGLutils::Formats::DecodeJpeg(Source, Request);
-  if (!Picture) {
-    switch (static_cast<JpegReason>(Picture.Reason)) {
-      case JpegReason::NoHeader:
-      case JpegReason::ReadFailed: Show(NotLoaded, FileName); return false;
-      case JpegReason::BufferTooLarge:
-      case JpegReason::NoMemory: throw EOutOfMemory("Out of memory");
-      default: throw EJPEG("JPEG error #" + std::to_string(Picture.Reason));
-    }
-  }
-  // libjpeg's largest side (65500) fits the upload's 16-bit sizes.
-  const GLuint Name =
-      UploadTexture(static_cast<GLushort>(Picture.Width), static_cast<GLushort>(Picture.Height),
-                    GL_RGBA, Picture.Pixels, MagFilter, MinFilter);
-  if (Name == 0) return false;  // the levels could not be built: false, no message
-  Texture = Name;
-  return true;
+  return OpenGLutils::Formats::DecodeJpeg(Source, Request);
 }
 
 }  // namespace
 
+const OpenGLutils::Detail::ClassicReader OpenGLutils::Detail::JpegReader = {
+    "JPEG",
+    Decode,
+    /*FileMissing=*/nullptr,
+    /*DenyWrite=*/true,  // others may read the file meanwhile, not write it
+    NotOpened,
+    /*KeepsFileOpen=*/true,
+    Refused,
+    &ResourceNotFound,
+    /*ResourceUnreadable=*/nullptr,
+};
+
 bool ReadJpegTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                      GLenum MinFilter, bool FromResource) {
-  if (FromResource) {
-    // The resource's bytes are decoded where they are, while the stream holds them.
-    std::unique_ptr<TResourceStream> Stream;
-    try {
-      Stream = std::make_unique<TResourceStream>(HInstance, ResourceNameOf(FileName), "JPEG");
-    } catch (const EResNotFound&) {
-      Show(ResourceNotFound, FileName);
-      return false;
-    }
-    OpenGLutils::Core::MemorySource Bytes(Stream->Memory(), static_cast<size_t>(Stream->Size()));
-    return DecodeAndUpload(Bytes, ResourceNotLoaded, FileName, Texture, MagFilter, MinFilter);
-  }
-  // Others may read the file meanwhile, not write it.
-  OpenGLutils::Core::FileSource File(
-      FileName, OpenGLutils::Core::FileSource::Encoding::SystemCodePage, /*DenyWrite=*/true);
-  if (!File.IsOpen()) {
-    Show(FileNotLoaded, FileName);
-    return false;
-  }
-  OpenGLutils::Core::FileBytes Bytes;
-  return DecodeAndUpload(Bytes.Of(File), FileNotLoaded, FileName, Texture, MagFilter, MinFilter);
-}
-
-bool OpenGLutils::Detail::ReadJpegTextureFromMemory(const void* Data, size_t Size,
-                                                    const std::string& FileName, GLuint& Texture,
-                                                    GLenum MagFilter, GLenum MinFilter) {
-  OpenGLutils::Core::MemorySource Bytes(Data, Size);
-  return DecodeAndUpload(Bytes, ResourceNotLoaded, FileName, Texture, MagFilter, MinFilter);
+  return OpenGLutils::Detail::ReadTexture(OpenGLutils::Detail::JpegReader, FileName, Texture,
+                                          MagFilter, MinFilter, FromResource);
 }

@@ -1,43 +1,37 @@
 // loader.cpp - LoadTextureImage, the module's entry: picks the reader by the name's last four
-// characters and turns every failure that escapes a reader into false. Also ResourceNameOf and
+// characters and turns every failure that escapes a reader into false. Also
 // LoadTextureImageFromMemory, the resource branch over bytes in memory.
 #include "OpenGLutils.h"
 
 #include "AsciiCase.h"
-#include "MemoryReaders.h"
-#include "Vcl.h"
+#include "ReaderBranches.h"
 
 namespace {
 
-// Up to four characters from position L - 3 (1-based, L the length), clamped to position 1, with
-// a to z upper-cased and every other byte, 8-bit ones included, as it is.
-std::string LastFourUpperCased(const std::string& FileName) {
-  size_t Length = FileName.size();
-  size_t Start = Length > 4 ? Length - 4 : 0;
-  return AsciiUpperCased(FileName).substr(Start, 4);
+namespace Detail = OpenGLutils::Detail;
+
+// The reader that FileName's last four characters name (".BMP", ".JPG", ".TGA", ".PNG", with a to
+// z upper-cased and every other byte, 8-bit ones included, as it is); nullptr for any other.
+const Detail::ClassicReader* ReaderFor(const std::string& FileName) {
+  // Up to four characters from position L - 3 (1-based, L the length), clamped to position 1.
+  const size_t Length = FileName.size();
+  const size_t Start = Length > 4 ? Length - 4 : 0;
+  const std::string Extension = AsciiUpperCased(FileName).substr(Start, 4);
+  if (Extension == ".BMP") return &Detail::BmpReader;
+  if (Extension == ".JPG") return &Detail::JpegReader;
+  if (Extension == ".TGA") return &Detail::TgaReader;
+  if (Extension == ".PNG") return &Detail::PngReader;
+  return nullptr;
 }
 
 }  // namespace
-
-std::string ResourceNameOf(const std::string& FileName) {
-  size_t Dot = FileName.find('.');
-  return Dot == std::string::npos ? std::string() : FileName.substr(0, Dot);
-}
 
 bool LoadTextureImage(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                       GLenum MinFilter, bool FromResource) {
   bool Result = false;
   try {
-    // Four characters match at most one reader.
-    const std::string Extension = LastFourUpperCased(FileName);
-    if (Extension == ".BMP")
-      Result = ReadBmpTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
-    if (Extension == ".JPG")
-      Result = ReadJpegTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
-    if (Extension == ".TGA")
-      Result = ReadTgaTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
-    if (Extension == ".PNG")
-      Result = ReadPngTexture(FileName, Texture, MagFilter, MinFilter, FromResource);
+    if (const Detail::ClassicReader* Reader = ReaderFor(FileName))
+      Result = Detail::ReadTexture(*Reader, FileName, Texture, MagFilter, MinFilter, FromResource);
   } catch (...) {
     Result = false;  // the reader released what it held; the caller sees false, no message
   }
@@ -49,16 +43,9 @@ bool LoadTextureImageFromMemory(const void* Data, size_t Size, const std::string
   if (!Data && Size != 0) return false;
   bool Result = false;
   try {
-    // As LoadTextureImage picks the reader: four characters match at most one.
-    const std::string Extension = LastFourUpperCased(FileName);
-    if (Extension == ".BMP")
-      Result = ReadBmpTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
-    if (Extension == ".JPG")
-      Result = ReadJpegTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
-    if (Extension == ".TGA")
-      Result = ReadTgaTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
-    if (Extension == ".PNG")
-      Result = ReadPngTextureFromMemory(Data, Size, FileName, Texture, MagFilter, MinFilter);
+    if (const Detail::ClassicReader* Reader = ReaderFor(FileName))
+      Result = Detail::ReadTextureFromMemory(*Reader, Data, Size, FileName, Texture, MagFilter,
+                                             MinFilter);
   } catch (...) {
     Result = false;  // the reader released what it held; the caller sees false, no message
   }

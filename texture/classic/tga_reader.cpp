@@ -1,12 +1,10 @@
 // tga_reader.cpp - ReadTgaTexture: a TGA image from a file, from a "TGA" resource or from memory,
-// decoded by Formats::DecodeTga (tga_decoder.cpp) and uploaded; this file holds what the decoder
-// leaves out: opening the input, the messages and the upload.
-#include <memory>
+// decoded by Formats::DecodeTga (tga_decoder.cpp) and uploaded. This file holds the reader's own
+// part: its texts and exceptions; opening the input and the upload are ReaderBranches.h's.
 #include <string>
 
-#include "DecodedUpload.h"
-#include "MemoryReaders.h"
 #include "OpenGLutils.h"
+#include "ReaderBranches.h"
 #include "ReaderMessages.h"
 #include "Vcl.h"
 #include "CodecReasons.h"
@@ -18,6 +16,8 @@ namespace {
 namespace Core = OpenGLutils::Core;
 namespace Formats = OpenGLutils::Formats;
 using Formats::TgaReason;
+using OpenGLutils::Detail::Input;
+using OpenGLutils::Detail::ReaderText;
 
 // --- Every text and caption of the reader ----------------------------------------------------
 
@@ -67,72 +67,38 @@ const Answer& AnswerFor(const Core::Decoded& Failed) {
 
 // -----------------------------------------------------------------------------------------------
 
-bool ReadFromFile(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
-                  GLenum MinFilter) {
-  if (!FileExists(FileName)) {
-    ShowBox(FileMissing, FileName);
-    return false;
-  }
-  Core::Decoded Picture;
-  Core::FileBytes Bytes;  // what the picture may point into, kept to the upload
-  {
-    // Others may read and write the file meanwhile.
-    Core::FileSource File(FileName, Core::FileSource::Encoding::SystemCodePage, false);
-    if (!File.IsOpen()) throw EInOutError("Cannot open file");
-    Picture = Formats::DecodeTga(Bytes.Of(File), Core::DecodeRequest());
-  }  // the file is closed before the message or the upload
-  if (!Picture) {
-    // A failing system call is an input/output error wherever it happens.
-    if (Picture.Error == OpenGLutils::Status::ReadFailed) throw EInOutError("Read error");
-    const Answer& A = AnswerFor(Picture);
-    if (A.FileThrows == Thrown::InOutError) throw EInOutError("Read beyond end of file");
-    if (A.FileThrows == Thrown::OutOfMemory) throw EOutOfMemory("Out of memory");
-    ShowBox(*A.File, FileName);
-    return false;
-  }
-  return UploadDecoded(Picture, Texture, MagFilter, MinFilter);
+const ReaderText* NotOpened(Core::FileSource::OpenError) { throw EInOutError("Cannot open file"); }
+
+const ReaderText& Refused(const Core::Decoded& Failed, Input From) {
+  if (From == Input::Bytes) return *AnswerFor(Failed).Resource;
+  // A failing system call is an input/output error wherever it happens.
+  if (Failed.Error == OpenGLutils::Status::ReadFailed) throw EInOutError("Read error");
+  const Answer& A = AnswerFor(Failed);
+  if (A.FileThrows == Thrown::InOutError) throw EInOutError("Read beyond end of file");
+  if (A.FileThrows == Thrown::OutOfMemory) throw EOutOfMemory("Out of memory");
+  return *A.File;
 }
 
-// The resource branch's reading of bytes already in memory, for a resource and for
-// LoadTextureImageFromMemory alike.
-bool ReadFromBytes(const void* Data, size_t Size, const std::string& FileName, GLuint& Texture,
-                   GLenum MagFilter, GLenum MinFilter) {
-  Core::MemorySource Bytes(Data, Size);
-  const Core::Decoded Picture = Formats::DecodeTga(Bytes, Core::DecodeRequest());
-  if (!Picture) {
-    ShowBox(*AnswerFor(Picture).Resource, FileName);
-    return false;
-  }
-  return UploadDecoded(Picture, Texture, MagFilter, MinFilter);
-}
-
-bool ReadFromResource(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
-                      GLenum MinFilter) {
-  std::unique_ptr<TResourceStream> Stream;
-  try {
-    Stream.reset(new TResourceStream(HInstance, ResourceNameOf(FileName), "TGA"));
-  } catch (const EResNotFound&) {
-    ShowBox(ResourceMissing, FileName);
-    return false;
-  } catch (...) {
-    ShowBox(ResourceUnreadable, FileName);
-    return false;
-  }
-  // The stream stays open through the upload, which may read the resource's bytes in place.
-  return ReadFromBytes(Stream->Memory(), static_cast<size_t>(Stream->Size()), FileName, Texture,
-                       MagFilter, MinFilter);
+Core::Decoded Decode(Core::ByteSource& Source) {
+  return Formats::DecodeTga(Source, Core::DecodeRequest());
 }
 
 }  // namespace
 
+const OpenGLutils::Detail::ClassicReader OpenGLutils::Detail::TgaReader = {
+    "TGA",
+    Decode,
+    &FileMissing,
+    /*DenyWrite=*/false,  // others may read and write the file meanwhile
+    NotOpened,
+    /*KeepsFileOpen=*/false,
+    Refused,
+    &ResourceMissing,
+    &ResourceUnreadable,
+};
+
 bool ReadTgaTexture(const std::string& FileName, GLuint& Texture, GLenum MagFilter,
                     GLenum MinFilter, bool FromResource) {
-  return FromResource ? ReadFromResource(FileName, Texture, MagFilter, MinFilter)
-                      : ReadFromFile(FileName, Texture, MagFilter, MinFilter);
-}
-
-bool OpenGLutils::Detail::ReadTgaTextureFromMemory(const void* Data, size_t Size,
-                                                   const std::string& FileName, GLuint& Texture,
-                                                   GLenum MagFilter, GLenum MinFilter) {
-  return ReadFromBytes(Data, Size, FileName, Texture, MagFilter, MinFilter);
+  return OpenGLutils::Detail::ReadTexture(OpenGLutils::Detail::TgaReader, FileName, Texture,
+                                          MagFilter, MinFilter, FromResource);
 }
