@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "DecodeInPlace.h"
+#include "FloatUpload.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 #include "PictureUpload.h"
@@ -60,7 +61,7 @@ Detail::PictureUse UploadInto(TextureResult& Result, const TextureOptions& Optio
 }
 
 TextureResult Failed(Status Error, const std::string& Message) {
-  return Gl::Failed(TextureResult(), Error, Message);
+  return Gl::WithError(TextureResult(), Error, Message);
 }
 
 // One source, read once: a DDS or KTX file's blocks go to GL as stored where they can
