@@ -103,7 +103,7 @@ TextureResult Load(Core::ByteSource& Source, const std::string& Where,
 TextureResult LoadTexture(const std::string& Path, const TextureOptions& Options) {
   Core::FileSource File(Path);
   std::string Message;
-  const Status Opened = Detail::OpenedAsDecodeImageOpens(File, Path, Message);
+  const Status Opened = Detail::OpenStatus(File, Path, Message);
   if (Opened != Status::Ok) return Failed(Opened, Message);
   return Load(File, Path, Options);
 }

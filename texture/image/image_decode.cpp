@@ -26,7 +26,7 @@ namespace {
 using Core::ByteSource;
 using Core::Decoded;
 
-std::string Describe(Status Error, const Core::FormatEntry* Entry, const std::string& Where) {
+std::string MessageFor(Status Error, const Core::FormatEntry* Entry, const std::string& Where) {
   const std::string Kind = Entry ? std::string(Entry->Name) + " " : std::string();
   switch (Error) {
     case Status::Ok: return std::string();
@@ -157,7 +157,7 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
     if (Error != Status::Ok && Picture.Detail) Detail = Picture.Detail;
   }
   if (Error != Status::Ok) {
-    Message = Describe(Error, Entry, Where);
+    Message = MessageFor(Error, Entry, Where);
     if (Detail) Message += std::string(" (") + Detail + ")";
   }
   return Error;
@@ -204,7 +204,7 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
     }
   }
   if (!Result) {
-    Result.Message = Describe(Result.Error, Entry, Where);
+    Result.Message = MessageFor(Result.Error, Entry, Where);
     if (Detail) Result.Message += std::string(" (") + Detail + ")";
   }
   return Result;
@@ -217,7 +217,7 @@ auto FromFile(const std::string& Path, Action Do) -> decltype(Do(std::declval<By
     decltype(Do(std::declval<ByteSource&>())) Result;
     Result.Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound ? Status::NotFound
                                                                               : Status::ReadFailed;
-    Result.Message = Describe(Result.Error, nullptr, Path);
+    Result.Message = MessageFor(Result.Error, nullptr, Path);
     return Result;
   }
   return Do(File);
@@ -229,13 +229,12 @@ const std::string& InMemory = Detail::ImageInMemory;
 
 namespace Detail {
 
-Status OpenedAsDecodeImageOpens(const Core::FileSource& File, const std::string& Path,
-                                std::string& Message) {
+Status OpenStatus(const Core::FileSource& File, const std::string& Path, std::string& Message) {
   if (File.IsOpen()) return Status::Ok;
   const Status Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound
                            ? Status::NotFound
                            : Status::ReadFailed;
-  Message = Describe(Error, nullptr, Path);
+  Message = MessageFor(Error, nullptr, Path);
   return Error;
 }
 
@@ -248,7 +247,7 @@ Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
 Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
                      const PictureUse& Use, std::string& Message) {
   Core::FileSource File(Path);
-  const Status Opened = OpenedAsDecodeImageOpens(File, Path, Message);
+  const Status Opened = OpenStatus(File, Path, Message);
   if (Opened != Status::Ok) return Opened;
   return DecodeInPlace(File, Path, Channels, BottomRowFirst, Use, Message);
 }
