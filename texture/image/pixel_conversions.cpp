@@ -28,14 +28,35 @@ ChannelMap MapOf(Layout Order) {
 }
 
 unsigned char Premultiplied(unsigned char Colour, unsigned char Alpha) {
-  return static_cast<unsigned char>((Colour * Alpha + 127) / 255);
+  return static_cast<unsigned char>((unsigned(Colour) * Alpha + 127) / 255);
 }
 float Premultiplied(float Colour, float Alpha) { return Colour * Alpha; }
 
 unsigned char GreyOf(unsigned char R, unsigned char G, unsigned char B) {
-  return static_cast<unsigned char>((77 * R + 150 * G + 29 * B + 128) >> 8);
+  return static_cast<unsigned char>((77u * R + 150u * G + 29u * B + 128) >> 8);
 }
 float GreyOf(float R, float G, float B) { return 0.299f * R + 0.587f * G + 0.114f * B; }
+
+// The pixels of one row, Channels (1 to 4) samples out for each.
+template <class T, int Channels>
+void ConvertPixels(const RowConversion& How, const T* In, T* Out, int Width, T Opaque) {
+  const ChannelMap Map = MapOf(How.Order);
+  const int Stored = ChannelsOf(How.Order);
+  for (int X = 0; X < Width; ++X, In += Stored, Out += Channels) {
+    T R = In[Map.Red], G = In[Map.Green], B = In[Map.Blue];
+    const T A = Map.Alpha >= 0 ? In[Map.Alpha] : Opaque;
+    if (How.Premultiply) {
+      R = Premultiplied(R, A);
+      G = Premultiplied(G, A);
+      B = Premultiplied(B, A);
+    }
+    if (How.ToGrey) R = G = B = GreyOf(R, G, B);
+    Out[0] = R;
+    if (Channels == 2) Out[1] = A;
+    if (Channels >= 3) Out[1] = G, Out[2] = B;
+    if (Channels == 4) Out[3] = A;
+  }
+}
 
 template <class T>
 void Convert(const RowConversion& How, const T* In, T* Out, int Width, T Opaque) {
@@ -45,22 +66,11 @@ void Convert(const RowConversion& How, const T* In, T* Out, int Width, T Opaque)
     if (In != Out) std::memmove(Out, In, size_t(Width) * size_t(Stored) * sizeof(T));
     return;
   }
-  const ChannelMap Map = MapOf(How.Order);
-  for (int X = 0; X < Width; ++X, In += Stored, Out += How.Channels) {
-    T R = In[Map.Red], G = In[Map.Green], B = In[Map.Blue];
-    const T A = Map.Alpha >= 0 ? In[Map.Alpha] : Opaque;
-    if (How.Premultiply) {
-      R = Premultiplied(R, A);
-      G = Premultiplied(G, A);
-      B = Premultiplied(B, A);
-    }
-    if (How.ToGrey) R = G = B = GreyOf(R, G, B);
-    switch (How.Channels) {
-      case 1: Out[0] = R; break;
-      case 2: Out[0] = R, Out[1] = A; break;
-      case 3: Out[0] = R, Out[1] = G, Out[2] = B; break;
-      default: Out[0] = R, Out[1] = G, Out[2] = B, Out[3] = A; break;
-    }
+  switch (How.Channels) {
+    case 1: ConvertPixels<T, 1>(How, In, Out, Width, Opaque); break;
+    case 2: ConvertPixels<T, 2>(How, In, Out, Width, Opaque); break;
+    case 3: ConvertPixels<T, 3>(How, In, Out, Width, Opaque); break;
+    default: ConvertPixels<T, 4>(How, In, Out, Width, Opaque); break;
   }
 }
 
