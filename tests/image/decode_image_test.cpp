@@ -143,6 +143,37 @@ TEST(DecodeImageOptions, ConvertChannelsAndPremultiply) {
   EXPECT_EQ(R.Picture.Pixels, (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
 }
 
+// Grey and premultiplied alpha round to the nearest, halves up: pixels whose exact values sit
+// at or beside a half, (1, 127, 255, 128) (premultiplied 0.502, 63.75, 128), pure blue 128 (grey
+// 14.5) and 75 (grey 8.496).
+TEST(DecodeImageOptions, GreyAndPremultipliedAlphaRoundToTheNearest) {
+  Picture P;
+  P.Width = 3;
+  P.Height = 1;
+  P.Channels = 4;
+  P.Pixels = {1, 127, 255, 128, 0, 0, 128, 255, 0, 0, 75, 255};
+  const Bytes File = PngFile(P);
+  struct Case {
+    int Channels;
+    bool Premultiply;
+    Bytes Expected;
+  };
+  const Case Cases[] = {
+      {4, true, {1, 64, 128, 128, 0, 0, 128, 255, 0, 0, 75, 255}},
+      {1, false, {104, 15, 8}},
+      {2, true, {52, 128, 15, 255, 8, 255}},
+  };
+  for (const Case& C : Cases) {
+    DecodeOptions Options;
+    Options.Channels = C.Channels;
+    Options.PremultiplyAlpha = C.Premultiply;
+    const ImageResult R = DecodeImageFromMemory(File.data(), File.size(), Options);
+    ASSERT_TRUE(R) << R.Message;
+    EXPECT_EQ(R.Picture.Pixels, C.Expected)
+        << "Channels " << C.Channels << (C.Premultiply ? ", premultiplied" : "");
+  }
+}
+
 // A grey JPEG is libjpeg's exact decode, one channel: every sample of a flat grey picture is the
 // grey itself (the classic reader's 236-level quantiser would move 101 to a neighbouring level).
 TEST(DecodeImageJpeg, GreyIsOneChannelOfLibjpegsOwnSamples) {

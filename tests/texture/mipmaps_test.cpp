@@ -15,6 +15,8 @@
 
 namespace {
 
+using OpenGLutils::Detail::HalveLevel;
+
 bool PowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
 
 // Noise in every byte (rounding shows at every level), rows at the upload's stride, the padding

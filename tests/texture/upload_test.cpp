@@ -157,7 +157,7 @@ std::vector<uint8_t> Picture(int W, int H, int Channels, bool Solid) {
 // filters each channel alike).
 enum class Level0 {
   AsGluScaleImage,
-  AsBefore,
+  AsGluBuild2DMipmaps,
   AsFourChannels
 };
 
@@ -190,21 +190,21 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
       glGetIntegerv(GL_PACK_ALIGNMENT, &Alignment);
       EXPECT_EQ(Alignment, 4) << "pack alignment left changed";
 
-      // Before: gluBuild2DMipmaps straight from the buffer.
-      GLuint Before = 0;
-      glGenTextures(1, &Before);
-      glBindTexture(GL_TEXTURE_2D, Before);
+      // The same buffer through gluBuild2DMipmaps itself.
+      GLuint GluTexture = 0;
+      glGenTextures(1, &GluTexture);
+      glBindTexture(GL_TEXTURE_2D, GluTexture);
       gluBuild2DMipmaps(GL_TEXTURE_2D, Channels == 4 ? GL_RGBA : 3, C.Width, C.Height, Format,
                         GL_UNSIGNED_BYTE, Buffer.data());
-      std::vector<TexelImage> Old = AllLevels(Before);
-      glDeleteTextures(1, &Before);
-      ASSERT_EQ(Got.size(), Old.size()) << "the full chain, as gluBuild2DMipmaps builds it";
-      ASSERT_EQ(Got[0].Width, Old[0].Width) << "level 0 at the size GLU chooses";
-      ASSERT_EQ(Got[0].Height, Old[0].Height);
+      std::vector<TexelImage> GluLevels = AllLevels(GluTexture);
+      glDeleteTextures(1, &GluTexture);
+      ASSERT_EQ(Got.size(), GluLevels.size()) << "the full chain, as gluBuild2DMipmaps builds it";
+      ASSERT_EQ(Got[0].Width, GluLevels[0].Width) << "level 0 at the size GLU chooses";
+      ASSERT_EQ(Got[0].Height, GluLevels[0].Height);
 
       const TexelImage& Level0 = Got[0];
       switch (Channels == 4 ? C.Rgba : C.Rgb) {
-        case Level0::AsBefore: EXPECT_EQ(Level0.Rgba, Old[0].Rgba); break;
+        case Level0::AsGluBuild2DMipmaps: EXPECT_EQ(Level0.Rgba, GluLevels[0].Rgba); break;
         case Level0::AsGluScaleImage: {
           std::vector<uint8_t> Scaled(size_t(Level0.Width) * Level0.Height * Channels);
           glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -215,7 +215,7 @@ TEST_P(UploadShapes, EveryLevelHoldsThePicture) {
             for (int K = 0; K < Channels; ++K)
               ASSERT_EQ(Level0.Rgba[I * 4 + K], Scaled[I * Channels + K])
                   << "texel " << I << " channel " << K;
-          EXPECT_NE(Level0.Rgba, Old[0].Rgba) << "GLU's own level 0 was wrong here";
+          EXPECT_NE(Level0.Rgba, GluLevels[0].Rgba) << "GLU's own level 0 was wrong here";
           break;
         }
         case Level0::AsFourChannels: break;  // below, for every level
@@ -275,17 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{5, 1, Level0::AsGluScaleImage, Level0::AsGluScaleImage},
         ShapeCase{100, 64, Level0::AsGluScaleImage, Level0::AsGluScaleImage},
         ShapeCase{1280, 1024, Level0::AsGluScaleImage, Level0::AsGluScaleImage},
-        // GLU's own build is right: the texture is what it always was.
-        ShapeCase{640, 480, Level0::AsBefore, Level0::AsBefore},
-        ShapeCase{4, 5, Level0::AsBefore, Level0::AsBefore},
-        ShapeCase{5, 5, Level0::AsBefore, Level0::AsBefore},
-        ShapeCase{64, 100, Level0::AsBefore, Level0::AsBefore},
-        ShapeCase{256, 128, Level0::AsBefore, Level0::AsBefore},
+        // GLU's own build is right: level 0 is gluBuild2DMipmaps' own.
+        ShapeCase{640, 480, Level0::AsGluBuild2DMipmaps, Level0::AsGluBuild2DMipmaps},
+        ShapeCase{4, 5, Level0::AsGluBuild2DMipmaps, Level0::AsGluBuild2DMipmaps},
+        ShapeCase{5, 5, Level0::AsGluBuild2DMipmaps, Level0::AsGluBuild2DMipmaps},
+        ShapeCase{64, 100, Level0::AsGluBuild2DMipmaps, Level0::AsGluBuild2DMipmaps},
+        ShapeCase{256, 128, Level0::AsGluBuild2DMipmaps, Level0::AsGluBuild2DMipmaps},
         // Three channels, a level GLU makes itself 1 or 2 texels wide: sheared before.
-        ShapeCase{1, 5, Level0::AsFourChannels, Level0::AsBefore},
-        ShapeCase{2, 3, Level0::AsFourChannels, Level0::AsBefore},
-        ShapeCase{4, 4, Level0::AsBefore, Level0::AsBefore},  // level 1, 2 x 2
-        ShapeCase{2, 8, Level0::AsBefore, Level0::AsBefore}),
+        ShapeCase{1, 5, Level0::AsFourChannels, Level0::AsGluBuild2DMipmaps},
+        ShapeCase{2, 3, Level0::AsFourChannels, Level0::AsGluBuild2DMipmaps},
+        ShapeCase{4, 4, Level0::AsGluBuild2DMipmaps,
+                  Level0::AsGluBuild2DMipmaps},  // level 1, 2 x 2
+        ShapeCase{2, 8, Level0::AsGluBuild2DMipmaps, Level0::AsGluBuild2DMipmaps}),
     [](const ::testing::TestParamInfo<ShapeCase>& p) {
       return std::to_string(p.param.Width) + "x" + std::to_string(p.param.Height);
     });

@@ -18,6 +18,8 @@
 
 namespace {
 
+using OpenGLutils::Detail::BuildPowerOfTwoMipmaps;
+using OpenGLutils::Detail::BuildPowerOfTwoMipmapsInPlace;
 using OpenGLutils::Limits::MaxImageBufferBytes;
 using OpenGLutils::Limits::MaxLargeImageBufferBytes;
 

@@ -38,6 +38,3 @@ void HalveLevel(const uint8_t* Src, size_t SrcWidth, size_t SrcHeight, size_t Sr
                 unsigned Channels, uint8_t* Dst);
 
 }  // namespace OpenGLutils::Detail
-
-// The module's own files call these by their plain names.
-using namespace OpenGLutils::Detail;

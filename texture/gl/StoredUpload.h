@@ -1,7 +1,7 @@
-// StoredUpload.h - the uploads LoadTexture makes for what UploadImage does not take: a DDS or
-// KTX file's compressed blocks as they are stored (with the file's own mipmaps and cube faces)
-// where the context has the compression extension, and float pictures (Radiance HDR, PFM,
-// BC6H decoded) as half or single float textures. Internal to the module.
+// StoredUpload.h - the upload LoadTexture and LoadCubeMap make of a DDS or KTX file's
+// compressed blocks as they are stored (with the file's own mipmaps and cube faces) where the
+// context has the compression extension, and the colour encoding a stored texture is given.
+// Internal to the module.
 #pragma once
 
 #include "OpenGLutils/Image.h"
@@ -25,13 +25,5 @@ TextureOptions ColourFor(const StoredTexture& Stored, const TextureOptions& Opti
 // 0). False leaves the decode to do it: BC6H and BC7 in the other row order, for one.
 bool CanUploadStored(const StoredTexture& Stored, const TextureOptions& Options);
 TextureResult UploadStored(const StoredTexture& Stored, const TextureOptions& Options);
-
-// A PixelType::Float picture as GL_R16F ... GL_RGBA16F (GL_R32F ... with Float32; grey as
-// luminance where the context has no red-green textures, or has them without swizzles in a
-// compatibility context), its rows in the order asked, sized and mipmapped as UploadImage sizes
-// and mipmaps 8-bit pictures (float-exact: the scaling and the module's own levels work on the
-// floats, which GLU would clamp to [0, 1]). Unsupported where the context has no float textures
-// and for sRGB.
-TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Options);
 
 }  // namespace OpenGLutils::Gl

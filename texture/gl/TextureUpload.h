@@ -13,12 +13,12 @@
 
 namespace OpenGLutils::Gl {
 
-// Result with its error and message; what the caller filled in (the source's size) stays.
-TextureResult Failed(TextureResult Result, Status Error, const std::string& Message);
-// Result for the new texture Name: its target, level 0's size, channels and internal format,
+// Result with Error and Message; what the caller filled in (the source's size) stays.
+TextureResult WithError(TextureResult Result, Status Error, const std::string& Message);
+// Result with the new texture Name: its target, level 0's size, channels and internal format,
 // no error.
-TextureResult Made(TextureResult Result, GLuint Name, GLenum Target, int Width, int Height,
-                   int Channels, unsigned InternalFormat);
+TextureResult WithTexture(TextureResult Result, GLuint Name, GLenum Target, int Width, int Height,
+                          int Channels, unsigned InternalFormat);
 
 // How the texels go to GL.
 struct TexelFormat {

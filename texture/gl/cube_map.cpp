@@ -9,27 +9,10 @@
 
 #include "CubeMap.h"
 #include "GLContext.h"
+#include "GLEnums.h"
 #include "OpenGLutils/Texture.h"
+#include "PixelConversions.h"
 #include "TextureUpload.h"
-
-// Names above OpenGL 1.1 that Windows' gl.h lacks.
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
-#ifndef GL_TEXTURE_WRAP_R
-#define GL_TEXTURE_WRAP_R 0x8072
-#endif
-#ifndef GL_TEXTURE_MAX_LEVEL
-#define GL_TEXTURE_MAX_LEVEL 0x813D
-#endif
-#ifndef GL_TEXTURE_CUBE_MAP
-#define GL_TEXTURE_CUBE_MAP 0x8513
-#define GL_TEXTURE_BINDING_CUBE_MAP 0x8514
-#define GL_TEXTURE_CUBE_MAP_POSITIVE_X 0x8515
-#endif
-#ifndef GL_TEXTURE_CUBE_MAP_SEAMLESS
-#define GL_TEXTURE_CUBE_MAP_SEAMLESS 0x884F
-#endif
 
 namespace OpenGLutils {
 
@@ -38,8 +21,8 @@ namespace {
 using Detail::PictureRows;
 using Detail::PremultiplyBy;
 using Gl::Context;
-using Gl::Failed;
 using Gl::Profile;
+using Gl::WithError;
 
 const char* const FaceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
 
@@ -50,15 +33,6 @@ std::string SizeText(const Image& Picture) {
 // A cube map's faces meet at their edges: the default GL_REPEAT would filter each edge with the
 // opposite one of the same face.
 unsigned CubeWrap(unsigned Wrap) { return Wrap == GL_REPEAT ? GL_CLAMP_TO_EDGE : Wrap; }
-
-bool IsGrey(Core::Layout Order) {
-  return Order == Core::Layout::Grey || Order == Core::Layout::GreyAlpha;
-}
-
-bool HasAlphaChannel(Core::Layout Order) {
-  return Order == Core::Layout::GreyAlpha || Order == Core::Layout::Rgba ||
-         Order == Core::Layout::Bgra;
-}
 
 }  // namespace
 
@@ -137,18 +111,19 @@ TextureResult UploadCubeRows(const std::array<PictureRows, 6>& Faces, const Text
   // alpha: no face loses what it has.
   bool Colour = false, HasAlpha = false;
   for (const PictureRows& Face : Faces) {
-    Colour = Colour || !IsGrey(Face.Order);
-    HasAlpha = HasAlpha || HasAlphaChannel(Face.Order);
+    Colour = Colour || !Core::IsGrey(Face.Order);
+    HasAlpha = HasAlpha || Core::HasAlpha(Face.Order);
   }
   const int Channels = Options.Channels ? Options.Channels : (Colour ? 3 : 1) + (HasAlpha ? 1 : 0);
 
   const Context Current = Gl::ProbeContext();
   if (Current.Kind == Profile::None)
-    return Failed(Result, Status::GLFailed, "LoadCubeMap: no OpenGL context is current");
+    return WithError(Result, Status::GLFailed, "LoadCubeMap: no OpenGL context is current");
   if (!Current.CubeMaps())
-    return Failed(Result, Status::Unsupported, "LoadCubeMap: the context has no cube map textures");
+    return WithError(Result, Status::Unsupported,
+                     "LoadCubeMap: the context has no cube map textures");
   if (Options.Srgb && !Current.Srgb())
-    return Failed(Result, Status::Unsupported, "LoadCubeMap: the context has no sRGB textures");
+    return WithError(Result, Status::Unsupported, "LoadCubeMap: the context has no sRGB textures");
 
   const Gl::TexelFormat Texels = Gl::FormatFor(Current, Channels, Options.Srgb);
   const unsigned WrapS = CubeWrap(Options.WrapS), WrapT = CubeWrap(Options.WrapT),
@@ -179,7 +154,7 @@ TextureResult UploadCubeRows(const std::array<PictureRows, 6>& Faces, const Text
     const bool ReverseRows = Face.BottomRowFirst != Options.FlipVertically;
     const bool Premultiply =
         Options.PremultiplyAlpha &&
-        (Alpha == PremultiplyBy::Picture ? HasAlphaChannel(Face.Order) : TexelsHaveAlpha);
+        (Alpha == PremultiplyBy::Picture ? Core::HasAlpha(Face.Order) : TexelsHaveAlpha);
     Gl::LevelRows Level;
     std::unique_ptr<uint8_t[]> Storage;
     Prepared = Gl::PrepareLevel(Current, Face, Channels, Texels, Premultiply, ReverseRows, Side,
@@ -196,14 +171,14 @@ TextureResult UploadCubeRows(const std::array<PictureRows, 6>& Faces, const Text
   if (Error != GL_NO_ERROR || !Prepared || !Built) {
     glDeleteTextures(1, &Name);
     if (Error != GL_NO_ERROR)
-      return Failed(Result, Status::GLFailed,
-                    "LoadCubeMap: OpenGL refused the cube map (error " + Gl::Hex(Error) + ")");
-    return Failed(
+      return WithError(Result, Status::GLFailed,
+                       "LoadCubeMap: OpenGL refused the cube map (error " + Gl::Hex(Error) + ")");
+    return WithError(
         Result, Status::OutOfMemory,
         Prepared ? "LoadCubeMap: out of memory for the levels" : "LoadCubeMap: out of memory");
   }
-  return Gl::Made(Result, Name, GL_TEXTURE_CUBE_MAP, Side, Side, Channels,
-                  unsigned(Texels.Internal));
+  return Gl::WithTexture(Result, Name, GL_TEXTURE_CUBE_MAP, Side, Side, Channels,
+                         unsigned(Texels.Internal));
 }
 
 }  // namespace Detail
@@ -218,14 +193,14 @@ TextureResult LoadCubeMap(const std::array<Image, 6>& Faces, const TextureOption
     const std::string Caller = std::string("LoadCubeMap: face ") + FaceNames[F];
     std::string Message;
     const Status Checked = Gl::CheckPicture(Face, Options, Caller.c_str(), Message);
-    if (Checked != Status::Ok) return Failed(Result, Checked, Message);
+    if (Checked != Status::Ok) return WithError(Result, Checked, Message);
     if (Face.Width != Face.Height)
-      return Failed(Result, Status::Unsupported,
-                    Caller + " is " + SizeText(Face) + ": cube map faces are square");
+      return WithError(Result, Status::Unsupported,
+                       Caller + " is " + SizeText(Face) + ": cube map faces are square");
     if (Face.Width != Faces[0].Width)
-      return Failed(Result, Status::Unsupported,
-                    Caller + " is " + SizeText(Face) + ", face +X " + SizeText(Faces[0]) +
-                        ": cube map faces are all of one size");
+      return WithError(Result, Status::Unsupported,
+                       Caller + " is " + SizeText(Face) + ", face +X " + SizeText(Faces[0]) +
+                           ": cube map faces are all of one size");
     Rows[size_t(F)] = Gl::RowsOf(Face);
   }
   return Detail::UploadCubeRows(Rows, Options, Detail::PremultiplyBy::Texels, Result);
@@ -237,10 +212,10 @@ TextureResult LoadCubeMap(const Image& Picture, const TextureOptions& Options) {
   Result.SourceHeight = Picture.Height;
   std::string Message;
   const Status Checked = Gl::CheckPicture(Picture, Options, "LoadCubeMap", Message);
-  if (Checked != Status::Ok) return Failed(Result, Checked, Message);
+  if (Checked != Status::Ok) return WithError(Result, Checked, Message);
   std::array<Image, 6> Faces;
   const Status Cut = Gl::CutCubeFaces(Picture, Faces, Message);
-  if (Cut != Status::Ok) return Failed(Result, Cut, Message);
+  if (Cut != Status::Ok) return WithError(Result, Cut, Message);
   return LoadCubeMap(Faces, Options);
 }
 

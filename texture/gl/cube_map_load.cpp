@@ -31,7 +31,7 @@ TextureOptions Rest(const TextureOptions& Options) {
 }
 
 TextureResult Failed(Status Error, const std::string& Message) {
-  return Gl::Failed(TextureResult(), Error, Message);
+  return Gl::WithError(TextureResult(), Error, Message);
 }
 
 // A stored cube map's faces through the six-picture route: level 0 of each, its texels' own rows
@@ -45,22 +45,24 @@ TextureResult UploadStoredFaces(const StoredTexture& Stored, const TextureOption
   Result.SourceWidth = Stored.Width;
   Result.SourceHeight = Stored.Height;
   if (Options.Channels < 0 || Options.Channels > 4)
-    return Gl::Failed(Result, Status::Unsupported, "LoadCubeMap: channels must be 1 to 4");
+    return Gl::WithError(Result, Status::Unsupported, "LoadCubeMap: channels must be 1 to 4");
   if (Options.MaxSize < 0)
-    return Gl::Failed(Result, Status::Unsupported, "LoadCubeMap: MaxSize must be 0 or more");
+    return Gl::WithError(Result, Status::Unsupported, "LoadCubeMap: MaxSize must be 0 or more");
   std::array<Core::Decoded, 6> Faces;
   std::array<Detail::PictureRows, 6> Rows;
   for (size_t F = 0; F < 6; ++F) {
     const Core::Decoded& Face = Faces[F] = Detail::DecodeStoredSurface(Stored, 0, int(F));
     if (Face.Error == Status::OutOfMemory)
-      return Gl::Failed(Result, Status::OutOfMemory, "LoadCubeMap: out of memory");
+      return Gl::WithError(Result, Status::OutOfMemory, "LoadCubeMap: out of memory");
     if (Face.Error == Status::TooLarge)
-      return Gl::Failed(Result, Status::TooLarge,
-                        "LoadCubeMap: the faces of \"" + Path + "\" decoded would pass the bound");
+      return Gl::WithError(
+          Result, Status::TooLarge,
+          "LoadCubeMap: the faces of \"" + Path + "\" decoded would pass the bound");
     if (!Face || Face.Type != PixelType::UnsignedByte)
-      return Gl::Failed(Result, Status::Unsupported,
-                        "LoadCubeMap: the cube map of \"" + Path +
-                            "\" cannot go to OpenGL as stored in this context with these options");
+      return Gl::WithError(
+          Result, Status::Unsupported,
+          "LoadCubeMap: the cube map of \"" + Path +
+              "\" cannot go to OpenGL as stored in this context with these options");
     Detail::PictureRows& Texels = Rows[F];
     Texels.Pixels = Face.Pixels;
     Texels.Width = Face.Width;

@@ -1,4 +1,4 @@
-// float_upload.cpp - UploadFloatImage (StoredUpload.h): a float picture as a half or single
+// float_upload.cpp - UploadFloatImage (FloatUpload.h): a float picture as a half or single
 // float texture, sized as UploadImage sizes 8-bit pictures and with every level, built by GL
 // where the context can render to the format and by the module where it cannot (GLES 3's
 // GL_RGB16F and GL_RGB32F), with the host's state kept as UploadImage keeps it.
@@ -9,17 +9,11 @@
 #include <new>
 #include <string>
 
+#include "FloatUpload.h"
 #include "GLContext.h"
+#include "GLEnums.h"
 #include "GluScale.h"
-#include "StoredUpload.h"
 #include "TextureUpload.h"
-
-#ifndef GL_RED
-#define GL_RED 0x1903
-#endif
-#ifndef GL_RG
-#define GL_RG 0x8227
-#endif
 
 namespace OpenGLutils::Gl {
 
@@ -91,15 +85,16 @@ TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Optio
   Result.SourceHeight = Picture.Height;
   const Context Current = ProbeContext();
   if (Current.Kind == Profile::None)
-    return Failed(Result, Status::GLFailed, "LoadTexture: no OpenGL context is current");
+    return WithError(Result, Status::GLFailed, "LoadTexture: no OpenGL context is current");
   const bool Floats = Current.AtLeast(30, 30) || Current.Has("GL_ARB_texture_float");
   const bool Linear32 = Current.Desktop() || Current.Has("GL_OES_texture_float_linear");
   if (!Floats || (Options.Float32 && !Linear32))
-    return Failed(Result, Status::Unsupported, "LoadTexture: the context has no float textures");
+    return WithError(Result, Status::Unsupported, "LoadTexture: the context has no float textures");
   if (Options.Srgb)
-    return Failed(Result, Status::Unsupported, "LoadTexture: sRGB is not taken for float pictures");
+    return WithError(Result, Status::Unsupported,
+                     "LoadTexture: sRGB is not taken for float pictures");
   if (Options.MaxSize < 0)
-    return Failed(Result, Status::Unsupported, "LoadTexture: MaxSize must be 0 or more");
+    return WithError(Result, Status::Unsupported, "LoadTexture: MaxSize must be 0 or more");
   const int C = Picture.Channels;
   const TexelFormat Texels = FloatFormatFor(Current, C, Options.Float32);
 
@@ -122,7 +117,7 @@ TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Optio
   const float* Level = Source;
   if (Reverse || Scaled) {
     Level0.reset(new (std::nothrow) float[size_t(Width) * size_t(Height) * size_t(C)]);
-    if (!Level0) return Failed(Result, Status::OutOfMemory, "LoadTexture: out of memory");
+    if (!Level0) return WithError(Result, Status::OutOfMemory, "LoadTexture: out of memory");
     const float* Top = Reverse ? Source + size_t(Picture.Height - 1) * Row : Source;
     const std::ptrdiff_t Stride = Reverse ? -std::ptrdiff_t(Row) : std::ptrdiff_t(Row);
     if (Scaled) {
@@ -140,7 +135,7 @@ TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Optio
         size_t(std::max(1, Width / 2)) * size_t(std::max(1, Height / 2)) * size_t(C);
     A.reset(new (std::nothrow) float[First]);
     B.reset(new (std::nothrow) float[First]);
-    if (!A || !B) return Failed(Result, Status::OutOfMemory, "LoadTexture: out of memory");
+    if (!A || !B) return WithError(Result, Status::OutOfMemory, "LoadTexture: out of memory");
   }
 
   PixelStoreGuard PixelStore(Current);
@@ -171,10 +166,10 @@ TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Optio
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR) {
     glDeleteTextures(1, &Name);
-    return Failed(Result, Status::GLFailed,
-                  "LoadTexture: OpenGL refused the float texture (error " + Hex(Error) + ")");
+    return WithError(Result, Status::GLFailed,
+                     "LoadTexture: OpenGL refused the float texture (error " + Hex(Error) + ")");
   }
-  return Made(Result, Name, GL_TEXTURE_2D, Width, Height, C, unsigned(Texels.Internal));
+  return WithTexture(Result, Name, GL_TEXTURE_2D, Width, Height, C, unsigned(Texels.Internal));
 }
 
 }  // namespace OpenGLutils::Gl

@@ -8,26 +8,8 @@
 #include <vector>
 
 #include "GLContext.h"
+#include "GLEnums.h"
 #include "TextureUpload.h"
-
-#ifndef GL_TEXTURE_CUBE_MAP
-#define GL_TEXTURE_CUBE_MAP 0x8513
-#endif
-#ifndef GL_TEXTURE_CUBE_MAP_POSITIVE_X
-#define GL_TEXTURE_CUBE_MAP_POSITIVE_X 0x8515
-#endif
-#ifndef GL_TEXTURE_BINDING_CUBE_MAP
-#define GL_TEXTURE_BINDING_CUBE_MAP 0x8514
-#endif
-#ifndef GL_TEXTURE_MAX_LEVEL
-#define GL_TEXTURE_MAX_LEVEL 0x813D
-#endif
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
-#ifndef GL_TEXTURE_WRAP_R
-#define GL_TEXTURE_WRAP_R 0x8072
-#endif
 
 namespace OpenGLutils::Gl {
 
@@ -261,8 +243,9 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
   glBindTexture(Target, static_cast<GLuint>(Previous));
   if (Error != GL_NO_ERROR) {
     glDeleteTextures(1, &Name);
-    return Failed(Result, Status::GLFailed,
-                  "LoadTexture: OpenGL refused the compressed levels (error " + Hex(Error) + ")");
+    return WithError(
+        Result, Status::GLFailed,
+        "LoadTexture: OpenGL refused the compressed levels (error " + Hex(Error) + ")");
   }
   const int Channels = T.Format == StoredFormat::Bc4 || T.Format == StoredFormat::Bc4Signed   ? 1
                        : T.Format == StoredFormat::Bc5 || T.Format == StoredFormat::Bc5Signed ? 2
@@ -270,7 +253,7 @@ TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options
                                T.Format == StoredFormat::Bc6hSigned
                            ? 3
                            : 4;
-  return Made(Result, Name, Target, T.Width, T.Height, Channels, Internal);
+  return WithTexture(Result, Name, Target, T.Width, T.Height, Channels, Internal);
 }
 
 }  // namespace OpenGLutils::Gl

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "DecodeInPlace.h"
+#include "FloatUpload.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 #include "PictureUpload.h"
@@ -61,7 +62,7 @@ Detail::PictureUse UploadInto(TextureResult& Result, const TextureOptions& Optio
 }
 
 TextureResult Failed(Status Error, const std::string& Message) {
-  return Gl::Failed(TextureResult(), Error, Message);
+  return Gl::WithError(TextureResult(), Error, Message);
 }
 
 // One source, read once: a DDS or KTX file's blocks go to GL as stored where they can
@@ -103,7 +104,7 @@ TextureResult Load(Core::ByteSource& Source, const std::string& Where,
 TextureResult LoadTexture(const std::string& Path, const TextureOptions& Options) {
   Core::FileSource File(Path);
   std::string Message;
-  const Status Opened = Detail::OpenedAsDecodeImageOpens(File, Path, Message);
+  const Status Opened = Detail::OpenStatus(File, Path, Message);
   if (Opened != Status::Ok) return Failed(Opened, Message);
   return Load(File, Path, Options);
 }

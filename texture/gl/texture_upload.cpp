@@ -5,49 +5,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "GLContext.h"
+#include "GLEnums.h"
 #include "GluScale.h"
 #include "OpenGLutils/Texture.h"
 #include "PictureUpload.h"
+#include "PixelConversions.h"
 #include "TextureUpload.h"
-
-// Names above OpenGL 1.1 that Windows' gl.h lacks.
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
-#ifndef GL_TEXTURE_WRAP_R
-#define GL_TEXTURE_WRAP_R 0x8072
-#endif
-#ifndef GL_SRGB8
-#define GL_SRGB 0x8C40
-#define GL_SRGB8 0x8C41
-#define GL_SRGB_ALPHA 0x8C42
-#define GL_SRGB8_ALPHA8 0x8C43
-#endif
-#ifndef GL_R8
-#define GL_RED 0x1903
-#define GL_RG 0x8227
-#define GL_R8 0x8229
-#define GL_RG8 0x822B
-#endif
-#ifndef GL_TEXTURE_SWIZZLE_R
-#define GL_TEXTURE_SWIZZLE_R 0x8E42
-#define GL_TEXTURE_SWIZZLE_G 0x8E43
-#define GL_TEXTURE_SWIZZLE_B 0x8E44
-#define GL_TEXTURE_SWIZZLE_A 0x8E45
-#endif
-#ifndef GL_BGR
-#define GL_BGR 0x80E0
-#define GL_BGRA 0x80E1
-#endif
-#ifndef GL_TEXTURE_MAX_LEVEL
-#define GL_TEXTURE_MAX_LEVEL 0x813D
-#endif
 
 namespace OpenGLutils {
 
@@ -126,31 +94,9 @@ TexelFormat FormatFor(const Context& Current, int Channels, bool Srgb) {
 namespace {
 
 using Gl::Context;
-using Gl::Failed;
 using Gl::Profile;
 using Gl::TexelFormat;
-
-// The offsets of R, G, B and A within a stored pixel of Order (grey repeats its one sample; A is
-// -1 without alpha).
-struct SampleOffsets {
-  int Red, Green, Blue, Alpha;
-};
-
-SampleOffsets OffsetsOf(Core::Layout Order) {
-  switch (Order) {
-    case Core::Layout::Grey: return {0, 0, 0, -1};
-    case Core::Layout::GreyAlpha: return {0, 0, 0, 1};
-    case Core::Layout::Rgb: return {0, 1, 2, -1};
-    case Core::Layout::Bgr: return {2, 1, 0, -1};
-    case Core::Layout::Rgba: return {0, 1, 2, 3};
-    case Core::Layout::Bgra: return {2, 1, 0, 3};
-  }
-  return {0, 1, 2, -1};
-}
-
-bool IsGrey(Core::Layout Order) {
-  return Order == Core::Layout::Grey || Order == Core::Layout::GreyAlpha;
-}
+using Gl::WithError;
 
 // Rows' pixels as packed TexelChannels-byte texels, rows in the order asked for: the picture
 // with Channels channels (colour to grey when Channels is 1 or 2), premultiplied on request,
@@ -158,37 +104,12 @@ bool IsGrey(Core::Layout Order) {
 // differs from the picture's own rows.
 void Convert(const Detail::PictureRows& Rows, int Channels, int TexelChannels, bool Premultiply,
              bool ReverseRows, uint8_t* Out) {
-  const SampleOffsets Map = OffsetsOf(Rows.Order);
-  const int From = Core::ChannelsOf(Rows.Order);
-  const bool ToGrey = Channels <= 2 && !IsGrey(Rows.Order);
-  const bool AsStored = From == TexelChannels && !Premultiply && !ToGrey &&
-                        Rows.Order != Core::Layout::Bgr && Rows.Order != Core::Layout::Bgra;
-  const size_t Width = size_t(Rows.Width);
+  const Core::RowConversion How =
+      Core::ConversionFor(Rows.Order, Channels, TexelChannels, Premultiply);
+  const size_t RowBytes = size_t(Rows.Width) * size_t(TexelChannels);
   for (size_t Row = 0; Row < size_t(Rows.Height); ++Row) {
     const size_t Source = ReverseRows ? size_t(Rows.Height) - 1 - Row : Row;
-    const uint8_t* In = Rows.Pixels + Source * Rows.Stride;
-    uint8_t* Texel = Out + Row * Width * size_t(TexelChannels);
-    if (AsStored) {
-      std::memcpy(Texel, In, Width * size_t(TexelChannels));
-      continue;
-    }
-    for (size_t X = 0; X < Width; ++X, In += From, Texel += TexelChannels) {
-      unsigned R = In[Map.Red], G = In[Map.Green], B = In[Map.Blue];
-      const unsigned A = Map.Alpha >= 0 ? In[Map.Alpha] : 255;
-      if (Premultiply) {
-        R = (R * A + 127) / 255;
-        G = (G * A + 127) / 255;
-        B = (B * A + 127) / 255;
-      }
-      if (ToGrey) R = G = B = (77 * R + 150 * G + 29 * B + 128) >> 8;
-      Texel[0] = uint8_t(R);
-      if (TexelChannels == 2) Texel[1] = uint8_t(A);
-      if (TexelChannels >= 3) {
-        Texel[1] = uint8_t(G);
-        Texel[2] = uint8_t(B);
-      }
-      if (TexelChannels == 4) Texel[3] = uint8_t(A);
-    }
+    Core::ConvertRow(How, Rows.Pixels + Source * Rows.Stride, Out + Row * RowBytes, Rows.Width);
   }
 }
 
@@ -272,18 +193,43 @@ bool RowsReadable(const Context& Current, size_t RowBytes, size_t Stride, int Wi
   return RowLength >= Width;
 }
 
+// Status::Ok, or why Width x Height pixels of Channels samples of Type cannot be uploaded with
+// Options (Message then begins "Caller: "): what every picture is checked for, an Image's or a
+// decoder's own rows.
+Status CheckShape(PixelType Type, int Width, int Height, int Channels,
+                  const TextureOptions& Options, const char* Caller, std::string& Message) {
+  const std::string Prefix = std::string(Caller) + ": ";
+  if (Type != PixelType::UnsignedByte) {
+    Message = Prefix + "only 8-bit samples are uploaded";
+    return Status::Unsupported;
+  }
+  if (Width <= 0 || Height <= 0) {
+    Message = Prefix + "the image has no pixels";
+    return Status::Corrupt;
+  }
+  if (Channels < 1 || Channels > 4 || Options.Channels < 0 || Options.Channels > 4) {
+    Message = Prefix + "channels must be 1 to 4";
+    return Status::Unsupported;
+  }
+  if (Options.MaxSize < 0) {
+    Message = Prefix + "MaxSize must be 0 or more";
+    return Status::Unsupported;
+  }
+  return Status::Ok;
+}
+
 }  // namespace
 
 namespace Gl {
 
-TextureResult Failed(TextureResult Result, Status Error, const std::string& Message) {
+TextureResult WithError(TextureResult Result, Status Error, const std::string& Message) {
   Result.Error = Error;
   Result.Message = Message;
   return Result;
 }
 
-TextureResult Made(TextureResult Result, GLuint Name, GLenum Target, int Width, int Height,
-                   int Channels, unsigned InternalFormat) {
+TextureResult WithTexture(TextureResult Result, GLuint Name, GLenum Target, int Width, int Height,
+                          int Channels, unsigned InternalFormat) {
   Result.Texture = Name;
   Result.Target = Target;
   Result.Width = Width;
@@ -302,28 +248,13 @@ std::string Hex(unsigned Value) {
 
 Status CheckPicture(const Image& Picture, const TextureOptions& Options, const char* Caller,
                     std::string& Message) {
-  const std::string Prefix = std::string(Caller) + ": ";
-  if (Picture.Type != PixelType::UnsignedByte) {
-    Message = Prefix + "only 8-bit samples are uploaded";
-    return Status::Unsupported;
-  }
-  if (Picture.Width <= 0 || Picture.Height <= 0) {
-    Message = Prefix + "the image has no pixels";
-    return Status::Corrupt;
-  }
-  if (Picture.Channels < 1 || Picture.Channels > 4 || Options.Channels < 0 ||
-      Options.Channels > 4) {
-    Message = Prefix + "channels must be 1 to 4";
-    return Status::Unsupported;
-  }
-  if (Options.MaxSize < 0) {
-    Message = Prefix + "MaxSize must be 0 or more";
-    return Status::Unsupported;
-  }
+  const Status Shape = CheckShape(Picture.Type, Picture.Width, Picture.Height, Picture.Channels,
+                                  Options, Caller, Message);
+  if (Shape != Status::Ok) return Shape;
   const uint64_t Needed =
       uint64_t(Picture.Width) * uint64_t(Picture.Height) * uint64_t(Picture.Channels);
   if (Picture.Pixels.size() < Needed) {
-    Message = Prefix + "the image holds fewer bytes than its size needs";
+    Message = std::string(Caller) + ": the image holds fewer bytes than its size needs";
     return Status::Corrupt;
   }
   return Status::Ok;
@@ -378,7 +309,7 @@ bool PrepareLevel(const Context& Current, const Detail::PictureRows& Rows, int C
   Level.Format = Texels.Format;
   const bool AsStored =
       !ReverseRows && !Premultiply && Texels.Channels == Stored &&
-      (Channels >= 3 || IsGrey(Rows.Order)) && (!Blue || (Current.BgrUploads() && !Scaled)) &&
+      (Channels >= 3 || Core::IsGrey(Rows.Order)) && (!Blue || (Current.BgrUploads() && !Scaled)) &&
       (Rows.Stride == RowBytes || (!Scaled && !OwnLevels &&
                                    RowsReadable(Current, RowBytes, Rows.Stride, Rows.Width, Stored,
                                                 Level.Alignment, Level.RowLength)));
@@ -460,27 +391,16 @@ void SetSwizzle(GLenum Target, const TexelFormat& Texels) {
 
 }  // namespace Gl
 
-namespace Detail {
+namespace {
 
-TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
-                         PremultiplyBy Alpha) {
-  TextureResult Result;
-  Result.SourceWidth = Rows.Width;
-  Result.SourceHeight = Rows.Height;
-  if (Rows.Type != PixelType::UnsignedByte)
-    return Failed(Result, Status::Unsupported, "UploadImage: only 8-bit samples are uploaded");
-  if (Rows.Width <= 0 || Rows.Height <= 0)
-    return Failed(Result, Status::Corrupt, "UploadImage: the image has no pixels");
-  if (Options.Channels < 0 || Options.Channels > 4)
-    return Failed(Result, Status::Unsupported, "UploadImage: channels must be 1 to 4");
-  if (Options.MaxSize < 0)
-    return Failed(Result, Status::Unsupported, "UploadImage: MaxSize must be 0 or more");
-
+// UploadImage's work for Rows, checked (CheckShape), with Result holding the source's size.
+TextureResult UploadChecked(const Detail::PictureRows& Rows, const TextureOptions& Options,
+                            Detail::PremultiplyBy Alpha, TextureResult Result) {
   const Context Current = Gl::ProbeContext();
   if (Current.Kind == Profile::None)
-    return Failed(Result, Status::GLFailed, "UploadImage: no OpenGL context is current");
+    return WithError(Result, Status::GLFailed, "UploadImage: no OpenGL context is current");
   if (Options.Srgb && !Current.Srgb())
-    return Failed(Result, Status::Unsupported, "UploadImage: the context has no sRGB textures");
+    return WithError(Result, Status::Unsupported, "UploadImage: the context has no sRGB textures");
 
   const int Channels = Options.Channels ? Options.Channels : Core::ChannelsOf(Rows.Order);
   const TexelFormat Texels = Gl::FormatFor(Current, Channels, Options.Srgb);
@@ -499,17 +419,15 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
 
   // Level 0's texels: the picture's own rows when nothing changes them.
   const bool ReverseRows = Rows.BottomRowFirst == Options.FlipVertically;
-  const bool HasAlpha = Alpha == PremultiplyBy::Picture
-                            ? Rows.Order == Core::Layout::GreyAlpha ||
-                                  Rows.Order == Core::Layout::Rgba ||
-                                  Rows.Order == Core::Layout::Bgra
+  const bool HasAlpha = Alpha == Detail::PremultiplyBy::Picture
+                            ? Core::HasAlpha(Rows.Order)
                             : Texels.Channels == 2 || Texels.Channels == 4;
   const bool Premultiply = Options.PremultiplyAlpha && HasAlpha;
   Gl::LevelRows Level;
   std::unique_ptr<uint8_t[]> Storage;
   if (!Gl::PrepareLevel(Current, Rows, Channels, Texels, Premultiply, ReverseRows, Width, Height,
                         OwnLevels, Storage, Level))
-    return Failed(Result, Status::OutOfMemory, "UploadImage: out of memory");
+    return WithError(Result, Status::OutOfMemory, "UploadImage: out of memory");
 
   Gl::PixelStoreGuard PixelStore(Current);
   Gl::ErrorScope Errors(Current);
@@ -527,25 +445,41 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   if (Error != GL_NO_ERROR || !Built) {
     glDeleteTextures(1, &Name);
     return Error == GL_NO_ERROR
-               ? Failed(Result, Status::OutOfMemory, "UploadImage: out of memory for the levels")
-               : Failed(Result, Status::GLFailed,
-                        "UploadImage: OpenGL refused the texture (error " + Gl::Hex(Error) + ")");
+               ? WithError(Result, Status::OutOfMemory, "UploadImage: out of memory for the levels")
+               : WithError(
+                     Result, Status::GLFailed,
+                     "UploadImage: OpenGL refused the texture (error " + Gl::Hex(Error) + ")");
   }
-  return Gl::Made(Result, Name, GL_TEXTURE_2D, Width, Height, Channels, unsigned(Texels.Internal));
+  return Gl::WithTexture(Result, Name, GL_TEXTURE_2D, Width, Height, Channels,
+                         unsigned(Texels.Internal));
+}
+
+}  // namespace
+
+namespace Detail {
+
+TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
+                         PremultiplyBy Alpha) {
+  TextureResult Result;
+  Result.SourceWidth = Rows.Width;
+  Result.SourceHeight = Rows.Height;
+  std::string Message;
+  const Status Checked = CheckShape(Rows.Type, Rows.Width, Rows.Height,
+                                    Core::ChannelsOf(Rows.Order), Options, "UploadImage", Message);
+  if (Checked != Status::Ok) return WithError(Result, Checked, Message);
+  return UploadChecked(Rows, Options, Alpha, Result);
 }
 
 }  // namespace Detail
 
 TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
+  TextureResult Result;
+  Result.SourceWidth = Picture.Width;
+  Result.SourceHeight = Picture.Height;
   std::string Message;
   const Status Checked = Gl::CheckPicture(Picture, Options, "UploadImage", Message);
-  if (Checked != Status::Ok) {
-    TextureResult Result;
-    Result.SourceWidth = Picture.Width;
-    Result.SourceHeight = Picture.Height;
-    return Failed(Result, Checked, Message);
-  }
-  return Detail::UploadRows(Gl::RowsOf(Picture), Options, Detail::PremultiplyBy::Texels);
+  if (Checked != Status::Ok) return WithError(Result, Checked, Message);
+  return UploadChecked(Gl::RowsOf(Picture), Options, Detail::PremultiplyBy::Texels, Result);
 }
 
 }  // namespace OpenGLutils

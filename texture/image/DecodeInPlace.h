@@ -30,8 +30,7 @@ Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
 Status DecodeInPlace(Core::ByteSource& Source, const std::string& Where, int Channels,
                      bool BottomRowFirst, const PictureUse& Use, std::string& Message);
 // Ok for a file that opened, else NotFound or ReadFailed with DecodeImage's Message for Path.
-Status OpenedAsDecodeImageOpens(const Core::FileSource& File, const std::string& Path,
-                                std::string& Message);
+Status OpenStatus(const Core::FileSource& File, const std::string& Path, std::string& Message);
 // DecodeImage's Image of a decoded picture (the channels, row order and premultiplication of
 // Options).
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To);

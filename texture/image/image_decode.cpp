@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "Decoded.h"
 #include "FormatTable.h"
 #include "Limits.h"
+#include "PixelConversions.h"
 
 namespace OpenGLutils {
 
@@ -25,9 +25,8 @@ namespace {
 
 using Core::ByteSource;
 using Core::Decoded;
-using Core::Layout;
 
-std::string Describe(Status Error, const Core::FormatEntry* Entry, const std::string& Where) {
+std::string MessageFor(Status Error, const Core::FormatEntry* Entry, const std::string& Where) {
   const std::string Kind = Entry ? std::string(Entry->Name) + " " : std::string();
   switch (Error) {
     case Status::Ok: return std::string();
@@ -56,62 +55,6 @@ const Core::FormatEntry* Sniff(ByteSource& Source, Status& Error) {
   return Entry;
 }
 
-// The bytes of one sample of each channel, in the order Red, Green, Blue, Alpha, taken from a
-// stored pixel of layout Order (grey repeats its one sample; no alpha gives none).
-struct ChannelMap {
-  int Red, Green, Blue, Alpha;  // offsets within the stored pixel; Alpha -1 when there is none
-};
-
-ChannelMap MapOf(Layout Order) {
-  switch (Order) {
-    case Layout::Grey: return {0, 0, 0, -1};
-    case Layout::GreyAlpha: return {0, 0, 0, 1};
-    case Layout::Rgb: return {0, 1, 2, -1};
-    case Layout::Bgr: return {2, 1, 0, -1};
-    case Layout::Rgba: return {0, 1, 2, 3};
-    case Layout::Bgra: return {2, 1, 0, 3};
-  }
-  return {0, 1, 2, -1};
-}
-
-bool IsGrey(Layout Order) { return Order == Layout::Grey || Order == Layout::GreyAlpha; }
-
-// One stored row into Channels packed samples of type T (unsigned char or float).
-template <class T>
-void ConvertRow(const unsigned char* From, T* To, int Width, Layout Order, int Channels,
-                bool Premultiply, T Opaque) {
-  const ChannelMap Map = MapOf(Order);
-  const int Stored = Core::ChannelsOf(Order);
-  const T* In = reinterpret_cast<const T*>(From);
-  const bool Grey = IsGrey(Order);
-  for (int X = 0; X < Width; ++X, In += Stored, To += Channels) {
-    T R = In[Map.Red], G = In[Map.Green], B = In[Map.Blue];
-    const T A = Map.Alpha >= 0 ? In[Map.Alpha] : Opaque;
-    if (Premultiply && Map.Alpha >= 0) {
-      if constexpr (std::is_same_v<T, float>) {
-        R *= A;
-        G *= A;
-        B *= A;
-      } else {
-        R = static_cast<T>((R * A + 127) / 255);
-        G = static_cast<T>((G * A + 127) / 255);
-        B = static_cast<T>((B * A + 127) / 255);
-      }
-    }
-    T Y = R;
-    if (Channels <= 2 && !Grey) {
-      if constexpr (std::is_same_v<T, float>) Y = 0.299f * R + 0.587f * G + 0.114f * B;
-      else Y = static_cast<T>((77 * R + 150 * G + 29 * B + 128) >> 8);
-    }
-    switch (Channels) {
-      case 1: To[0] = Y; break;
-      case 2: To[0] = Y, To[1] = A; break;
-      case 3: To[0] = R, To[1] = G, To[2] = B; break;
-      default: To[0] = R, To[1] = G, To[2] = B, To[3] = A; break;
-    }
-  }
-}
-
 // Turns Rows rows of RowBytes bytes round, in place.
 void ReverseRows(unsigned char* Pixels, size_t RowBytes, int Rows) {
   std::unique_ptr<unsigned char[]> Spare(new unsigned char[RowBytes]);
@@ -124,20 +67,13 @@ void ReverseRows(unsigned char* Pixels, size_t RowBytes, int Rows) {
   }
 }
 
-// One stored row as Channels packed samples: a copy where nothing changes (a move where the
-// row is packed within its own bytes), else the conversion.
-void PackRow(const Decoded& From, const unsigned char* In, unsigned char* Out, int Channels,
-             size_t RowBytes, bool Premultiply) {
-  if (Channels == From.Channels() && !Premultiply &&
-      (From.Order == Layout::Rgb || From.Order == Layout::Rgba || IsGrey(From.Order))) {
-    if (In != Out) std::memmove(Out, In, RowBytes);
-  } else if (From.Type == PixelType::Float) {
-    ConvertRow<float>(In, reinterpret_cast<float*>(Out), From.Width, From.Order, Channels,
-                      Premultiply, 1.0f);
-  } else {
-    ConvertRow<unsigned char>(In, Out, From.Width, From.Order, Channels, Premultiply,
-                              static_cast<unsigned char>(255));
-  }
+// One stored row of From as How converts it.
+void PackRow(const Decoded& From, const Core::RowConversion& How, const unsigned char* In,
+             unsigned char* Out) {
+  if (From.Type == PixelType::Float)
+    Core::ConvertRow(How, reinterpret_cast<const float*>(In), reinterpret_cast<float*>(Out),
+                     From.Width);
+  else Core::ConvertRow(How, In, Out, From.Width);
 }
 
 // The decoded picture as the caller's Image: rows packed, top row first (bottom first with
@@ -152,6 +88,8 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
   const uint64_t Total = RowBytes * uint64_t(From.Height);
   if (Total > Limits::MaxDecodedBytes) return Status::TooLarge;
   const size_t StoredPixel = size_t(From.Channels()) * SampleBytes;
+  const Core::RowConversion How =
+      Core::ConversionFor(From.Order, Channels, Channels, Options.PremultiplyAlpha);
   const bool InPlace = Take && !Take->empty() && From.Pixels == Take->data() &&
                        Channels <= From.Channels() &&
                        From.Stride >= size_t(From.Width) * StoredPixel;
@@ -161,8 +99,8 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
     // Row by row from the first: each packed row starts no later than its stored row, and each
     // pixel of it no later than its stored pixel, which ConvertRow reads before it writes.
     for (int Row = 0; Row < From.Height; ++Row)
-      PackRow(From, Pixels + size_t(Row) * From.Stride, Pixels + size_t(Row) * size_t(RowBytes),
-              Channels, size_t(RowBytes), Options.PremultiplyAlpha);
+      PackRow(From, How, Pixels + size_t(Row) * From.Stride,
+              Pixels + size_t(Row) * size_t(RowBytes));
     try {
       if (From.BottomRowFirst != Options.FlipVertically)
         ReverseRows(Pixels, size_t(RowBytes), From.Height);
@@ -181,9 +119,8 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
       // order, the destination row on the caller's.
       const int StoredRow = From.BottomRowFirst ? From.Height - 1 - Row : Row;
       const int OutRow = Options.FlipVertically ? From.Height - 1 - Row : Row;
-      PackRow(From, From.Pixels + size_t(StoredRow) * From.Stride,
-              To.Pixels.data() + size_t(OutRow) * static_cast<size_t>(RowBytes), Channels,
-              static_cast<size_t>(RowBytes), Options.PremultiplyAlpha);
+      PackRow(From, How, From.Pixels + size_t(StoredRow) * From.Stride,
+              To.Pixels.data() + size_t(OutRow) * static_cast<size_t>(RowBytes));
     }
   }
   To.Width = From.Width;
@@ -220,7 +157,7 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
     if (Error != Status::Ok && Picture.Detail) Detail = Picture.Detail;
   }
   if (Error != Status::Ok) {
-    Message = Describe(Error, Entry, Where);
+    Message = MessageFor(Error, Entry, Where);
     if (Detail) Message += std::string(" (") + Detail + ")";
   }
   return Error;
@@ -267,7 +204,7 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
     }
   }
   if (!Result) {
-    Result.Message = Describe(Result.Error, Entry, Where);
+    Result.Message = MessageFor(Result.Error, Entry, Where);
     if (Detail) Result.Message += std::string(" (") + Detail + ")";
   }
   return Result;
@@ -280,7 +217,7 @@ auto FromFile(const std::string& Path, Action Do) -> decltype(Do(std::declval<By
     decltype(Do(std::declval<ByteSource&>())) Result;
     Result.Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound ? Status::NotFound
                                                                               : Status::ReadFailed;
-    Result.Message = Describe(Result.Error, nullptr, Path);
+    Result.Message = MessageFor(Result.Error, nullptr, Path);
     return Result;
   }
   return Do(File);
@@ -292,13 +229,12 @@ const std::string& InMemory = Detail::ImageInMemory;
 
 namespace Detail {
 
-Status OpenedAsDecodeImageOpens(const Core::FileSource& File, const std::string& Path,
-                                std::string& Message) {
+Status OpenStatus(const Core::FileSource& File, const std::string& Path, std::string& Message) {
   if (File.IsOpen()) return Status::Ok;
   const Status Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound
                            ? Status::NotFound
                            : Status::ReadFailed;
-  Message = Describe(Error, nullptr, Path);
+  Message = MessageFor(Error, nullptr, Path);
   return Error;
 }
 
@@ -311,7 +247,7 @@ Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
 Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
                      const PictureUse& Use, std::string& Message) {
   Core::FileSource File(Path);
-  const Status Opened = OpenedAsDecodeImageOpens(File, Path, Message);
+  const Status Opened = OpenStatus(File, Path, Message);
   if (Opened != Status::Ok) return Opened;
   return DecodeInPlace(File, Path, Channels, BottomRowFirst, Use, Message);
 }

@@ -147,10 +147,11 @@ GLuint UploadTexture(GLushort Width, GLushort Height, GLushort Format, const voi
 // padded rows, or a biSizeImage too small), is read to the rows' extent instead, so the upload
 // stays inside it; a file or resource that ends first gets the same message as any short pixel
 // block. Every other kind is decoded as it is read, row by row or packet by packet (a run-length
-// stream up to its end of bitmap or its last row, however long it is): its rows start at bfOffBits when that lies between the header (with its masks) and the end of
-// the data, otherwise after the table; only the rows' extent need be there (biSizeImage is not
-// required); data that ends inside the table (with no usable bfOffBits) is "Error reading
-// palette", inside the masks or the rows "Error reading bitmap data".
+// stream up to its end of bitmap or its last row, however long it is): its rows start at
+// bfOffBits when that lies between the header (with its masks) and the end of the data,
+// otherwise after the table; only the rows' extent need be there (biSizeImage is not required);
+// data that ends inside the table (with no usable bfOffBits) is "Error reading palette", inside
+// the masks or the rows "Error reading bitmap data".
 // Refused with the branch's read-failure message ("Error reading bitmap data" / "Unable to
 // read from resource - " + FileName, caption "BMP Unit"): a file that ends inside its headers,
 // other header sizes, other bit counts and compressions (RLE on other depths or top-down rows,
