@@ -462,8 +462,8 @@ void SetSwizzle(GLenum Target, const TexelFormat& Texels) {
 
 namespace Detail {
 
-TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
-                         PremultiplyBy Alpha) {
+TextureResult UploadRows(const Gl::Context& Current, const PictureRows& Rows,
+                         const TextureOptions& Options, PremultiplyBy Alpha) {
   TextureResult Result;
   Result.SourceWidth = Rows.Width;
   Result.SourceHeight = Rows.Height;
@@ -476,7 +476,6 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   if (Options.MaxSize < 0)
     return Failed(Result, Status::Unsupported, "UploadImage: MaxSize must be 0 or more");
 
-  const Context Current = Gl::ProbeContext();
   if (Current.Kind == Profile::None)
     return Failed(Result, Status::GLFailed, "UploadImage: no OpenGL context is current");
   if (Options.Srgb && !Current.Srgb())
@@ -545,7 +544,8 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
     Result.SourceHeight = Picture.Height;
     return Failed(Result, Checked, Message);
   }
-  return Detail::UploadRows(Gl::RowsOf(Picture), Options, Detail::PremultiplyBy::Texels);
+  return Detail::UploadRows(Gl::ProbeContext(), Gl::RowsOf(Picture), Options,
+                            Detail::PremultiplyBy::Texels);
 }
 
 }  // namespace OpenGLutils
