@@ -30,73 +30,78 @@ DecodeOptions DecodeFor(const TextureOptions& Options) {
   return Decode;
 }
 
-// The upload of each decoded picture in Current, its result kept in Result; a failure of the
-// decode's own kind (a picture beyond the module's bound in the channels asked for) goes back to
-// the decode for its words. A float picture goes to UploadFloatImage as DecodeImage's Image of
-// it.
-Detail::PictureUse UploadInto(const Gl::Context& Current, TextureResult& Result,
-                              const TextureOptions& Options) {
-  return [&Current, &Result, &Options](const Core::Decoded& Picture) {
-    if (Picture.Type == PixelType::Float) {
-      Image Packed;
-      const Status Made = Detail::ToImage(Picture, DecodeFor(Options), Packed);
-      if (Made != Status::Ok) return Made;
-      TextureOptions Rest = Options;
-      Rest.PremultiplyAlpha = false;  // done by the packing
-      Result = Gl::UploadFloatImage(Current, Packed, Rest);
-      return Status::Ok;
-    }
-    const int Channels = Options.Channels ? Options.Channels : Picture.Channels();
-    if (uint64_t(Picture.Width) * uint64_t(Picture.Height) * uint64_t(Channels) >
-        Limits::MaxDecodedBytes)
-      return Status::TooLarge;
-    Detail::PictureRows Rows;
-    Rows.Pixels = Picture.Pixels;
-    Rows.Width = Picture.Width;
-    Rows.Height = Picture.Height;
-    Rows.Order = Picture.Order;
-    Rows.Type = Picture.Type;
-    Rows.Stride = Picture.Stride;
-    Rows.BottomRowFirst = Picture.BottomRowFirst;
-    Result = Detail::UploadRows(Current, Rows, Options, Detail::PremultiplyBy::Picture);
+// One load's state: the context, probed once, and the options the file's colour settles.
+struct LoadState {
+  Gl::Context Current;
+  TextureOptions Options;
+  TextureResult Result;
+  bool Truncated = false;
+};
+
+// A DDS or KTX file's levels as stored, where the context takes them with the options: the
+// texture, true; else false, leaving them to the decode. The file's format says whether its
+// colour is sRGB: its texels go up so, decoded or not, as the options take it.
+bool UploadAsStored(LoadState& State, const StoredTexture& Stored, const TextureOptions& Asked) {
+  State.Options = Gl::ColourFor(State.Current, Stored, Asked);
+  // A cube map's faces go with their first rows at t = 0 here whatever FlipVertically says,
+  // which orients the 2D picture a decode gives.
+  TextureOptions Kept = State.Options;
+  if (Stored.Faces == 6) Kept.FlipVertically = false;
+  if (!Gl::CanUploadStored(State.Current, Stored, Kept)) return false;
+  State.Result = Gl::UploadStored(State.Current, Stored, Kept);
+  return true;
+}
+
+// The upload of a decoded picture, its result kept in State.Result; a failure of the decode's own
+// kind (a picture cut short that the options refuse, one beyond the module's bound in the
+// channels asked for) goes back to the decode for its words. A float picture goes to
+// UploadFloatImage as DecodeImage's Image of it.
+Status UploadPicture(LoadState& State, const Core::Decoded& Picture) {
+  const TextureOptions& Options = State.Options;
+  if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
+  State.Truncated = Picture.Truncated;
+  if (Picture.Type == PixelType::Float) {
+    Image Packed;
+    const Status Made = Detail::ToImage(Picture, DecodeFor(Options), Packed);
+    if (Made != Status::Ok) return Made;
+    TextureOptions Rest = Options;
+    Rest.PremultiplyAlpha = false;  // done by the packing
+    State.Result = Gl::UploadFloatImage(State.Current, Packed, Rest);
     return Status::Ok;
-  };
+  }
+  const int Channels = Options.Channels ? Options.Channels : Picture.Channels();
+  if (uint64_t(Picture.Width) * uint64_t(Picture.Height) * uint64_t(Channels) >
+      Limits::MaxDecodedBytes)
+    return Status::TooLarge;
+  Detail::PictureRows Rows;
+  Rows.Pixels = Picture.Pixels;
+  Rows.Width = Picture.Width;
+  Rows.Height = Picture.Height;
+  Rows.Order = Picture.Order;
+  Rows.Type = Picture.Type;
+  Rows.Stride = Picture.Stride;
+  Rows.BottomRowFirst = Picture.BottomRowFirst;
+  State.Result = Detail::UploadRows(State.Current, Rows, Options, Detail::PremultiplyBy::Picture);
+  return Status::Ok;
 }
 
 // One source, its format found once: a DDS or KTX file's blocks go to GL as stored where they
 // can (StoredUpload.h); everything else, and those where they cannot, through the decode of the
-// same source from its first byte. A DDS or KTX file's format says whether its colour is sRGB:
-// its texels go up so, decoded or not, as the options take it.
+// same source from its first byte. A picture whose data ended early is refused before any GL
+// work, or uploaded and said so.
 TextureResult Load(Core::ByteSource& Source, const std::string& Where,
                    const TextureOptions& Asked) {
-  const Gl::Context Current = Gl::ProbeContext();
-  TextureResult Result;
-  TextureOptions Options = Asked;
-  const Detail::StoredUse AsStored = [&](const StoredTexture& Stored) {
-    Options = Gl::ColourFor(Current, Stored, Asked);
-    // A cube map's faces go with their first rows at t = 0 here whatever FlipVertically says,
-    // which orients the 2D picture a decode gives.
-    TextureOptions Kept = Options;
-    if (Stored.Faces == 6) Kept.FlipVertically = false;
-    if (!Gl::CanUploadStored(Current, Stored, Kept)) return false;
-    Result = Gl::UploadStored(Current, Stored, Kept);
-    return true;
-  };
-  const Detail::PictureUse Upload = UploadInto(Current, Result, Options);
-  bool Truncated = false;
+  LoadState State{Gl::ProbeContext(), Asked, TextureResult()};
   std::string Message;
-  // A picture whose data ended early is refused before any GL work, or uploaded and said so.
   const Status Decode = Detail::DecodeInPlace(
-      Source, Where, Asked.Channels, !Asked.FlipVertically, AsStored,
-      [&](const Core::Decoded& Picture) {
-        if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
-        Truncated = Picture.Truncated;
-        return Upload(Picture);
+      Source, Where, Asked.Channels, !Asked.FlipVertically,
+      [&State, &Asked](const StoredTexture& Stored) {
+        return UploadAsStored(State, Stored, Asked);
       },
-      Message);
+      [&State](const Core::Decoded& Picture) { return UploadPicture(State, Picture); }, Message);
   if (Decode != Status::Ok) return Gl::Failed(TextureResult(), Decode, Message);
-  Result.Truncated = Result && Truncated;
-  return Result;
+  State.Result.Truncated = State.Result && State.Truncated;
+  return State.Result;
 }
 
 }  // namespace
