@@ -10,25 +10,6 @@
 
 namespace {
 
-const char* FormatName(OpenGLutils::ImageFormat Format) {
-  switch (Format) {
-    case OpenGLutils::ImageFormat::Bmp: return "BMP";
-    case OpenGLutils::ImageFormat::Jpeg: return "JPEG";
-    case OpenGLutils::ImageFormat::Png: return "PNG";
-    case OpenGLutils::ImageFormat::Tga: return "TGA";
-    case OpenGLutils::ImageFormat::Hdr: return "Radiance HDR";
-    case OpenGLutils::ImageFormat::Pfm: return "PFM";
-    case OpenGLutils::ImageFormat::Pnm: return "PNM";
-    case OpenGLutils::ImageFormat::Qoi: return "QOI";
-    case OpenGLutils::ImageFormat::Gif: return "GIF";
-    case OpenGLutils::ImageFormat::Webp: return "WebP";
-    case OpenGLutils::ImageFormat::Dds: return "DDS";
-    case OpenGLutils::ImageFormat::Ktx: return "KTX";
-    case OpenGLutils::ImageFormat::Ktx2: return "KTX2";
-    default: return "image";
-  }
-}
-
 bool WritePam(const std::string& Path, const OpenGLutils::Image& Picture) {
   static const char* const TupleTypes[] = {"", "GRAYSCALE", "GRAYSCALE_ALPHA", "RGB", "RGB_ALPHA"};
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -55,8 +36,9 @@ int main(int ArgCount, char** Args) {
       std::fprintf(stderr, "%s\n", Info.Message.c_str());
       return 1;
     }
-    std::printf("%s: %s, %d x %d, %d channels\n", Path.c_str(), FormatName(Info.Info.Format),
-                Info.Info.Width, Info.Info.Height, Info.Info.Channels);
+    std::printf("%s: %s, %d x %d, %d channels\n", Path.c_str(),
+                OpenGLutils::FormatName(Info.Info.Format), Info.Info.Width, Info.Info.Height,
+                Info.Info.Channels);
     return 0;
   }
   const OpenGLutils::ImageResult Result = OpenGLutils::DecodeImage(Path);
@@ -70,8 +52,9 @@ int main(int ArgCount, char** Args) {
                  Path.c_str());
     return 1;
   }
-  std::printf("%s: %s, %d x %d, %d channels\n", Path.c_str(), FormatName(Result.Format),
-              Picture.Width, Picture.Height, Picture.Channels);
+  std::printf("%s: %s, %d x %d, %d channels\n", Path.c_str(),
+              OpenGLutils::FormatName(Result.Format), Picture.Width, Picture.Height,
+              Picture.Channels);
   if (!WritePam(Args[2], Picture)) {
     std::fprintf(stderr, "%s: cannot write it\n", Args[2]);
     return 1;

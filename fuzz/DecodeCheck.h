@@ -10,11 +10,6 @@
 
 #include "OpenGLutils/Image.h"
 
-// The kinds of input, each a folder of seeds and regression inputs: hdr (Radiance and PFM),
-// pnm, qoi, gif, webp, dds, ktx (KTX 1 and KTX2).
-extern const char* const DecodeKinds[];
-extern const size_t DecodeKindCount;
-
 struct DecodeOutcome {
   OpenGLutils::Status Decode = OpenGLutils::Status::Unsupported;
   OpenGLutils::Status Info = OpenGLutils::Status::Unsupported;

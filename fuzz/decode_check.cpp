@@ -8,9 +8,6 @@
 
 using namespace OpenGLutils;
 
-const char* const DecodeKinds[] = {"hdr", "pnm", "qoi", "gif", "webp", "dds", "ktx"};
-const size_t DecodeKindCount = sizeof DecodeKinds / sizeof DecodeKinds[0];
-
 namespace {
 
 std::string CheckImage(const ImageResult& R) {

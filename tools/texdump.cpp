@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FormatTable.h"
 #include "OpenGLutils.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
@@ -125,22 +126,11 @@ int WriteOut(const Options& Run, const TextureInfo& Info, GLenum Image = GL_TEXT
   return 2;
 }
 
-// The formats only the modern interface reads, found by their bytes.
+// The formats only the modern interface reads (the format table's rows no classic reader
+// takes), found by their bytes.
 bool ModernOnly(const std::string& Image) {
-  using OpenGLutils::ImageFormat;
   const OpenGLutils::InfoResult Info = OpenGLutils::ReadImageInfo(Image);
-  switch (Info.Info.Format) {
-    case ImageFormat::Hdr:
-    case ImageFormat::Pfm:
-    case ImageFormat::Pnm:
-    case ImageFormat::Qoi:
-    case ImageFormat::Gif:
-    case ImageFormat::Webp:
-    case ImageFormat::Dds:
-    case ImageFormat::Ktx:
-    case ImageFormat::Ktx2: return true;
-    default: break;
-  }
+  if (Info) return !OpenGLutils::Core::EntryOf(Info.Info.Format)->Classic;
   // A DDS or KTX file that DecodeImage refuses may still be one: its header says.
   const OpenGLutils::StoredTextureResult Stored = OpenGLutils::ReadStoredTexture(Image);
   return Stored.Error != OpenGLutils::Status::UnknownFormat &&

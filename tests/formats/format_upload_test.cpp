@@ -439,4 +439,106 @@ TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Each failure in each front door's words: DecodeImage, ReadImageInfo, ReadStoredTexture and
+// LoadTexture name the file (or "image in memory", "texture in memory") and the fault, with the
+// decoder's own detail in brackets; a stored texture is a "texture", a picture an "image", and
+// LoadTexture words a stored container's failures as DecodeImage does.
+TEST_F(FormatUpload, EachFrontDoorWordsEachFailure) {
+  ASSERT_TRUE(HaveContext);
+  ScratchFolder Folder;
+  const Bytes Png = EncodePng(4, 4, 3, TestPicture(4, 4, 3).Samples);
+  const Bytes CutPng(Png.begin(), Png.end() - 20);
+  const Bytes Text = {'h', 'e', 'l', 'l', 'o', '\n'}, Empty;
+  Ktx2Request Uastc;
+  Uastc.VkFormat = 0;
+  Uastc.DfdColourModel = 166;
+  Uastc.Levels = {TextureLevel{4, 4, {Bytes(64, 1)}}};
+  const Bytes Basis = EncodeKtx2(Uastc);
+  DdsHeaderFields Dxt1;
+  Dxt1.Width = 8, Dxt1.Height = 8, Dxt1.FourCC = "DXT1";
+  Bytes CutDds = DdsHeader(Dxt1);
+  CutDds.resize(CutDds.size() + 8);  // of the 32 its blocks need
+  DdsHeaderFields Dxt5 = Dxt1;
+  Dxt5.Width = 65535, Dxt5.Height = 65535, Dxt5.FourCC = "DXT5";
+  const Bytes HugeDds = DdsHeader(Dxt5);
+  DdsHeaderFields Bc4 = Dxt1;
+  Bc4.Width = 4, Bc4.Height = 4, Bc4.FourCC = "BC4S";
+  Bytes SignedBc4 = DdsHeader(Bc4);
+  SignedBc4.resize(SignedBc4.size() + 8, 0x5A);
+  WriteFile(Folder.Path("text.png"), Text);
+
+  const std::string Unknown = "not an image of a known format";
+  const std::string NotStored = "not a DDS, KTX or KTX2 texture";
+  const std::string Unreadable = "the file could not be read";
+  const std::string Channels = "Channels must be 0 to 4";
+  const std::string Cut =
+      "corrupt or truncated DDS data (fewer bytes than the DDS header's levels need)";
+  const std::string Bound = " is too large (levels beyond the image buffer bound)";
+  const std::string Universal =
+      " that is not supported (Basis Universal (UASTC) payloads are not supported)";
+  const std::string Signed =
+      "a kind of DDS image that is not supported (signed BC4 and BC5 "
+      "textures have no 8-bit decode)";
+  struct Case {
+    const char* Name;
+    std::string Path;   // empty: Data in memory
+    const Bytes* Data;  // nullptr: a null pointer with a size of 4
+    int Channels;       // asked of DecodeImage and LoadTexture
+    // Each call's message after "WHERE: ", empty where the call succeeds.
+    std::string Decode, Info, Stored, Load;
+  };
+  const Case Cases[] = {
+      {"missing", Folder.Path("none.png"), nullptr, 0, "no such file", "no such file",
+       "no such file", "no such file"},
+      {"directory", Folder.Path(""), nullptr, 0, Unreadable, Unreadable, Unreadable, Unreadable},
+      {"text_file", Folder.Path("text.png"), nullptr, 0, Unknown, Unknown, NotStored, Unknown},
+      {"no_data", "", nullptr, 0, "no data", "no data", "no data", "no data"},
+      {"empty", "", &Empty, 0, Unknown, Unknown, NotStored, Unknown},
+      {"text", "", &Text, 0, Unknown, Unknown, NotStored, Unknown},
+      {"text_five_channels", "", &Text, 5, Channels, Unknown, NotStored, Channels},
+      {"cut_png", "", &CutPng, 0, "corrupt or truncated PNG data", "", NotStored,
+       "corrupt or truncated PNG data"},
+      {"png_five_channels", "", &Png, 5, Channels, "", NotStored, Channels},
+      {"basis", "", &Basis, 0, "a kind of KTX2 image" + Universal,
+       "a kind of KTX2 image" + Universal, "a kind of KTX2 texture" + Universal,
+       "a kind of KTX2 image" + Universal},
+      {"cut_dds", "", &CutDds, 0, Cut, Cut, Cut, Cut},
+      {"huge_dds", "", &HugeDds, 0, "the DDS image" + Bound, "the DDS image" + Bound,
+       "the DDS texture" + Bound, "the DDS image" + Bound},
+      {"signed_bc4_decoded", "", &SignedBc4, 4, Signed, Signed, "", Signed},
+      {"signed_bc4_five_channels", "", &SignedBc4, 5, Channels, Signed, "", Channels},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const bool File = !C.Path.empty();
+    const void* Data = C.Data ? C.Data->data() : nullptr;
+    const size_t Size = C.Data ? C.Data->size() : 4;
+    OpenGLutils::DecodeOptions Decode;
+    Decode.Channels = C.Channels;
+    TextureOptions Load;
+    Load.Channels = C.Channels;
+    const OpenGLutils::ImageResult Picture =
+        File ? OpenGLutils::DecodeImage(C.Path, Decode)
+             : OpenGLutils::DecodeImageFromMemory(Data, Size, Decode);
+    const OpenGLutils::InfoResult Info = File ? OpenGLutils::ReadImageInfo(C.Path)
+                                              : OpenGLutils::ReadImageInfoFromMemory(Data, Size);
+    const OpenGLutils::StoredTextureResult Stored =
+        File ? OpenGLutils::ReadStoredTexture(C.Path)
+             : OpenGLutils::ReadStoredTextureFromMemory(Data, Size);
+    const TextureResult Texture =
+        File ? OpenGLutils::LoadTexture(C.Path, Load) : LoadTextureFromMemory(Data, Size, Load);
+    const auto Expect = [&](const std::string& Got, const std::string& Where,
+                            const std::string& Want) {
+      EXPECT_EQ(Got, Want.empty() ? "" : (File ? C.Path : Where) + ": " + Want);
+    };
+    Expect(Picture.Message, "image in memory", C.Decode);
+    Expect(Info.Message, "image in memory", C.Info);
+    Expect(Stored.Message, "texture in memory", C.Stored);
+    Expect(Texture.Message, "image in memory", C.Load);
+    GLuint Name = Texture.Texture;
+    if (Name) glDeleteTextures(1, &Name);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 }  // namespace

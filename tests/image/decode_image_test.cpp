@@ -226,4 +226,30 @@ TEST(DecodeImageFailures, EachHasItsStatusAndAMessage) {
   EXPECT_FALSE(OpenGLutils::InfoResult());
 }
 
+// Every format's name as the messages and decode_info give it; "unknown" for none.
+TEST(DecodeImageFormatName, EachFormatHasItsName) {
+  const struct {
+    ImageFormat Format;
+    const char* Name;
+  } Cases[] = {
+      {ImageFormat::Unknown, "unknown"},
+      {ImageFormat::Bmp, "BMP"},
+      {ImageFormat::Jpeg, "JPEG"},
+      {ImageFormat::Png, "PNG"},
+      {ImageFormat::Tga, "TGA"},
+      {ImageFormat::Hdr, "Radiance HDR"},
+      {ImageFormat::Pfm, "PFM"},
+      {ImageFormat::Pnm, "PNM"},
+      {ImageFormat::Qoi, "QOI"},
+      {ImageFormat::Gif, "GIF"},
+      {ImageFormat::Webp, "WebP"},
+      {ImageFormat::Dds, "DDS"},
+      {ImageFormat::Ktx, "KTX"},
+      {ImageFormat::Ktx2, "KTX2"},
+      {static_cast<ImageFormat>(int(ImageFormat::Ktx2) + 1), "unknown"},
+  };
+  for (const auto& C : Cases)
+    EXPECT_STREQ(OpenGLutils::FormatName(C.Format), C.Name) << int(C.Format);
+}
+
 }  // namespace

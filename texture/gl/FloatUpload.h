@@ -3,6 +3,7 @@
 // module.
 #pragma once
 
+#include "GLContext.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 
@@ -14,6 +15,7 @@ namespace OpenGLutils::Gl {
 // and mipmaps 8-bit pictures (float-exact: the scaling and the module's own levels work on the
 // floats, which GLU would clamp to [0, 1]). Unsupported where the context has no float textures
 // and for sRGB.
-TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Options);
+TextureResult UploadFloatImage(const Context& Current, const Image& Picture,
+                               const TextureOptions& Options);
 
 }  // namespace OpenGLutils::Gl

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 
-#include "OpenGLutils/Texture.h"
 #include "Decoded.h"
+#include "GLContext.h"
+#include "OpenGLutils/Texture.h"
 
 namespace OpenGLutils::Detail {
 
@@ -28,9 +29,10 @@ enum class PremultiplyBy {
   Texels
 };
 
-// UploadImage for Rows (whose bytes the caller has checked): the rows go to GL as they are where
-// the context takes their stride, byte order and row order, else through one conversion.
-TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
-                         PremultiplyBy Alpha);
+// UploadImage for Rows (whose bytes the caller has checked) in Current, the context as
+// ProbeContext described it: the rows go to GL as they are where the context takes their
+// stride, byte order and row order, else through one conversion.
+TextureResult UploadRows(const Gl::Context& Current, const PictureRows& Rows,
+                         const TextureOptions& Options, PremultiplyBy Alpha);
 
 }  // namespace OpenGLutils::Detail

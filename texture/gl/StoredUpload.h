@@ -4,15 +4,19 @@
 // Internal to the module.
 #pragma once
 
+#include "GLContext.h"
 #include "OpenGLutils/Image.h"
 #include "OpenGLutils/Texture.h"
 
 namespace OpenGLutils::Gl {
 
+// Current: the current context as ProbeContext describes it, probed once for a whole load.
+
 // Options with Srgb saying what Stored's colour is to be: sRGB when Options.Srgb, else as
 // Options.Stored asks (FromFile: the file's own encoding, where the current context has sRGB
 // textures, linear where it has none). A float format (BC6H) has no sRGB form: Options as given.
-TextureOptions ColourFor(const StoredTexture& Stored, const TextureOptions& Options);
+TextureOptions ColourFor(const Context& Current, const StoredTexture& Stored,
+                         const TextureOptions& Options);
 
 // True when Stored can go to GL as it is with these options (ColourFor's) in the current
 // context: a compressed format the context has, no option that needs the texels (Channels,
@@ -23,7 +27,9 @@ TextureOptions ColourFor(const StoredTexture& Stored, const TextureOptions& Opti
 // are multiples of 4, one-row levels going as stored, the chain ending before the first other
 // level; a cube map's faces are turned for FlipVertically alone, as their first row is at t =
 // 0). False leaves the decode to do it: BC6H and BC7 in the other row order, for one.
-bool CanUploadStored(const StoredTexture& Stored, const TextureOptions& Options);
-TextureResult UploadStored(const StoredTexture& Stored, const TextureOptions& Options);
+bool CanUploadStored(const Context& Current, const StoredTexture& Stored,
+                     const TextureOptions& Options);
+TextureResult UploadStored(const Context& Current, const StoredTexture& Stored,
+                           const TextureOptions& Options);
 
 }  // namespace OpenGLutils::Gl

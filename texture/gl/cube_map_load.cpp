@@ -99,9 +99,10 @@ TextureResult LoadCubeMap(const std::string& Path, const TextureOptions& Options
   // options; else its faces' texels.
   const StoredTextureResult Stored = ReadStoredTexture(Path);
   if (Stored && Stored.Texture.Faces == 6) {
-    const TextureOptions Colour = Gl::ColourFor(Stored.Texture, Options);
-    if (Gl::CanUploadStored(Stored.Texture, Colour))
-      return Gl::UploadStored(Stored.Texture, Colour);
+    const Gl::Context Current = Gl::ProbeContext();
+    const TextureOptions Colour = Gl::ColourFor(Current, Stored.Texture, Options);
+    if (Gl::CanUploadStored(Current, Stored.Texture, Colour))
+      return Gl::UploadStored(Current, Stored.Texture, Colour);
     return UploadStoredFaces(Stored.Texture, Colour, Path);
   }
   ImageResult Decoded = DecodeImage(Path, DecodeFor(Options));

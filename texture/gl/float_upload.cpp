@@ -79,11 +79,11 @@ void HalveFloats(const float* In, int Width, int Height, int Channels, float* Ou
 
 }  // namespace
 
-TextureResult UploadFloatImage(const Image& Picture, const TextureOptions& Options) {
+TextureResult UploadFloatImage(const Context& Current, const Image& Picture,
+                               const TextureOptions& Options) {
   TextureResult Result;
   Result.SourceWidth = Picture.Width;
   Result.SourceHeight = Picture.Height;
-  const Context Current = ProbeContext();
   if (Current.Kind == Profile::None)
     return WithError(Result, Status::GLFailed, "LoadTexture: no OpenGL context is current");
   const bool Floats = Current.AtLeast(30, 30) || Current.Has("GL_ARB_texture_float");

@@ -165,7 +165,8 @@ bool IsPowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
 
 }  // namespace
 
-TextureOptions ColourFor(const StoredTexture& T, const TextureOptions& Options) {
+TextureOptions ColourFor(const Context& Current, const StoredTexture& T,
+                         const TextureOptions& Options) {
   TextureOptions Chosen = Options;
   if (Options.Srgb || T.Format == StoredFormat::Bc6hUnsigned ||
       T.Format == StoredFormat::Bc6hSigned)
@@ -173,14 +174,14 @@ TextureOptions ColourFor(const StoredTexture& T, const TextureOptions& Options) 
   switch (Options.Stored) {
     case StoredColour::Linear: break;
     case StoredColour::Srgb: Chosen.Srgb = true; break;
-    case StoredColour::FromFile: Chosen.Srgb = T.Srgb && ProbeContext().Srgb(); break;
+    case StoredColour::FromFile: Chosen.Srgb = T.Srgb && Current.Srgb(); break;
   }
   return Chosen;
 }
 
-bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
+bool CanUploadStored(const Context& Current, const StoredTexture& T,
+                     const TextureOptions& Options) {
   if (!T.Compressed || T.Levels < 1) return false;
-  const Context Current = ProbeContext();
   if (Current.Kind == Profile::None || !CompressedEntry()) return false;
   if (InternalFor(T, Options.Srgb) == 0 || !HasFormat(Current, T.Format, Options.Srgb))
     return false;
@@ -206,11 +207,11 @@ bool CanUploadStored(const StoredTexture& T, const TextureOptions& Options) {
   return true;
 }
 
-TextureResult UploadStored(const StoredTexture& T, const TextureOptions& Options) {
+TextureResult UploadStored(const Context& Current, const StoredTexture& T,
+                           const TextureOptions& Options) {
   TextureResult Result;
   Result.SourceWidth = T.Width;
   Result.SourceHeight = T.Height;
-  const Context Current = ProbeContext();
   const CompressedTexImage2DProc Compressed = CompressedEntry();
   const bool Cube = T.Faces == 6;
   const GLenum Target = Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;

@@ -394,9 +394,9 @@ void SetSwizzle(GLenum Target, const TexelFormat& Texels) {
 namespace {
 
 // UploadImage's work for Rows, checked (CheckShape), with Result holding the source's size.
-TextureResult UploadChecked(const Detail::PictureRows& Rows, const TextureOptions& Options,
-                            Detail::PremultiplyBy Alpha, TextureResult Result) {
-  const Context Current = Gl::ProbeContext();
+TextureResult UploadChecked(const Context& Current, const Detail::PictureRows& Rows,
+                            const TextureOptions& Options, Detail::PremultiplyBy Alpha,
+                            TextureResult Result) {
   if (Current.Kind == Profile::None)
     return WithError(Result, Status::GLFailed, "UploadImage: no OpenGL context is current");
   if (Options.Srgb && !Current.Srgb())
@@ -458,8 +458,8 @@ TextureResult UploadChecked(const Detail::PictureRows& Rows, const TextureOption
 
 namespace Detail {
 
-TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
-                         PremultiplyBy Alpha) {
+TextureResult UploadRows(const Gl::Context& Current, const PictureRows& Rows,
+                         const TextureOptions& Options, PremultiplyBy Alpha) {
   TextureResult Result;
   Result.SourceWidth = Rows.Width;
   Result.SourceHeight = Rows.Height;
@@ -467,7 +467,7 @@ TextureResult UploadRows(const PictureRows& Rows, const TextureOptions& Options,
   const Status Checked = CheckShape(Rows.Type, Rows.Width, Rows.Height,
                                     Core::ChannelsOf(Rows.Order), Options, "UploadImage", Message);
   if (Checked != Status::Ok) return WithError(Result, Checked, Message);
-  return UploadChecked(Rows, Options, Alpha, Result);
+  return UploadChecked(Current, Rows, Options, Alpha, Result);
 }
 
 }  // namespace Detail
@@ -479,7 +479,8 @@ TextureResult UploadImage(const Image& Picture, const TextureOptions& Options) {
   std::string Message;
   const Status Checked = Gl::CheckPicture(Picture, Options, "UploadImage", Message);
   if (Checked != Status::Ok) return WithError(Result, Checked, Message);
-  return UploadChecked(Gl::RowsOf(Picture), Options, Detail::PremultiplyBy::Texels, Result);
+  return UploadChecked(Gl::ProbeContext(), Gl::RowsOf(Picture), Options,
+                       Detail::PremultiplyBy::Texels, Result);
 }
 
 }  // namespace OpenGLutils

@@ -3,7 +3,6 @@
 // (image_decode.cpp).
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -13,28 +12,24 @@
 
 namespace OpenGLutils::Detail {
 
-// How messages name bytes in memory.
-inline const std::string ImageInMemory = "image in memory";
-
 // Takes the decoded picture (its pixels valid only during the call) and gives Ok, or a Status
 // that DecodeImage's words describe.
 using PictureUse = std::function<Status(const Core::Decoded& Picture)>;
 
-// DecodeImage's checks, sniff, decoders and messages (Channels 0 to 4 checked as DecodeImage
-// checks them), rows bottom first where the decoder can place them so, the picture handed to
-// Use. Without a picture, or when Use gives a failure, that Status, with DecodeImage's Message.
-Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
-                     const PictureUse& Use, std::string& Message);
-// The same over a source the caller has opened (from its first byte); Where names it in
-// messages ("image in memory" for bytes in memory).
+// Offered a stored container's levels and faces as ReadStoredTexture reads them: true when it
+// took them (LoadTexture's upload of the blocks as stored), false to have the picture decoded.
+using StoredUse = std::function<bool(const StoredTexture& Texture)>;
+
+// DecodeImage's checks (Channels 0 to 4), sniff, decoders and messages over a source the caller
+// has opened (from its first byte; Where names it in messages, "image in memory" for bytes in
+// memory), rows bottom first where the decoder can place them so, the picture handed to Use. A
+// stored container's levels are read once and offered to Stored first. Without a picture, or
+// when Use gives a failure, that Status, with DecodeImage's Message.
 Status DecodeInPlace(Core::ByteSource& Source, const std::string& Where, int Channels,
-                     bool BottomRowFirst, const PictureUse& Use, std::string& Message);
-// Ok for a file that opened, else NotFound or ReadFailed with DecodeImage's Message for Path.
-Status OpenStatus(const Core::FileSource& File, const std::string& Path, std::string& Message);
+                     bool BottomRowFirst, const StoredUse& Stored, const PictureUse& Use,
+                     std::string& Message);
 // DecodeImage's Image of a decoded picture (the channels, row order and premultiplication of
 // Options).
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To);
-Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool BottomRowFirst,
-                               const PictureUse& Use, std::string& Message);
 
 }  // namespace OpenGLutils::Detail

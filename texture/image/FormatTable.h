@@ -1,10 +1,13 @@
-// Formats.h - the image formats the modern interface knows, each found by its signature (the
-// first bytes), with the decoder that reads it. The classic readers pick theirs by name instead.
+// FormatTable.h - the one registry of the image formats the module knows: for each its name,
+// its signature (the first bytes), its decoder, whether it is a stored container and whether
+// the classic readers take it too. DecodeImage, ReadImageInfo, ReadStoredTexture, LoadTexture
+// and FormatName find a format here, and the tools and tests that list formats read this table.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteSource.h"
 #include "Decoded.h"
 
 namespace OpenGLutils::Core {
@@ -14,16 +17,35 @@ constexpr size_t SignatureBytes = 32;
 
 struct FormatEntry {
   ImageFormat Format;
-  const char* Name;  // as messages name it: "PNG", "JPEG", ...
+  const char* Name;  // FormatName's, as messages name it: "PNG", "JPEG", "Radiance HDR", ...
   // True when Head (the first Length bytes of data of Size bytes in all) is this format's.
   bool (*Matches)(const unsigned char* Head, size_t Length, uint64_t Size);
+  // The picture, or with DecodeRequest::HeaderOnly its size and channels alone (ReadImageInfo).
   Decoded (*Decode)(ByteSource& Source, const DecodeRequest& Request);
+  // Levels and faces as stored (DDS, KTX, KTX2): ReadStoredTexture reads them, and LoadTexture
+  // offers them to GL before it decodes a picture.
+  bool Stored;
+  // A classic reader takes it too (LoadTextureImage, which picks its reader by the name).
+  bool Classic;
 };
+
+// Every row, in the order FindFormat tries them.
+struct FormatRows {
+  const FormatEntry* First;
+  size_t Count;
+  const FormatEntry* begin() const { return First; }
+  const FormatEntry* end() const { return First + Count; }
+};
+FormatRows AllFormats();
 
 // The format whose signature Head carries (formats without one, TGA, last), or nullptr.
 const FormatEntry* FindFormat(const unsigned char* Head, size_t Length, uint64_t Size);
 
-// The entry of Format, or nullptr.
+// The format of Source's first bytes, Source back at its first byte: its row, Error Ok; or
+// nullptr, Error UnknownFormat (no signature matches) or ReadFailed.
+const FormatEntry* SniffFormat(ByteSource& Source, Status& Error);
+
+// The row of Format, or nullptr.
 const FormatEntry* EntryOf(ImageFormat Format);
 
 }  // namespace OpenGLutils::Core

@@ -16,8 +16,10 @@
 #include "ByteSource.h"
 #include "Decoded.h"
 #include "FormatTable.h"
+#include "FrontDoor.h"
 #include "Limits.h"
 #include "PixelConversions.h"
+#include "StoredTextures.h"
 
 namespace OpenGLutils {
 
@@ -25,35 +27,6 @@ namespace {
 
 using Core::ByteSource;
 using Core::Decoded;
-
-std::string MessageFor(Status Error, const Core::FormatEntry* Entry, const std::string& Where) {
-  const std::string Kind = Entry ? std::string(Entry->Name) + " " : std::string();
-  switch (Error) {
-    case Status::Ok: return std::string();
-    case Status::NotFound: return Where + ": no such file";
-    case Status::ReadFailed: return Where + ": the file could not be read";
-    case Status::UnknownFormat: return Where + ": not an image of a known format";
-    case Status::Unsupported: return Where + ": a kind of " + Kind + "image that is not supported";
-    case Status::Corrupt: return Where + ": corrupt or truncated " + Kind + "data";
-    case Status::TooLarge: return Where + ": the " + Kind + "image is too large";
-    case Status::OutOfMemory: return Where + ": out of memory";
-    case Status::GLFailed: return Where + ": OpenGL refused the texture";
-  }
-  return Where;
-}
-
-// Which of the known formats Source holds, from its first bytes; Source is back at its start.
-const Core::FormatEntry* Sniff(ByteSource& Source, Status& Error) {
-  unsigned char Head[Core::SignatureBytes];
-  const size_t Length = Source.Read(Head, sizeof Head);
-  if (Source.Failed() || !Source.Seek(0)) {
-    Error = Status::ReadFailed;
-    return nullptr;
-  }
-  const Core::FormatEntry* Entry = Core::FindFormat(Head, Length, Source.Size());
-  Error = Entry ? Status::Ok : Status::UnknownFormat;
-  return Entry;
-}
 
 // Turns Rows rows of RowBytes bytes round, in place.
 void ReverseRows(unsigned char* Pixels, size_t RowBytes, int Rows) {
@@ -132,18 +105,30 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
 }
 
 // The sniff and the decoder over Source, the picture handed to Use; the Status (with its
-// Message) of whichever step failed.
+// Message) of whichever step failed. Offered, a stored container's levels and faces are read
+// once and handed to it first; when it does not take them, the picture is decoded as for any
+// other format.
 template <class Use>
 Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
-           const std::string& Where, ImageFormat& Format, std::string& Message, Use Finish) {
+           const std::string& Where, ImageFormat& Format, std::string& Message, Use Finish,
+           const Detail::StoredUse* Offered = nullptr) {
   if (Channels < 0 || Channels > 4) {
     Message = Where + ": Channels must be 0 to 4";
     return Status::Unsupported;
   }
   Status Error = Status::Unsupported;
-  const Core::FormatEntry* Entry = Sniff(Source, Error);
-  const char* Detail = nullptr;
-  if (Entry) {
+  const Core::FormatEntry* Entry = Core::SniffFormat(Source, Error);
+  const char* Why = nullptr;
+  if (Entry && Entry->Stored && Offered && *Offered) {
+    StoredTexture Texture;
+    Error = Formats::ReadStored(Source, Entry->Format, false, Texture, Why);
+    if (Error == Status::Ok) {
+      if ((*Offered)(Texture)) return Status::Ok;
+      Texture = StoredTexture();  // its levels are not held beside the decode's
+      if (!Source.Seek(0)) Error = Status::ReadFailed;
+    }
+  }
+  if (Entry && Error == Status::Ok) {
     Format = Entry->Format;
     Core::DecodeRequest Request;
     Request.Classic = false;
@@ -154,12 +139,10 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
     // A decoder's success with a side of 0 holds no picture: not an image.
     if (Picture && (Picture.Width < 1 || Picture.Height < 1)) Error = Status::Corrupt;
     if (Error == Status::Ok) Error = Finish(Picture);
-    if (Error != Status::Ok && Picture.Detail) Detail = Picture.Detail;
+    if (Error != Status::Ok && Picture.Detail) Why = Picture.Detail;
   }
-  if (Error != Status::Ok) {
-    Message = MessageFor(Error, Entry, Where);
-    if (Detail) Message += std::string(" (") + Detail + ")";
-  }
+  if (Error != Status::Ok)
+    Message = Detail::FailureMessage(Error, Detail::Subject::Image, Entry, Where, Why);
   return Error;
 }
 
@@ -181,19 +164,19 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
 
 InfoResult Info(ByteSource& Source, const std::string& Where) {
   InfoResult Result;
-  const Core::FormatEntry* Entry = Sniff(Source, Result.Error);
-  const char* Detail = nullptr;
+  const Core::FormatEntry* Entry = Core::SniffFormat(Source, Result.Error);
+  const char* Why = nullptr;
   if (Entry) {
     Core::DecodeRequest Request;
     Request.Classic = false;
     Request.HeaderOnly = true;
     const Decoded Header = Entry->Decode(Source, Request);
     Result.Error = Header.Error;
-    Detail = Header.Detail;
+    Why = Header.Detail;
     // A header read only in part (the file's read failed) is not what the file holds.
     if (Source.Failed()) {
       Result.Error = Status::ReadFailed;
-      Detail = nullptr;
+      Why = nullptr;
     }
     if (Header && (Header.Width < 1 || Header.Height < 1)) Result.Error = Status::Corrupt;
     if (Result) {
@@ -203,63 +186,21 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
       Result.Info.Channels = Header.Channels();
     }
   }
-  if (!Result) {
-    Result.Message = MessageFor(Result.Error, Entry, Where);
-    if (Detail) Result.Message += std::string(" (") + Detail + ")";
-  }
+  if (!Result)
+    Result.Message =
+        Detail::FailureMessage(Result.Error, Detail::Subject::Image, Entry, Where, Why);
   return Result;
 }
-
-template <class Action>
-auto FromFile(const std::string& Path, Action Do) -> decltype(Do(std::declval<ByteSource&>())) {
-  Core::FileSource File(Path);
-  if (!File.IsOpen()) {
-    decltype(Do(std::declval<ByteSource&>())) Result;
-    Result.Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound ? Status::NotFound
-                                                                              : Status::ReadFailed;
-    Result.Message = MessageFor(Result.Error, nullptr, Path);
-    return Result;
-  }
-  return Do(File);
-}
-
-const std::string& InMemory = Detail::ImageInMemory;
 
 }  // namespace
 
 namespace Detail {
 
-Status OpenStatus(const Core::FileSource& File, const std::string& Path, std::string& Message) {
-  if (File.IsOpen()) return Status::Ok;
-  const Status Error = File.WhyNotOpen() == Core::FileSource::OpenError::NotFound
-                           ? Status::NotFound
-                           : Status::ReadFailed;
-  Message = MessageFor(Error, nullptr, Path);
-  return Error;
-}
-
 Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
-                     bool BottomRowFirst, const PictureUse& Use, std::string& Message) {
+                     bool BottomRowFirst, const StoredUse& Stored, const PictureUse& Use,
+                     std::string& Message) {
   ImageFormat Format = ImageFormat::Unknown;
-  return Run(Source, Channels, BottomRowFirst, false, Where, Format, Message, Use);
-}
-
-Status DecodeInPlace(const std::string& Path, int Channels, bool BottomRowFirst,
-                     const PictureUse& Use, std::string& Message) {
-  Core::FileSource File(Path);
-  const Status Opened = OpenStatus(File, Path, Message);
-  if (Opened != Status::Ok) return Opened;
-  return DecodeInPlace(File, Path, Channels, BottomRowFirst, Use, Message);
-}
-
-Status DecodeInPlaceFromMemory(const void* Data, size_t Size, int Channels, bool BottomRowFirst,
-                               const PictureUse& Use, std::string& Message) {
-  if (!Data && Size != 0) {
-    Message = InMemory + ": no data";
-    return Status::Unsupported;
-  }
-  Core::MemorySource Source(Data, Size);
-  return DecodeInPlace(Source, InMemory, Channels, BottomRowFirst, Use, Message);
+  return Run(Source, Channels, BottomRowFirst, false, Where, Format, Message, Use, &Stored);
 }
 
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To) {
@@ -269,31 +210,24 @@ Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image
 }  // namespace Detail
 
 ImageResult DecodeImage(const std::string& Path, const DecodeOptions& Options) {
-  return FromFile(Path, [&](ByteSource& Source) { return Decode(Source, Options, Path); });
+  return Detail::FromFile<ImageResult>(
+      Path, [&](ByteSource& Source) { return Decode(Source, Options, Path); });
 }
 
 ImageResult DecodeImageFromMemory(const void* Data, size_t Size, const DecodeOptions& Options) {
-  if (!Data && Size != 0) {
-    ImageResult Result;
-    Result.Message = InMemory + ": no data";
-    return Result;
-  }
-  Core::MemorySource Source(Data, Size);
-  return Decode(Source, Options, InMemory);
+  return Detail::FromMemory<ImageResult>(
+      Data, Size, Detail::ImageInMemory,
+      [&](ByteSource& Source) { return Decode(Source, Options, Detail::ImageInMemory); });
 }
 
 InfoResult ReadImageInfo(const std::string& Path) {
-  return FromFile(Path, [&](ByteSource& Source) { return Info(Source, Path); });
+  return Detail::FromFile<InfoResult>(Path, [&](ByteSource& Source) { return Info(Source, Path); });
 }
 
 InfoResult ReadImageInfoFromMemory(const void* Data, size_t Size) {
-  if (!Data && Size != 0) {
-    InfoResult Result;
-    Result.Message = InMemory + ": no data";
-    return Result;
-  }
-  Core::MemorySource Source(Data, Size);
-  return Info(Source, InMemory);
+  return Detail::FromMemory<InfoResult>(Data, Size, Detail::ImageInMemory, [](ByteSource& Source) {
+    return Info(Source, Detail::ImageInMemory);
+  });
 }
 
 const char* StatusName(Status Error) {

@@ -195,4 +195,8 @@ StoredTextureResult ReadStoredTextureFromMemory(const void* Data, size_t Size);
 // "Ok", "NotFound", ... : the enumerator's name.
 const char* StatusName(Status Error);
 
+// "PNG", "JPEG", "Radiance HDR", "WebP", "KTX2", ...: the format's name as the messages give
+// it; "unknown" for ImageFormat::Unknown (and any value that names no format).
+const char* FormatName(ImageFormat Format);
+
 }  // namespace OpenGLutils
