@@ -9,6 +9,17 @@
 
 #include "ByteSource.h"
 #include "Decoded.h"
+#include "OpenGLutils/Image.h"
+
+namespace OpenGLutils::Formats {
+
+struct TextureFile;
+// A stored container's header and levels (only the header and sizes where HeaderOnly) from In,
+// the file's FileSize bytes; Detail says why on failure (StoredContainer.h).
+using StoredReader = Status (*)(const TextureFile& In, uint64_t FileSize, bool HeaderOnly,
+                                StoredTexture& T, const char*& Detail);
+
+}  // namespace OpenGLutils::Formats
 
 namespace OpenGLutils::Core {
 
@@ -22,9 +33,10 @@ struct FormatEntry {
   bool (*Matches)(const unsigned char* Head, size_t Length, uint64_t Size);
   // The picture, or with DecodeRequest::HeaderOnly its size and channels alone (ReadImageInfo).
   Decoded (*Decode)(ByteSource& Source, const DecodeRequest& Request);
-  // Levels and faces as stored (DDS, KTX, KTX2): ReadStoredTexture reads them, and LoadTexture
-  // offers them to GL before it decodes a picture.
-  bool Stored;
+  // The reader of a stored container's levels and faces (DDS, KTX, KTX2), nullptr for a
+  // picture: ReadStoredTexture reads them, and LoadTexture offers them to GL before it decodes a
+  // picture.
+  Formats::StoredReader Stored;
   // A classic reader takes it too (LoadTextureImage, which picks its reader by the name).
   bool Classic;
 };

@@ -12,6 +12,7 @@
 
 #include "ByteSource.h"
 #include "Codecs.h"
+#include "FormatTable.h"
 #include "NoFillBuffer.h"
 #include "OpenGLutils/Image.h"
 
@@ -111,8 +112,9 @@ uint64_t SurfaceBytes(const StoredTexture& T, int Level, uint64_t RowAlign);
 // 4); Swap for a file of the other byte order.
 std::string FindValue(const unsigned char* Data, uint64_t Length, const char* Key, bool Swap);
 
-// Each container's header and levels (only the header and sizes where HeaderOnly) from In, the
-// file's FileSize bytes; Detail says why on failure.
+// Each container's StoredReader (FormatTable.h), its row's Stored: the header and levels (only
+// the header and sizes where HeaderOnly) from In, the file's FileSize bytes; Detail says why on
+// failure.
 Status ReadDds(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, StoredTexture& T,
                const char*& Detail);
 Status ReadKtx(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, StoredTexture& T,
@@ -120,7 +122,8 @@ Status ReadKtx(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, Stored
 Status ReadKtx2(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, StoredTexture& T,
                 const char*& Detail);
 
-// The containers' Decode: level 0 of the first face of Source's Container as a picture.
-Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequest& Request);
+// The containers' Decode: level 0 of the first face of Source's container, which Read reads,
+// as a picture.
+Decoded DecodeStored(ByteSource& Source, StoredReader Read, const DecodeRequest& Request);
 
 }  // namespace OpenGLutils::Formats

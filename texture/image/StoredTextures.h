@@ -1,29 +1,27 @@
 // StoredTextures.h - the stored containers (DDS, KTX 1, KTX2) as the rest of the module reads
-// them: a texture's levels and faces as stored (ReadStored; ReadStoredTexture over an opened
-// source, with its Message), and one level of one face as a picture (DecodeStoredSurface), for
-// the uploads that cannot take its blocks or texels as GL takes them (LoadCubeMap's faces).
-// Internal to the module (stored_container.cpp, stored_texture_api.cpp).
+// them: a texture's levels and faces as stored (ReadStored), and one level of one face as a
+// picture (DecodeStoredSurface), for the uploads that cannot take its blocks or texels as GL
+// takes them (LoadCubeMap's faces). Internal to the module (stored_container.cpp).
 #pragma once
 
 #include <string>
 
 #include "ByteSource.h"
 #include "Decoded.h"
+#include "FormatTable.h"
 #include "OpenGLutils/Image.h"
 
 namespace OpenGLutils::Formats {
 
-// A DDS, KTX or KTX2 texture's levels as stored (ReadStoredTexture); HeaderOnly checks the
-// header and sizes only, leaving Surfaces empty. Detail says why on failure.
-Status ReadStored(Core::ByteSource& Source, ImageFormat Container, bool HeaderOnly,
-                  StoredTexture& To, const char*& Detail);
+// A DDS, KTX or KTX2 texture's levels as stored (ReadStoredTexture), through its container's
+// reader (the format table's Stored); HeaderOnly checks the header and sizes only, leaving
+// Surfaces empty. Detail says why on failure.
+Status ReadStored(Core::ByteSource& Source, StoredReader Read, bool HeaderOnly, StoredTexture& To,
+                  const char*& Detail);
 
 }  // namespace OpenGLutils::Formats
 
 namespace OpenGLutils::Detail {
-
-// ReadStoredTexture over a source the caller has opened (stored_texture_api.cpp).
-StoredTextureResult ReadStoredTexture(Core::ByteSource& Source, const std::string& Where);
 
 // Level Level of face Face of Stored, as DecodeImage decodes level 0 of face 0: texels of a
 // layout the upload reads (RGB, BGR, RGBA, BGRA, grey, grey and alpha) as their own rows in

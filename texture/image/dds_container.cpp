@@ -156,7 +156,7 @@ Status ReadDds(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, Stored
 }
 
 Decoded DecodeDds(ByteSource& Source, const DecodeRequest& Request) {
-  return DecodeStored(Source, ImageFormat::Dds, Request);
+  return DecodeStored(Source, ReadDds, Request);
 }
 
 bool IsDds(const unsigned char* Head, size_t Length, uint64_t) {

@@ -4,6 +4,7 @@
 #include "FormatTable.h"
 
 #include "Codecs.h"
+#include "StoredContainer.h"
 
 #include <iterator>
 
@@ -11,9 +12,9 @@ namespace OpenGLutils::Core {
 
 namespace {
 
-// A row's last two fields: a stored container or a picture; taken by a classic reader too, or
-// by the modern interface alone.
-constexpr bool Stored = true, Picture = false;
+// A row's last two fields: the reader of a stored container's levels, or none for a picture;
+// taken by a classic reader too, or by the modern interface alone.
+constexpr Formats::StoredReader Picture = nullptr;
 constexpr bool Classic = true, Modern = false;
 
 // clang-format off
@@ -27,9 +28,9 @@ const FormatEntry Table[] = {
     {ImageFormat::Hdr,  "Radiance HDR", Formats::IsHdr,  Formats::DecodeHdr,  Picture, Modern},
     {ImageFormat::Pfm,  "PFM",          Formats::IsPfm,  Formats::DecodePfm,  Picture, Modern},
     {ImageFormat::Pnm,  "PNM",          Formats::IsPnm,  Formats::DecodePnm,  Picture, Modern},
-    {ImageFormat::Dds,  "DDS",          Formats::IsDds,  Formats::DecodeDds,  Stored,  Modern},
-    {ImageFormat::Ktx,  "KTX",          Formats::IsKtx,  Formats::DecodeKtx,  Stored,  Modern},
-    {ImageFormat::Ktx2, "KTX2",         Formats::IsKtx2, Formats::DecodeKtx2, Stored,  Modern},
+    {ImageFormat::Dds,  "DDS",          Formats::IsDds,  Formats::DecodeDds,  Formats::ReadDds,  Modern},
+    {ImageFormat::Ktx,  "KTX",          Formats::IsKtx,  Formats::DecodeKtx,  Formats::ReadKtx,  Modern},
+    {ImageFormat::Ktx2, "KTX2",         Formats::IsKtx2, Formats::DecodeKtx2, Formats::ReadKtx2,  Modern},
     // Formats without a signature, last.
     {ImageFormat::Tga,  "TGA",          Formats::IsTga,  Formats::DecodeTga,  Picture, Classic},
 };

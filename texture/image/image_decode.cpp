@@ -121,7 +121,7 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
   const char* Why = nullptr;
   if (Entry && Entry->Stored && Offered && *Offered) {
     StoredTexture Texture;
-    Error = Formats::ReadStored(Source, Entry->Format, false, Texture, Why);
+    Error = Formats::ReadStored(Source, Entry->Stored, false, Texture, Why);
     if (Error == Status::Ok) {
       if ((*Offered)(Texture)) return Status::Ok;
       Texture = StoredTexture();  // its levels are not held beside the decode's

@@ -154,7 +154,7 @@ Status ReadKtx2(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, Store
 }
 
 Decoded DecodeKtx2(ByteSource& Source, const DecodeRequest& Request) {
-  return DecodeStored(Source, ImageFormat::Ktx2, Request);
+  return DecodeStored(Source, ReadKtx2, Request);
 }
 
 bool IsKtx2(const unsigned char* Head, size_t Length, uint64_t) {

@@ -138,7 +138,7 @@ Status ReadKtx(const TextureFile& In, uint64_t FileSize, bool HeaderOnly, Stored
 }
 
 Decoded DecodeKtx(ByteSource& Source, const DecodeRequest& Request) {
-  return DecodeStored(Source, ImageFormat::Ktx, Request);
+  return DecodeStored(Source, ReadKtx, Request);
 }
 
 bool IsKtx(const unsigned char* Head, size_t Length, uint64_t) {

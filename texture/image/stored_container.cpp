@@ -277,11 +277,11 @@ Decoded SurfacePicture(const StoredTexture& T, const StoredSurface& S, const Dec
 
 }  // namespace
 
-Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequest& Request) {
+Decoded DecodeStored(ByteSource& Source, StoredReader Read, const DecodeRequest& Request) {
   StoredTexture T;
   const char* Detail = nullptr;
-  const Status Read = ReadStored(Source, Container, Request.HeaderOnly, T, Detail);
-  if (Read != Status::Ok) return Fail(Read, Detail);
+  const Status Got = ReadStored(Source, Read, Request.HeaderOnly, T, Detail);
+  if (Got != Status::Ok) return Fail(Got, Detail);
   // Level 0 of the first face, its bytes handed over where they are the picture.
   if (!Request.HeaderOnly) return SurfacePicture(T, T.Surfaces[0], Request, &T.Surfaces[0]);
   bool Direct = false;
@@ -290,7 +290,7 @@ Decoded DecodeStored(ByteSource& Source, ImageFormat Container, const DecodeRequ
 
 // ---- Reading a container ---------------------------------------------------------------------
 
-Status ReadStored(ByteSource& Source, ImageFormat Container, bool HeaderOnly, StoredTexture& To,
+Status ReadStored(ByteSource& Source, StoredReader ReadLevels, bool HeaderOnly, StoredTexture& To,
                   const char*& Detail) {
   const uint64_t FileSize = Source.Remaining();
   const uint64_t Start = Source.Position();
@@ -328,12 +328,7 @@ Status ReadStored(ByteSource& Source, ImageFormat Container, bool HeaderOnly, St
   if (Read != Status::Ok) return Read;
   In.Data = Whole.Data;
   In.Available = Whole.Size;
-  switch (Container) {
-    case ImageFormat::Dds: return ReadDds(In, FileSize, HeaderOnly, To, Detail);
-    case ImageFormat::Ktx: return ReadKtx(In, FileSize, HeaderOnly, To, Detail);
-    case ImageFormat::Ktx2: return ReadKtx2(In, FileSize, HeaderOnly, To, Detail);
-    default: return Status::UnknownFormat;
-  }
+  return ReadLevels(In, FileSize, HeaderOnly, To, Detail);
 }
 
 }  // namespace OpenGLutils::Formats

@@ -19,7 +19,7 @@ StoredTextureResult Read(Core::ByteSource& Source, const std::string& Where) {
     Result.Error = Status::UnknownFormat;
   }
   const char* Why = nullptr;
-  if (Entry) Result.Error = Formats::ReadStored(Source, Entry->Format, false, Result.Texture, Why);
+  if (Entry) Result.Error = Formats::ReadStored(Source, Entry->Stored, false, Result.Texture, Why);
   if (!Result) {
     Result.Texture = StoredTexture();
     Result.Message =
