@@ -17,22 +17,25 @@ namespace {
 constexpr Formats::StoredReader Picture = nullptr;
 constexpr bool Classic = true, Modern = false;
 
+// The codecs and containers, each row naming its own (Codecs.h, StoredContainer.h).
+using namespace Formats;
+
 // clang-format off
 const FormatEntry Table[] = {
-    {ImageFormat::Png,  "PNG",          Formats::IsPng,  Formats::DecodePng,  Picture, Classic},
-    {ImageFormat::Jpeg, "JPEG",         Formats::IsJpeg, Formats::DecodeJpeg, Picture, Classic},
-    {ImageFormat::Bmp,  "BMP",          Formats::IsBmp,  Formats::DecodeBmp,  Picture, Classic},
-    {ImageFormat::Gif,  "GIF",          Formats::IsGif,  Formats::DecodeGif,  Picture, Modern},
-    {ImageFormat::Webp, "WebP",         Formats::IsWebp, Formats::DecodeWebp, Picture, Modern},
-    {ImageFormat::Qoi,  "QOI",          Formats::IsQoi,  Formats::DecodeQoi,  Picture, Modern},
-    {ImageFormat::Hdr,  "Radiance HDR", Formats::IsHdr,  Formats::DecodeHdr,  Picture, Modern},
-    {ImageFormat::Pfm,  "PFM",          Formats::IsPfm,  Formats::DecodePfm,  Picture, Modern},
-    {ImageFormat::Pnm,  "PNM",          Formats::IsPnm,  Formats::DecodePnm,  Picture, Modern},
-    {ImageFormat::Dds,  "DDS",          Formats::IsDds,  Formats::DecodeDds,  Formats::ReadDds,  Modern},
-    {ImageFormat::Ktx,  "KTX",          Formats::IsKtx,  Formats::DecodeKtx,  Formats::ReadKtx,  Modern},
-    {ImageFormat::Ktx2, "KTX2",         Formats::IsKtx2, Formats::DecodeKtx2, Formats::ReadKtx2,  Modern},
+    {ImageFormat::Png,  "PNG",          IsPng,   DecodePng,   Picture,   Classic},
+    {ImageFormat::Jpeg, "JPEG",         IsJpeg,  DecodeJpeg,  Picture,   Classic},
+    {ImageFormat::Bmp,  "BMP",          IsBmp,   DecodeBmp,   Picture,   Classic},
+    {ImageFormat::Gif,  "GIF",          IsGif,   DecodeGif,   Picture,   Modern},
+    {ImageFormat::Webp, "WebP",         IsWebp,  DecodeWebp,  Picture,   Modern},
+    {ImageFormat::Qoi,  "QOI",          IsQoi,   DecodeQoi,   Picture,   Modern},
+    {ImageFormat::Hdr,  "Radiance HDR", IsHdr,   DecodeHdr,   Picture,   Modern},
+    {ImageFormat::Pfm,  "PFM",          IsPfm,   DecodePfm,   Picture,   Modern},
+    {ImageFormat::Pnm,  "PNM",          IsPnm,   DecodePnm,   Picture,   Modern},
+    {ImageFormat::Dds,  "DDS",          IsDds,   DecodeDds,   ReadDds,   Modern},
+    {ImageFormat::Ktx,  "KTX",          IsKtx,   DecodeKtx,   ReadKtx,   Modern},
+    {ImageFormat::Ktx2, "KTX2",         IsKtx2,  DecodeKtx2,  ReadKtx2,  Modern},
     // Formats without a signature, last.
-    {ImageFormat::Tga,  "TGA",          Formats::IsTga,  Formats::DecodeTga,  Picture, Classic},
+    {ImageFormat::Tga,  "TGA",          IsTga,   DecodeTga,   Picture,   Classic},
 };
 // clang-format on
 
