@@ -103,8 +103,8 @@ class FileSource final : public ByteSource {
 // A small file's bytes for one decode, read whole in one call so that the decoder reads them in
 // place, as it reads a resource's, instead of asking the file for each header and block. They
 // stay while this object lives, the file may be closed meanwhile (the classic BMP and TGA
-// readers close it before their upload). A file above SmallFile bytes, or one whose read fails, is left to the
-// decoder to read as it goes.
+// readers close it before their upload). A file above SmallFile bytes, or one whose read fails,
+// is left to the decoder to read as it goes.
 class FileBytes {
  public:
   static constexpr uint64_t SmallFile = uint64_t(1) << 20;
