@@ -586,44 +586,61 @@ INSTANTIATE_TEST_SUITE_P(Formats, OneBuffer, ::testing::ValuesIn(LargePictures()
                          [](const ::testing::TestParamInfo<CostCase>& I) { return I.param.Name; });
 
 // The same picture from decoders that place its rows in either order themselves (PNG, KTX) or
-// leave them to be turned round and packed in place (QOI, PAM), with every option: the same
-// Image.
+// leave them to be turned round and packed in place (QOI, PAM), with every option and every
+// sample type: the same Image. 16-bit samples likewise from a PNG and a PAM of maxval 65535.
 TEST(PackedInPlace, EveryOptionGivesThePictureOfEveryFormat) {
+  using OpenGLutils::SampleType;
   const Pixels8 P = TestPicture(23, 17, 4);
   Ktx2Request Ktx2;
   Ktx2.Levels = {TextureLevel{23, 17, {P.Samples}}};
   KtxRequest Ktx;  // no orientation: the first row stored is the bottom one
   Ktx.Levels = {TextureLevel{23, 17, {Flipped(P.Samples, 23, 17, 4)}}};
-  const std::vector<std::pair<std::string, Bytes>> Files = {
-      {"png", EncodePng(23, 17, 4, P.Samples)},
-      {"qoi", EncodeQoi(P)},
-      {"pam", EncodePam(P)},
-      {"ktx2", EncodeKtx2(Ktx2)},
-      {"ktx", EncodeKtx(Ktx)}};
-  for (int Channels = 0; Channels <= 4; ++Channels)
-    for (bool Flip : {false, true})
-      for (bool Premultiply : {false, true}) {
-        OpenGLutils::DecodeOptions Options;
-        Options.Channels = Channels;
-        Options.FlipVertically = Flip;
-        Options.PremultiplyAlpha = Premultiply;
-        const ImageResult First =
-            DecodeImageFromMemory(Files[0].second.data(), Files[0].second.size(), Options);
-        ASSERT_TRUE(First) << First.Message;
-        if ((Channels == 0 || Channels == 4) && !Premultiply) {
-          EXPECT_EQ(First.Picture.Pixels,
-                    Flip ? Flipped(P.Samples, 23, 17, 4) : std::vector<unsigned char>(P.Samples));
-        }
-        for (const auto& [Name, File] : Files) {
-          const ImageResult R = DecodeImageFromMemory(File.data(), File.size(), Options);
-          ASSERT_TRUE(R) << Name << ": " << R.Message;
-          EXPECT_EQ(R.Picture.Channels, First.Picture.Channels);
-          EXPECT_EQ(R.Picture.BottomRowFirst, Flip);
-          EXPECT_EQ(R.Picture.Pixels, First.Picture.Pixels)
-              << Name << ", Channels " << Channels << (Flip ? ", flipped" : "")
-              << (Premultiply ? ", premultiplied" : "");
-        }
-      }
+  std::vector<uint16_t> Wide;
+  const std::string PamHeader =
+      "P7\nWIDTH 23\nHEIGHT 17\nDEPTH 4\nMAXVAL 65535\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  Bytes WidePam(PamHeader.begin(), PamHeader.end());
+  for (size_t I = 0; I < P.Samples.size(); ++I) {
+    Wide.push_back(uint16_t(P.Samples[I] * 251 + I % 251));
+    WidePam.push_back(uint8_t(Wide.back() >> 8));
+    WidePam.push_back(uint8_t(Wide.back()));
+  }
+  const std::vector<std::vector<std::pair<std::string, Bytes>>> Groups = {
+      {{"png", EncodePng(23, 17, 4, P.Samples)},
+       {"qoi", EncodeQoi(P)},
+       {"pam", EncodePam(P)},
+       {"ktx2", EncodeKtx2(Ktx2)},
+       {"ktx", EncodeKtx(Ktx)}},
+      {{"png16", EncodePng16(23, 17, 4, Wide)}, {"pam16", WidePam}}};
+  for (const auto& Files : Groups)
+    for (const SampleType Type :
+         {SampleType::Default, SampleType::UInt16, SampleType::Float32, SampleType::Native})
+      for (int Channels = 0; Channels <= 4; ++Channels)
+        for (bool Flip : {false, true})
+          for (bool Premultiply : {false, true}) {
+            OpenGLutils::DecodeOptions Options;
+            Options.Channels = Channels;
+            Options.FlipVertically = Flip;
+            Options.PremultiplyAlpha = Premultiply;
+            Options.Type = Type;
+            const ImageResult First =
+                DecodeImageFromMemory(Files[0].second.data(), Files[0].second.size(), Options);
+            ASSERT_TRUE(First) << First.Message;
+            if ((Channels == 0 || Channels == 4) && !Premultiply && Files.size() > 2 &&
+                (Type == SampleType::Default || Type == SampleType::Native)) {
+              EXPECT_EQ(First.Picture.Pixels, Flip ? Flipped(P.Samples, 23, 17, 4)
+                                                   : std::vector<unsigned char>(P.Samples));
+            }
+            for (const auto& [Name, File] : Files) {
+              const ImageResult R = DecodeImageFromMemory(File.data(), File.size(), Options);
+              ASSERT_TRUE(R) << Name << ": " << R.Message;
+              EXPECT_EQ(R.Picture.Channels, First.Picture.Channels);
+              EXPECT_EQ(R.Picture.Type, First.Picture.Type);
+              EXPECT_EQ(R.Picture.BottomRowFirst, Flip);
+              EXPECT_EQ(R.Picture.Pixels, First.Picture.Pixels)
+                  << Name << ", Channels " << Channels << (Flip ? ", flipped" : "")
+                  << (Premultiply ? ", premultiplied" : "") << ", type " << int(Type);
+            }
+          }
 }
 
 // ---- Failures -----------------------------------------------------------------------------

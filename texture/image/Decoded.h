@@ -86,6 +86,10 @@ struct DecodeRequest {
   // The picture is for an Image: decoders that write it whole make it in Decoded::ImageBytes,
   // whose sizing clears it (a std::vector's does), rather than in Storage.
   bool ForImage = false;
+  // Without Classic: samples wider than 8 bits kept as PixelType::UnsignedShort (16-bit PNG,
+  // PNM and PAM of a maxval above 255), Type set so in a HeaderOnly answer too; else they are
+  // rounded to 8 bits.
+  bool Wide = false;
 };
 
 // Room for a picture of Bytes in Out, Out.Pixels at its start: ImageBytes for an Image, else

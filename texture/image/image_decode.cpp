@@ -40,40 +40,82 @@ void ReverseRows(unsigned char* Pixels, size_t RowBytes, int Rows) {
   }
 }
 
-// One stored row of From as How converts it.
-void PackRow(const Decoded& From, const Core::RowConversion& How, const unsigned char* In,
-             unsigned char* Out) {
-  if (From.Type == PixelType::Float)
-    Core::ConvertRow(How, reinterpret_cast<const float*>(In), reinterpret_cast<float*>(Out),
-                     From.Width);
-  else Core::ConvertRow(How, In, Out, From.Width);
+// One row of Width pixels of Type as How converts it.
+void ConvertPixels(PixelType Type, const Core::RowConversion& How, const unsigned char* In,
+                   unsigned char* Out, int Width) {
+  if (Type == PixelType::Float)
+    Core::ConvertRow(How, reinterpret_cast<const float*>(In), reinterpret_cast<float*>(Out), Width);
+  else if (Type == PixelType::UnsignedShort)
+    Core::ConvertRow(How, reinterpret_cast<const uint16_t*>(In), reinterpret_cast<uint16_t*>(Out),
+                     Width);
+  else Core::ConvertRow(How, In, Out, Width);
+}
+
+// The samples' type an Image of From gets with Asked.
+PixelType TypeFor(PixelType From, SampleType Asked) {
+  switch (Asked) {
+    case SampleType::UInt8: return PixelType::UnsignedByte;
+    case SampleType::UInt16: return PixelType::UnsignedShort;
+    case SampleType::Float32: return PixelType::Float;
+    default: return From;
+  }
+}
+
+// One stored row of From as How converts it into samples of Type. Where the type changes, the
+// channels are worked in the wider of the two types, through Spare (room for the row's samples
+// in that type, stored or converted): so widening turns the samples first, narrowing last.
+void PackRow(const Decoded& From, const Core::RowConversion& How, PixelType Type,
+             const unsigned char* In, unsigned char* Out, unsigned char* Spare) {
+  if (Type == From.Type) return ConvertPixels(Type, How, In, Out, From.Width);
+  const size_t Width = size_t(From.Width);
+  if (Core::SampleBytes(Type) > Core::SampleBytes(From.Type)) {
+    Core::ConvertSamples(From.Type, In, Type, Spare, Width * size_t(From.Channels()));
+    ConvertPixels(Type, How, Spare, Out, From.Width);
+  } else {
+    ConvertPixels(From.Type, How, In, Spare, From.Width);
+    Core::ConvertSamples(From.Type, Spare, Type, Out, Width * size_t(How.Channels));
+  }
 }
 
 // The decoded picture as the caller's Image: rows packed, top row first (bottom first with
-// FlipVertically). Where the decoder made the picture in an Image's vector (Take, the
-// decoder's ImageBytes) and no pixel grows, the Image takes that vector and its rows are packed,
-// converted and turned round in place; otherwise they are copied into a new one.
+// FlipVertically), samples of the type asked for. Where the decoder made the picture in an
+// Image's vector (Take, the decoder's ImageBytes) and no row grows, the Image takes that vector
+// and its rows are packed, converted and turned round in place; otherwise they are copied into a
+// new one.
 Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
                  std::vector<unsigned char>* Take) {
   const int Channels = Options.Channels ? Options.Channels : From.Channels();
-  const size_t SampleBytes = From.Type == PixelType::Float ? 4 : 1;
-  const uint64_t RowBytes = uint64_t(From.Width) * uint64_t(Channels) * SampleBytes;
+  const PixelType Type = TypeFor(From.Type, Options.Type);
+  const size_t OutSample = Core::SampleBytes(Type), InSample = Core::SampleBytes(From.Type);
+  const uint64_t RowBytes = uint64_t(From.Width) * uint64_t(Channels) * OutSample;
   const uint64_t Total = RowBytes * uint64_t(From.Height);
   if (Total > Limits::MaxDecodedBytes) return Status::TooLarge;
-  const size_t StoredPixel = size_t(From.Channels()) * SampleBytes;
+  const size_t StoredPixel = size_t(From.Channels()) * InSample;
+  const size_t StoredRow = size_t(From.Width) * StoredPixel;
   const Core::RowConversion How =
       Core::ConversionFor(From.Order, Channels, Channels, Options.PremultiplyAlpha);
+  // A packed row no longer than a stored one, each pixel of it starting no later than its stored
+  // pixel (the same type: ConvertRow reads each pixel before it writes) or the row read whole
+  // into Spare first (a change of type).
   const bool InPlace = Take && !Take->empty() && From.Pixels == Take->data() &&
-                       Channels <= From.Channels() &&
-                       From.Stride >= size_t(From.Width) * StoredPixel;
+                       (Type == From.Type ? Channels <= From.Channels() : RowBytes <= StoredRow) &&
+                       From.Stride >= StoredRow;
+  std::vector<unsigned char> Spare;
+  try {
+    if (Type != From.Type)
+      Spare.resize(size_t(From.Width) * size_t(std::max(Channels, From.Channels())) *
+                   std::max(OutSample, InSample));
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
   if (InPlace) {
     To.Pixels = std::move(*Take);
     unsigned char* Pixels = To.Pixels.data();
-    // Row by row from the first: each packed row starts no later than its stored row, and each
-    // pixel of it no later than its stored pixel, which ConvertRow reads before it writes.
+    // Row by row from the first: each packed row starts no later than its stored row and ends
+    // before the next stored row begins.
     for (int Row = 0; Row < From.Height; ++Row)
-      PackRow(From, How, Pixels + size_t(Row) * From.Stride,
-              Pixels + size_t(Row) * size_t(RowBytes));
+      PackRow(From, How, Type, Pixels + size_t(Row) * From.Stride,
+              Pixels + size_t(Row) * size_t(RowBytes), Spare.data());
     try {
       if (From.BottomRowFirst != Options.FlipVertically)
         ReverseRows(Pixels, size_t(RowBytes), From.Height);
@@ -90,16 +132,16 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
     for (int Row = 0; Row < From.Height; ++Row) {
       // Row counts from the top of the picture; the stored row it is depends on the decoder's
       // order, the destination row on the caller's.
-      const int StoredRow = From.BottomRowFirst ? From.Height - 1 - Row : Row;
+      const int Stored = From.BottomRowFirst ? From.Height - 1 - Row : Row;
       const int OutRow = Options.FlipVertically ? From.Height - 1 - Row : Row;
-      PackRow(From, How, From.Pixels + size_t(StoredRow) * From.Stride,
-              To.Pixels.data() + size_t(OutRow) * static_cast<size_t>(RowBytes));
+      PackRow(From, How, Type, From.Pixels + size_t(Stored) * From.Stride,
+              To.Pixels.data() + size_t(OutRow) * static_cast<size_t>(RowBytes), Spare.data());
     }
   }
   To.Width = From.Width;
   To.Height = From.Height;
   To.Channels = Channels;
-  To.Type = From.Type;
+  To.Type = Type;
   To.BottomRowFirst = Options.FlipVertically;
   return Status::Ok;
 }
@@ -109,7 +151,7 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
 // once and handed to it first; when it does not take them, the picture is decoded as for any
 // other format.
 template <class Use>
-Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
+Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage, bool Wide,
            const std::string& Where, ImageFormat& Format, std::string& Message, Use Finish,
            const Detail::StoredUse* Offered = nullptr) {
   if (Channels < 0 || Channels > 4) {
@@ -134,6 +176,7 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
     Request.Classic = false;
     Request.BottomRowFirst = BottomRowFirst;
     Request.ForImage = ForImage;
+    Request.Wide = Wide;
     Decoded Picture = Entry->Decode(Source, Request);
     Error = Picture.Error;
     // A decoder's success with a side of 0 holds no picture: not an image.
@@ -149,8 +192,15 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
 ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::string& Where) {
   ImageResult Result;
   // The decoder asked for the caller's row order and for a picture the Image can take over.
-  Result.Error = Run(Source, Options.Channels, Options.FlipVertically, true, Where, Result.Format,
-                     Result.Message, [&](Decoded& Picture) {
+  // Samples wider than 8 bits are kept where the type asked for can hold more than 8.
+  const bool Wide = Options.Type != SampleType::Default && Options.Type != SampleType::UInt8;
+  if (Options.Type < SampleType::Default || Options.Type > SampleType::Native) {
+    Result.Error = Status::Unsupported;
+    Result.Message = Where + ": Type must be one of SampleType's";
+    return Result;
+  }
+  Result.Error = Run(Source, Options.Channels, Options.FlipVertically, true, Wide, Where,
+                     Result.Format, Result.Message, [&](Decoded& Picture) {
                        if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
                        Result.Truncated = Picture.Truncated;
                        return PackImage(Picture, Options, Result.Picture, &Picture.ImageBytes);
@@ -170,6 +220,7 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
     Core::DecodeRequest Request;
     Request.Classic = false;
     Request.HeaderOnly = true;
+    Request.Wide = true;
     const Decoded Header = Entry->Decode(Source, Request);
     Result.Error = Header.Error;
     Why = Header.Detail;
@@ -184,6 +235,7 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
       Result.Info.Width = Header.Width;
       Result.Info.Height = Header.Height;
       Result.Info.Channels = Header.Channels();
+      Result.Info.BitsPerSample = int(Core::SampleBytes(Header.Type)) * 8;
     }
   }
   if (!Result)
@@ -200,7 +252,7 @@ Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
                      bool BottomRowFirst, const StoredUse& Stored, const PictureUse& Use,
                      std::string& Message) {
   ImageFormat Format = ImageFormat::Unknown;
-  return Run(Source, Channels, BottomRowFirst, false, Where, Format, Message, Use, &Stored);
+  return Run(Source, Channels, BottomRowFirst, false, false, Where, Format, Message, Use, &Stored);
 }
 
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To) {

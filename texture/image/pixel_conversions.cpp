@@ -1,6 +1,6 @@
 // pixel_conversions.cpp - one row of stored pixels into the channels asked for
 // (PixelConversions.h): the channel map of each layout, premultiplied alpha and the grey of a
-// colour, in 8 bits and in floats.
+// colour, in 8 bits, 16 bits and in floats; samples of one type as another's.
 #include "PixelConversions.h"
 
 #include <cstring>
@@ -30,10 +30,16 @@ ChannelMap MapOf(Layout Order) {
 unsigned char Premultiplied(unsigned char Colour, unsigned char Alpha) {
   return static_cast<unsigned char>((unsigned(Colour) * Alpha + 127) / 255);
 }
+uint16_t Premultiplied(uint16_t Colour, uint16_t Alpha) {
+  return static_cast<uint16_t>((uint32_t(Colour) * Alpha + 32767) / 65535);
+}
 float Premultiplied(float Colour, float Alpha) { return Colour * Alpha; }
 
 unsigned char GreyOf(unsigned char R, unsigned char G, unsigned char B) {
   return static_cast<unsigned char>((77u * R + 150u * G + 29u * B + 128) >> 8);
+}
+uint16_t GreyOf(uint16_t R, uint16_t G, uint16_t B) {
+  return static_cast<uint16_t>((19595ull * R + 38470ull * G + 7471ull * B + 32768) >> 16);
 }
 float GreyOf(float R, float G, float B) { return 0.299f * R + 0.587f * G + 0.114f * B; }
 
@@ -89,8 +95,64 @@ void ConvertRow(const RowConversion& How, const unsigned char* In, unsigned char
   Convert<unsigned char>(How, In, Out, Width, 255);
 }
 
+void ConvertRow(const RowConversion& How, const uint16_t* In, uint16_t* Out, int Width) {
+  Convert<uint16_t>(How, In, Out, Width, 65535);
+}
+
 void ConvertRow(const RowConversion& How, const float* In, float* Out, int Width) {
   Convert<float>(How, In, Out, Width, 1.0f);
+}
+
+namespace {
+
+// A sample of each type as a float of [0, 1] (floats as they are), and a float as each type.
+float Unit(PixelType Type, const unsigned char* At) {
+  if (Type == PixelType::UnsignedByte) return float(*At) / 255.0f;
+  if (Type == PixelType::UnsignedShort) {
+    uint16_t V;
+    std::memcpy(&V, At, sizeof(V));
+    return float(V) / 65535.0f;
+  }
+  float V;
+  std::memcpy(&V, At, sizeof(V));
+  return V;
+}
+
+// In double, so that the product is exact and only the rounding to an integer rounds.
+unsigned Scaled(float V, double Top) {
+  // A NaN fails both comparisons and comes out 0.
+  if (!(V > 0.0f)) return 0;
+  if (V >= 1.0f) return unsigned(Top);
+  return unsigned(double(V) * Top + 0.5);
+}
+
+}  // namespace
+
+void ConvertSamples(PixelType From, const unsigned char* In, PixelType To, unsigned char* Out,
+                    size_t Count) {
+  const size_t InBytes = SampleBytes(From), OutBytes = SampleBytes(To);
+  if (From == To) {
+    std::memcpy(Out, In, Count * InBytes);
+    return;
+  }
+  for (size_t I = 0; I < Count; ++I, In += InBytes, Out += OutBytes) {
+    if (From == PixelType::UnsignedByte && To == PixelType::UnsignedShort) {
+      const uint16_t V = static_cast<uint16_t>(*In * 257u);
+      std::memcpy(Out, &V, sizeof(V));
+    } else if (From == PixelType::UnsignedShort && To == PixelType::UnsignedByte) {
+      uint16_t V;
+      std::memcpy(&V, In, sizeof(V));
+      *Out = static_cast<unsigned char>((uint32_t(V) * 255 + 32767) / 65535);
+    } else if (To == PixelType::Float) {
+      const float V = Unit(From, In);
+      std::memcpy(Out, &V, sizeof(V));
+    } else if (To == PixelType::UnsignedShort) {
+      const uint16_t V = static_cast<uint16_t>(Scaled(Unit(From, In), 65535.0));
+      std::memcpy(Out, &V, sizeof(V));
+    } else {
+      *Out = static_cast<unsigned char>(Scaled(Unit(From, In), 255.0));
+    }
+  }
 }
 
 }  // namespace OpenGLutils::Core

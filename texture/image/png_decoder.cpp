@@ -47,6 +47,8 @@ struct PngDecode {
   bool HeaderOnly;
   bool Classic;
   bool BottomRowFirst;     // rows placed bottom first (Classic, or asked for)
+  bool Wide;               // 16-bit samples kept (DecodeRequest::Wide, never Classic)
+  bool Sixteen;            // the output's samples are 16 bits, in the host's byte order
   bool RowsStarted;        // png_read_image has begun: the last row ends the reading
   png_byte LastHeader[8];  // the latest 8-byte read: after png_read_info, the first IDAT's header
   bool SidesBeyondBound;   // IHDR's sides are valid PNG sides but above MaxSide
@@ -161,7 +163,9 @@ void FreeRows(PngDecode* D) {
 // grey of 1, 2 or 4 bits to 8 (v x 255 / (2^bits - 1), exact), tRNS to an alpha channel (255
 // where a pixel does not match it), 16-bit samples scaled with png_set_scale_16, which gives
 // (v x 255 + 32767) / 65535 (v / 257 rounded to nearest); for the classic readers grey as
-// R = G = B. No gamma, sRGB or ICC transform is asked for, so samples come out as stored.
+// R = G = B. With D->Wide a 16-bit file's samples are kept as 16 bits (D->Sixteen), swapped
+// to the host's byte order. No gamma, sRGB or ICC transform is asked for, so samples come out as
+// stored.
 // Returns true with D's buffers filled (or only its size, HeaderOnly), else false with
 // D->Reason.
 bool DecodeWithLibpng(PngDecode* D) {
@@ -199,7 +203,15 @@ bool DecodeWithLibpng(PngDecode* D) {
   const uint64_t FilteredBytes =
       uint64_t(png_get_image_height(Png, Info)) * (uint64_t(png_get_rowbytes(Png, Info)) + 1);
   png_set_expand(Png);  // palette, grey under 8 bits, tRNS to alpha
-  png_set_scale_16(Png);
+  D->Sixteen = D->Wide && png_get_bit_depth(Png, Info) == 16;
+  if (!D->Sixteen) {
+    png_set_scale_16(Png);
+  } else {
+    const uint16_t One = 1;
+    unsigned char First;
+    std::memcpy(&First, &One, 1);
+    if (First == 1) png_set_swap(Png);  // PNG's samples are big-endian
+  }
   if (D->Classic && !(ColourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(Png);
   png_set_interlace_handling(Png);
   png_read_update_info(Png, Info);
@@ -208,10 +220,11 @@ bool DecodeWithLibpng(PngDecode* D) {
   D->Height = png_get_image_height(Png, Info);
   const int Channels = png_get_channels(Png, Info);
   D->Channels = D->Classic ? (Channels == 4 ? 4 : 3) : Channels;
-  const uint64_t RowBytes = uint64_t(D->Width) * uint64_t(D->Channels);
+  const uint64_t RowBytes = uint64_t(D->Width) * uint64_t(D->Channels) * (D->Sixteen ? 2 : 1);
   const uint64_t Stride = D->Classic ? (RowBytes + 3) & ~uint64_t(3) : RowBytes;
   const uint64_t Size = Stride * D->Height;
-  if (png_get_rowbytes(Png, Info) != RowBytes || png_get_bit_depth(Png, Info) != 8)
+  if (png_get_rowbytes(Png, Info) != RowBytes ||
+      png_get_bit_depth(Png, Info) != (D->Sixteen ? 16 : 8))
     png_error(Png, "unexpected output layout");
   D->Stride = static_cast<size_t>(Stride);
   if (D->HeaderOnly) {
@@ -285,6 +298,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   D.HeaderOnly = Request.HeaderOnly;
   D.Classic = Request.Classic;
   D.BottomRowFirst = Request.Classic || Request.BottomRowFirst;
+  D.Wide = Request.Wide && !Request.Classic;
   D.Pixels = &Result.Storage;
   D.ImagePixels = Request.ForImage ? &Result.ImageBytes : nullptr;
   D.Reason = PngReason::None;
@@ -303,6 +317,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   Result.Width = static_cast<int>(D.Width);
   Result.Height = static_cast<int>(D.Height);
   Result.Order = LayoutOf(D.Channels);
+  Result.Type = D.Sixteen ? PixelType::UnsignedShort : PixelType::UnsignedByte;
   Result.BottomRowFirst = D.BottomRowFirst;
   Result.Stride = D.Stride;
   Result.Pixels = Request.HeaderOnly ? nullptr : D.Buffer;

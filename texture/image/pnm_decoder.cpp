@@ -1,7 +1,10 @@
 // pnm_decoder.cpp - the netpbm formats: PBM (P1, P4), PGM (P2, P5), PPM (P3, P6) and PAM (P7,
 // with TUPLTYPE). Samples are scaled from maxval to 8 bits as round(v x 255 / maxval): for
-// 16-bit samples (maxval 65535) that is (v x 255 + 32767) / 65535, as PNG's are rounded.
+// 16-bit samples (maxval 65535) that is (v x 255 + 32767) / 65535, as PNG's are rounded. Asked
+// for wide samples (DecodeRequest::Wide), a maxval above 255 gives 16 bits, round(v x 65535 /
+// maxval), in the host's byte order.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -84,6 +87,9 @@ constexpr uint64_t NumberLimit = uint64_t(1) << 32;
 
 unsigned char Scale(uint64_t Value, uint64_t MaxVal) {
   return static_cast<unsigned char>((Value * 255 + MaxVal / 2) / MaxVal);
+}
+uint16_t Scale16(uint64_t Value, uint64_t MaxVal) {
+  return static_cast<uint16_t>((Value * 65535 + MaxVal / 2) / MaxVal);
 }
 
 }  // namespace
@@ -202,6 +208,8 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
   Out.BottomRowFirst = false;
   const bool Raw = Kind >= 4;
   const uint64_t SampleBytes = MaxVal > 255 ? 2 : 1;
+  const bool Sixteen = Request.Wide && !BlackIsOne && MaxVal > 255;
+  if (Sixteen) Out.Type = PixelType::UnsignedShort;
   const uint64_t Samples = Width * Height * Depth;
   // The bytes the raster takes (PBM: rows of bits padded to a byte; plain forms: at least one
   // byte a sample), checked against the data before the buffer is made.
@@ -210,7 +218,7 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
                         : Kind == 1 ? Samples
                                     : Samples * 2 - 1;
   if (In.Total - R.At < Need) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
-  const uint64_t Bytes = BufferBytes(Out.Width, Out.Height, Depth);
+  const uint64_t Bytes = BufferBytes(Out.Width, Out.Height, Depth * (Sixteen ? 2 : 1));
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
   if (Request.HeaderOnly) return Out;
   unsigned char* To = nullptr;
@@ -243,10 +251,16 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
         return Fail(Status::Corrupt, "plain data with fewer samples than pixels");
       }
       if (V > MaxVal) return Fail(Status::Corrupt, "a sample above maxval");
-      *To++ = BlackIsOne ? (V ? 0 : 255) : Scale(V, MaxVal);
+      if (Sixteen) {
+        const uint16_t Wide = Scale16(V, MaxVal);
+        std::memcpy(To, &Wide, sizeof(Wide));
+        To += sizeof(Wide);
+      } else {
+        *To++ = BlackIsOne ? (V ? 0 : 255) : Scale(V, MaxVal);
+      }
     }
   }
-  Out.Stride = size_t(Width * Depth);
+  Out.Stride = size_t(Width * Depth * (Sixteen ? 2 : 1));
   return Out;
 }
 

@@ -50,12 +50,13 @@ enum class ImageFormat {
 
 enum class PixelType {
   UnsignedByte,
-  Float
+  Float,
+  UnsignedShort  // uint16_t samples in the host's byte order, 0 to 65535
 };
 
 // Channels: 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA. Pixels holds Height rows of
-// Width x Channels samples (4 bytes each for Float), packed, top row first unless
-// BottomRowFirst.
+// Width x Channels samples (4 bytes each for Float, 2 for UnsignedShort), packed, top row first
+// unless BottomRowFirst.
 struct Image {
   int Width = 0, Height = 0, Channels = 0;
   PixelType Type = PixelType::UnsignedByte;
@@ -63,9 +64,28 @@ struct Image {
   std::vector<unsigned char> Pixels;
 };
 
+// BitsPerSample: 8, 16 or 32, the size of a sample of the file's own type (what
+// SampleType::Native gives): 16 for 16-bit PNG and for PNM / PAM of a maxval above 255, 32 for
+// float, 8 for the rest.
 struct ImageInfo {
   ImageFormat Format = ImageFormat::Unknown;
   int Width = 0, Height = 0, Channels = 0;
+  int BitsPerSample = 8;
+};
+
+// The samples' type DecodeImage gives (DecodeOptions::Type). Default: 8 bits, floats for HDR,
+// PFM and BC6H. UInt8: 8 bits from every format (floats clamped to [0, 1] and scaled by 255,
+// rounded; no curve). UInt16: PixelType::UnsignedShort from every format (8-bit samples as
+// v x 257, floats clamped to [0, 1] and scaled by 65535, rounded). Float32: PixelType::Float
+// from every format (v / 255 or v / 65535). Native: the file's own (16-bit PNG, PNM and PAM
+// samples kept, floats kept, 8 bits otherwise). A PNM or PAM of a maxval other than 255 or
+// 65535 is scaled to 8 bits (maxval up to 255) or to 16 (above) as round(v x top / maxval).
+enum class SampleType {
+  Default = 0,
+  UInt8 = 1,
+  UInt16 = 2,
+  Float32 = 3,
+  Native = 4
 };
 
 // Channels 0 keeps the image's own count; 1 to 4 converts (grey from RGB as
@@ -78,6 +98,9 @@ struct DecodeOptions {
   bool FlipVertically = false;
   bool PremultiplyAlpha = false;
   bool RefuseTruncated = false;
+  // The samples' type (SampleType); channels and premultiplied alpha are worked in the wider
+  // of the file's type and this one.
+  SampleType Type = SampleType::Default;
 };
 
 // Truncated: the data ended before the picture, whose rest the decoder filled (only JPEG does:
