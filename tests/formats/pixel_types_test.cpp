@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -68,6 +69,9 @@ struct SampleSource {
   Samples16 Sixteen;
   std::vector<float> Floats;
 };
+
+// Named by its name in a failure's parameters, not as raw bytes.
+void PrintTo(const SampleSource& Source, std::ostream* Out) { *Out << Source.Name; }
 
 std::vector<SampleSource> Sources() {
   std::vector<SampleSource> List;
@@ -427,6 +431,8 @@ struct WideToolCase {
   ImageFormat Format;
   int Tolerance;
 };
+
+void PrintTo(const WideToolCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const std::vector<WideToolCase>& WideToolCases() {
   static const std::vector<WideToolCase> List = {
