@@ -98,8 +98,9 @@ struct DecodeOptions {
   bool FlipVertically = false;
   bool PremultiplyAlpha = false;
   bool RefuseTruncated = false;
-  // The samples' type (SampleType); channels and premultiplied alpha are worked in the wider
-  // of the file's type and this one.
+  // The samples' type (SampleType). Channels and premultiplied alpha are worked in the wider of
+  // the file's type and this one, but that 16-bit samples asked for as 8 bits (Default, UInt8)
+  // are rounded to 8 by the decoder first.
   SampleType Type = SampleType::Default;
 };
 
