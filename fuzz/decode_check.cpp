@@ -81,5 +81,23 @@ DecodeOutcome CheckDecode(const uint8_t* Data, size_t Size) {
       Out.Violation = "the same bytes decode differently with options";
     }
   }
+  // One EXIF orientation from both; applied, the picture upright: orientation 1, its sides
+  // swapped for 5 to 8, as many bytes.
+  if (Out.Violation.empty() && Decoded) {
+    const int Orientation = Decoded.Picture.Orientation;
+    if (Orientation < 1 || Orientation > 8 || Info.Info.Orientation != Orientation) {
+      Out.Violation = "ReadImageInfo and DecodeImage disagree on the orientation";
+    } else if (Orientation != 1) {
+      DecodeOptions Upright;
+      Upright.ApplyOrientation = true;
+      const ImageResult Turned = DecodeImageFromMemory(Data, Size, Upright);
+      const bool Swapped = Orientation >= 5;
+      if (!Turned || Turned.Picture.Orientation != 1 ||
+          Turned.Picture.Width != (Swapped ? Decoded.Picture.Height : Decoded.Picture.Width) ||
+          Turned.Picture.Height != (Swapped ? Decoded.Picture.Width : Decoded.Picture.Height) ||
+          Turned.Picture.Pixels.size() != Decoded.Picture.Pixels.size())
+        Out.Violation = "the picture turned upright is not the stored one's size";
+    }
+  }
   return Out;
 }
