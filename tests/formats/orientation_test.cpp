@@ -183,6 +183,30 @@ TEST(WebpOrientation, IsFoundPastTheChunksBeforeIt) {
   EXPECT_EQ(OpenGLutils::ReadImageInfoFromMemory(File.data(), File.size()).Info.Orientation, 7);
 }
 
+// APP1 segments that are not EXIF (XMP) are stepped over to the EXIF one; of two EXIF
+// segments the first counts, as ImageMagick reads them.
+TEST(JpegOrientation, IsTheFirstExifSegmentsAfterOtherApp1Segments) {
+  const Bytes Plain = SolidJpeg(16, 8, 200, 40, 90, 90);
+  const std::string Xmp = "http://ns.adobe.com/xap/1.0/";
+  Bytes Segment = {0xFF, 0xE1, 0, uint8_t(Xmp.size() + 3)};
+  Segment.insert(Segment.end(), Xmp.begin(), Xmp.end());
+  Segment.push_back(0);
+  const Bytes Exif6 = WithApp1(Plain, ExifBlock(6, true));
+  Bytes XmpFirst(Plain.begin(), Plain.begin() + 2);
+  XmpFirst.insert(XmpFirst.end(), Segment.begin(), Segment.end());
+  XmpFirst.insert(XmpFirst.end(), Exif6.begin() + 2, Exif6.end());
+  const Bytes TwoExif = WithApp1(Exif6, ExifBlock(3, false));  // 3 first, then 6
+  ScratchFolder Folder;
+  for (const auto& [File, Expected] : {std::pair<Bytes, int>{XmpFirst, 6}, {TwoExif, 3}}) {
+    ASSERT_TRUE(WriteFile(Folder.Path("file.jpg"), File));
+    EXPECT_EQ(OpenGLutils::ReadImageInfo(Folder.Path("file.jpg")).Info.Orientation, Expected);
+    EXPECT_EQ(OpenGLutils::DecodeImageFromMemory(File.data(), File.size()).Picture.Orientation,
+              Expected);
+    ASSERT_TRUE(RunCommand("test \"$(identify -format '%[EXIF:Orientation]' " +
+                           Folder.Path("file.jpg") + ")\" = " + std::to_string(Expected)));
+  }
+}
+
 // Float pictures (no format carries both floats and EXIF, so the decoder's picture is made
 // here) turn as the 8-bit ones, which the table above holds to ImageMagick's: the same samples
 // as floats, each orientation, grey to RGBA, flipped or not.
