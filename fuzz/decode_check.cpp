@@ -20,7 +20,7 @@ std::string CheckImage(const ImageResult& R) {
   const Image& P = R.Picture;
   if (P.Width < 1 || P.Height < 1 || P.Channels < 1 || P.Channels > 4)
     return "a picture of no shape";
-  const size_t Sample = P.Type == PixelType::Float ? 4 : 1;
+  const size_t Sample = P.Type == PixelType::Float ? 4 : P.Type == PixelType::UnsignedShort ? 2 : 1;
   if (P.Pixels.size() != size_t(P.Width) * size_t(P.Height) * size_t(P.Channels) * Sample)
     return "pixels of another size than the picture's";
   return std::string();
@@ -79,6 +79,24 @@ DecodeOutcome CheckDecode(const uint8_t* Data, size_t Size) {
     } else if (!Again || Again.Picture.Width != Decoded.Picture.Width ||
                Again.Picture.Channels != 4) {
       Out.Violation = "the same bytes decode differently with options";
+    }
+  }
+  // One EXIF orientation from both; applied, the picture upright: orientation 1, its sides
+  // swapped for 5 to 8, as many bytes.
+  if (Out.Violation.empty() && Decoded) {
+    const int Orientation = Decoded.Picture.Orientation;
+    if (Orientation < 1 || Orientation > 8 || Info.Info.Orientation != Orientation) {
+      Out.Violation = "ReadImageInfo and DecodeImage disagree on the orientation";
+    } else if (Orientation != 1) {
+      DecodeOptions Upright;
+      Upright.ApplyOrientation = true;
+      const ImageResult Turned = DecodeImageFromMemory(Data, Size, Upright);
+      const bool Swapped = Orientation >= 5;
+      if (!Turned || Turned.Picture.Orientation != 1 ||
+          Turned.Picture.Width != (Swapped ? Decoded.Picture.Height : Decoded.Picture.Width) ||
+          Turned.Picture.Height != (Swapped ? Decoded.Picture.Width : Decoded.Picture.Height) ||
+          Turned.Picture.Pixels.size() != Decoded.Picture.Pixels.size())
+        Out.Violation = "the picture turned upright is not the stored one's size";
     }
   }
   return Out;

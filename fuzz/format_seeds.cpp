@@ -139,6 +139,21 @@ void Webps(SaveFunction Save) {
   WebPFree(Out);
   Size = WebPEncodeLosslessRGBA(Rgba.Samples.data(), 9, 6, 36, &Out);
   Save("webp", "lossless-alpha.webp", Bytes(Out, Out + Size));
+  // The same picture in the extended layout: VP8X (alpha and EXIF flags), the VP8L chunk, an
+  // EXIF chunk of orientation 5.
+  Bytes Extended = Text("RIFF    WEBPVP8X");
+  Le32(Extended, 10);
+  for (const int Value : {0x18, 0, 0, 0, 8, 0, 0, 5, 0, 0}) Extended.push_back(uint8_t(Value));
+  Extended.insert(Extended.end(), Out + 12, Out + Size);
+  const Bytes Exif = ExifBlock(5, true);
+  Extended.insert(Extended.end(), {'E', 'X', 'I', 'F'});
+  Le32(Extended, uint32_t(Exif.size()));
+  Extended.insert(Extended.end(), Exif.begin(), Exif.end());
+  if (Exif.size() % 2) Extended.push_back(0);
+  const uint32_t Riff = uint32_t(Extended.size() - 8);
+  for (int Shift = 0; Shift < 32; Shift += 8)
+    Extended[size_t(4 + Shift / 8)] = uint8_t(Riff >> Shift);
+  Save("webp", "exif-orientation5.webp", Extended);
   WebPFree(Out);
 }
 

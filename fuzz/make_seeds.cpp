@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FormatFiles.h"
 #include "FormatSeeds.h"
 #include "TestImages.h"
 #include <png.h>
@@ -363,6 +364,9 @@ void MakeJpeg() {
              C.Sampling[2].first = 3;
            }));
   SaveJpeg("base_1x1.jpg", Jpeg(1, 1, 3, JpegColour::Rgb, nullptr));
+  // EXIF orientation 6 (big-endian) in an APP1 segment: the EXIF reader and the turn upright.
+  SaveJpeg("exif_orientation6_17x13.jpg",
+           WithApp1(Jpeg(17, 13, 3, JpegColour::Rgb, nullptr), ExifBlock(6, false)));
   SaveJpeg("gray_15x9.jpg", Jpeg(15, 9, 1, JpegColour::Gray, nullptr));
   SaveJpeg("prog_420_32x24.jpg",
            Jpeg(32, 24, 3, JpegColour::Rgb, [](auto& C) { C.Progressive = true; }));
@@ -533,6 +537,8 @@ void MakePng() {
         Save("png", Base + "_trns_4x4.png", Png(4, 4, K.ColourType, Depth, false, true));
     }
   Save("png", "rgb8_1x1.png", Png(1, 1, PNG_COLOR_TYPE_RGB, 8, false, false));
+  Save("png", "exif_orientation8_5x3.png",
+       WithExifChunk(Png(5, 3, PNG_COLOR_TYPE_RGB, 8, false, false), ExifBlock(8, true)));
 
   // Files cut or broken after a valid start, and a header beyond the buffer bound.
   const Bytes Good = Png(16, 16, PNG_COLOR_TYPE_RGB, 8, false, false);

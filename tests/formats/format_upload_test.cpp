@@ -115,6 +115,43 @@ TEST_F(FormatUpload, TurnedBlocksShowThePictureBottomRowFirst) {
   glDeleteTextures(1, &Name);
 }
 
+// A picture whose EXIF says it is stored on its side goes up upright with ApplyOrientation (its
+// texels those of DecodeImage's upright picture, the bottom row at t = 0 unless FlipVertically),
+// and as stored without it.
+TEST_F(FormatUpload, ApplyOrientationTurnsThePictureBeforeItsUpload) {
+  ASSERT_TRUE(HaveContext);
+  const int Width = 11, Height = 6;
+  for (const int Channels : {3, 4}) {
+    const Pixels8 P = TestPicture(Width, Height, Channels);
+    const Bytes File =
+        WithExifChunk(EncodePng(Width, Height, Channels, P.Samples), ExifBlock(6, Channels == 3));
+    for (const bool Apply : {false, true})
+      for (const bool Flip : {false, true}) {
+        TextureOptions Options;
+        Options.ApplyOrientation = Apply;
+        Options.FlipVertically = Flip;
+        const TextureResult R = LoadTextureFromMemory(File.data(), File.size(), Options);
+        ASSERT_TRUE(R) << R.Message;
+        OpenGLutils::DecodeOptions Same;
+        Same.ApplyOrientation = Apply;
+        Same.FlipVertically = !Flip;
+        Same.Channels = 4;
+        const OpenGLutils::ImageResult Cpu =
+            OpenGLutils::DecodeImageFromMemory(File.data(), File.size(), Same);
+        ASSERT_TRUE(Cpu) << Cpu.Message;
+        EXPECT_EQ(R.Width, Apply ? Height : Width);
+        EXPECT_EQ(R.Height, Apply ? Width : Height);
+        glBindTexture(GL_TEXTURE_2D, R.Texture);
+        EXPECT_EQ(ReadRgba(R.Width, R.Height), Cpu.Picture.Pixels)
+            << Channels << " channels, apply " << Apply << ", flip " << Flip;
+        glBindTexture(GL_TEXTURE_2D, 0);
+        GLuint Name = R.Texture;
+        glDeleteTextures(1, &Name);
+      }
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Cases where the blocks cannot go as they are: the CPU decode's RGBA8 (or what was asked);
 // and where they can though the rows are turned, every level as stored.
 struct DecodeCase {

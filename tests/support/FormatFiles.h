@@ -76,6 +76,13 @@ struct DdsHeaderFields {
 };
 Bytes DdsHeader(const DdsHeaderFields& Fields);
 
+// A TIFF-structured EXIF block (IFD0: Make, then the orientation as a SHORT; no next IFD) in
+// either byte order, and a JPEG or PNG carrying one: in an APP1 segment ("Exif\0\0" first) right
+// after the SOI, or in an eXIf chunk right after IHDR.
+Bytes ExifBlock(unsigned Orientation, bool Little);
+Bytes WithApp1(const Bytes& Jpeg, const Bytes& Block);
+Bytes WithExifChunk(const Bytes& Png, const Bytes& Block);
+
 // A private folder for one test's files, removed with its contents at the end.
 class ScratchFolder {
  public:

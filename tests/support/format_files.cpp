@@ -355,3 +355,70 @@ int MaxDifference(const OpenGLutils::Image& D, const Pixels8& E) {
     Worst = std::max(Worst, std::abs(int(D.Pixels[I]) - int(E.Samples[I])));
   return Worst;
 }
+
+namespace {
+
+void Put16(Bytes& To, size_t At, unsigned Value, bool Little) {
+  To[At + (Little ? 0 : 1)] = uint8_t(Value);
+  To[At + (Little ? 1 : 0)] = uint8_t(Value >> 8);
+}
+
+void Put32(Bytes& To, size_t At, uint32_t Value, bool Little) {
+  Put16(To, At + (Little ? 0 : 2), Value & 0xFFFF, Little);
+  Put16(To, At + (Little ? 2 : 0), Value >> 16, Little);
+}
+
+}  // namespace
+
+// A TIFF-structured EXIF block: the header, IFD0 of two entries (Make, an inline "ab", then the
+// orientation, a SHORT) and no next IFD.
+Bytes ExifBlock(unsigned Orientation, bool Little) {
+  Bytes B(8 + 2 + 2 * 12 + 4, 0);
+  B[0] = B[1] = Little ? 'I' : 'M';
+  Put16(B, 2, 42, Little);
+  Put32(B, 4, 8, Little);
+  Put16(B, 8, 2, Little);
+  Put16(B, 10, 0x010F, Little);  // Make, ASCII, 3 bytes inline
+  Put16(B, 12, 2, Little);
+  Put32(B, 14, 3, Little);
+  B[18] = 'a';
+  B[19] = 'b';
+  Put16(B, 22, 0x0112, Little);
+  Put16(B, 24, 3, Little);
+  Put32(B, 26, 1, Little);
+  Put16(B, 30, Orientation, Little);
+  return B;
+}
+
+// A JPEG with Block in an APP1 segment ("Exif\0\0" first) right after its SOI.
+Bytes WithApp1(const Bytes& Jpeg, const Bytes& Block) {
+  if (Jpeg.size() < 2) return Bytes();
+  const size_t Length = 2 + 6 + Block.size();
+  Bytes Out(Jpeg.begin(), Jpeg.begin() + 2);
+  for (const uint8_t Value :
+       {uint8_t(0xFF), uint8_t(0xE1), uint8_t(Length >> 8), uint8_t(Length), uint8_t('E'),
+        uint8_t('x'), uint8_t('i'), uint8_t('f'), uint8_t(0), uint8_t(0)})
+    Out.push_back(Value);
+  for (const uint8_t Value : Block) Out.push_back(Value);
+  for (size_t At = 2; At < Jpeg.size(); ++At) Out.push_back(Jpeg[At]);
+  return Out;
+}
+
+// A PNG with Block in an eXIf chunk right after IHDR.
+Bytes WithExifChunk(const Bytes& Png, const Bytes& Block) {
+  const size_t AfterHeader = 8 + 25;
+  if (Png.size() < AfterHeader) return Bytes();
+  Bytes Chunk;
+  for (const uint8_t Value :
+       {uint8_t(Block.size() >> 24), uint8_t(Block.size() >> 16), uint8_t(Block.size() >> 8),
+        uint8_t(Block.size()), uint8_t('e'), uint8_t('X'), uint8_t('I'), uint8_t('f')})
+    Chunk.push_back(Value);
+  for (const uint8_t Value : Block) Chunk.push_back(Value);
+  const uint32_t Crc = uint32_t(crc32(0, Chunk.data() + 4, uInt(Chunk.size() - 4)));
+  for (const int Shift : {24, 16, 8, 0}) Chunk.push_back(uint8_t(Crc >> Shift));
+  Bytes Out;
+  for (size_t At = 0; At < AfterHeader; ++At) Out.push_back(Png[At]);
+  for (const uint8_t Value : Chunk) Out.push_back(Value);
+  for (size_t At = AfterHeader; At < Png.size(); ++At) Out.push_back(Png[At]);
+  return Out;
+}

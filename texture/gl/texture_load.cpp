@@ -29,6 +29,7 @@ DecodeOptions DecodeFor(const TextureOptions& Options) {
   // Bottom row first, as the texture has it at t = 0, unless FlipVertically.
   Decode.FlipVertically = !Options.FlipVertically;
   Decode.PremultiplyAlpha = Options.PremultiplyAlpha;
+  Decode.ApplyOrientation = Options.ApplyOrientation;
   return Decode;
 }
 
@@ -62,6 +63,26 @@ Status UploadPicture(LoadState& State, const Core::Decoded& Picture) {
   const TextureOptions& Options = State.Options;
   if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
   State.Truncated = Picture.Truncated;
+  if (Options.ApplyOrientation && Picture.Orientation != 1 && Picture.Type != PixelType::Float) {
+    // Turned upright once, as DecodeImage turns it; the packed rows then go up as an Image's.
+    Image Packed;
+    const Status Made = Detail::ToImage(Picture, DecodeFor(Options), Packed);
+    if (Made != Status::Ok) return Made;
+    TextureOptions Rest = Options;
+    Rest.PremultiplyAlpha = false;  // done by the packing
+    Detail::PictureRows Rows;
+    Rows.Pixels = Packed.Pixels.data();
+    Rows.Width = Packed.Width;
+    Rows.Height = Packed.Height;
+    Rows.Order = Packed.Channels == 1   ? Core::Layout::Grey
+                 : Packed.Channels == 2 ? Core::Layout::GreyAlpha
+                 : Packed.Channels == 3 ? Core::Layout::Rgb
+                                        : Core::Layout::Rgba;
+    Rows.Stride = size_t(Packed.Width) * size_t(Packed.Channels);
+    Rows.BottomRowFirst = Packed.BottomRowFirst;
+    State.Result = Detail::UploadRows(State.Current, Rows, Rest, Detail::PremultiplyBy::Picture);
+    return Status::Ok;
+  }
   if (Picture.Type == PixelType::Float) {
     Image Packed;
     const Status Made = Detail::ToImage(Picture, DecodeFor(Options), Packed);

@@ -57,6 +57,9 @@ struct Decoded {
   // library does (JPEG: libjpeg's end-of-image supplied): a picture, though not the whole
   // file's. Detail then says so, for a caller that refuses such pictures.
   bool Truncated = false;
+  // The file's EXIF orientation (1 to 8, ImageInfo::Orientation), read for requests that are not
+  // Classic; the rows are as stored, never turned.
+  int Orientation = 1;
   // The picture's bytes in the type of Image::Pixels: made so for DecodeImage
   // (DecodeRequest::ForImage), which takes them over instead of copying them, or handed over as
   // a stored texture's level comes.

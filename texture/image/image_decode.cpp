@@ -3,6 +3,7 @@
 // channels asked for, flipped or premultiplied on request) and every failure as a Status with a
 // Message. Nothing here touches GL or shows anything.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -77,6 +78,84 @@ void PackRow(const Decoded& From, const Core::RowConversion& How, PixelType Type
   }
 }
 
+// How the upright picture's pixels are read from the stored ones: the stored pixel of upright
+// (0, 0) at Start, StepX and StepY bytes on for the next upright column and row.
+struct Walk {
+  const unsigned char* In;
+  unsigned char* Out;
+  int Width, Height;  // upright
+  ptrdiff_t Start, StepX, StepY;
+  bool Flip;
+};
+
+// The upright picture in tiles of Tile x Tile pixels, so that a turn's stored columns are read
+// from rows still in the cache; pixels of PixelBytes bytes.
+template <size_t PixelBytes>
+void CopyTurned(const Walk& W) {
+  constexpr int Tile = 32;
+  const size_t OutRowBytes = size_t(W.Width) * PixelBytes;
+  for (int Top = 0; Top < W.Height; Top += Tile)
+    for (int Left = 0; Left < W.Width; Left += Tile) {
+      const int Bottom = std::min(Top + Tile, W.Height), Right = std::min(Left + Tile, W.Width);
+      for (int Y = Top; Y < Bottom; ++Y) {
+        unsigned char* Out =
+            W.Out + size_t(W.Flip ? W.Height - 1 - Y : Y) * OutRowBytes + size_t(Left) * PixelBytes;
+        ptrdiff_t At = W.Start + ptrdiff_t(Y) * W.StepY + ptrdiff_t(Left) * W.StepX;
+        for (int X = Left; X < Right; ++X, At += W.StepX, Out += PixelBytes)
+          std::memcpy(Out, W.In + At, PixelBytes);
+      }
+    }
+}
+
+// Stored, packed top row first, turned to the upright view of EXIF orientation Orientation (2 to
+// 8) into To, bottom row first when Flip. Each upright pixel is read from where the orientation
+// stored it: the stored pixel of upright (0, 0) and the steps to the next upright column and row.
+Status Orient(const Image& Stored, int Orientation, bool Flip, Image& To) {
+  const bool Swap = Orientation >= 5;
+  const int Width = Swap ? Stored.Height : Stored.Width;
+  const int Height = Swap ? Stored.Width : Stored.Height;
+  const size_t PixelBytes = size_t(Stored.Channels) * Core::SampleBytes(Stored.Type);
+  const ptrdiff_t Pixel = ptrdiff_t(PixelBytes);
+  const ptrdiff_t Row = ptrdiff_t(Stored.Width) * Pixel;
+  const ptrdiff_t LastColumn = ptrdiff_t(Stored.Width - 1) * Pixel;
+  const ptrdiff_t LastRow = ptrdiff_t(Stored.Height - 1) * Row;
+  ptrdiff_t Start = 0, StepX = Pixel, StepY = Row;
+  switch (Orientation) {
+    case 2: Start = LastColumn, StepX = -Pixel, StepY = Row; break;
+    case 3: Start = LastRow + LastColumn, StepX = -Pixel, StepY = -Row; break;
+    case 4: Start = LastRow, StepX = Pixel, StepY = -Row; break;
+    case 5: Start = 0, StepX = Row, StepY = Pixel; break;
+    case 6: Start = LastRow, StepX = -Row, StepY = Pixel; break;
+    case 7: Start = LastRow + LastColumn, StepX = -Row, StepY = -Pixel; break;
+    case 8: Start = LastColumn, StepX = Row, StepY = -Pixel; break;
+    default: break;
+  }
+  try {
+    To.Pixels.resize(Stored.Pixels.size());
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
+  const Walk Steps{
+      Stored.Pixels.data(), To.Pixels.data(), Width, Height, Start, StepX, StepY, Flip};
+  switch (PixelBytes) {
+    case 1: CopyTurned<1>(Steps); break;
+    case 2: CopyTurned<2>(Steps); break;
+    case 3: CopyTurned<3>(Steps); break;
+    case 4: CopyTurned<4>(Steps); break;
+    case 6: CopyTurned<6>(Steps); break;
+    case 8: CopyTurned<8>(Steps); break;
+    case 12: CopyTurned<12>(Steps); break;
+    default: CopyTurned<16>(Steps); break;
+  }
+  To.Width = Width;
+  To.Height = Height;
+  To.Channels = Stored.Channels;
+  To.Type = Stored.Type;
+  To.BottomRowFirst = Flip;
+  To.Orientation = 1;
+  return Status::Ok;
+}
+
 // The decoded picture as the caller's Image: rows packed, top row first (bottom first with
 // FlipVertically), samples of the type asked for. Where the decoder made the picture in an
 // Image's vector (Take, the decoder's ImageBytes) and no row grows, the Image takes that vector
@@ -84,6 +163,16 @@ void PackRow(const Decoded& From, const Core::RowConversion& How, PixelType Type
 // new one.
 Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
                  std::vector<unsigned char>* Take) {
+  if (Options.ApplyOrientation && From.Orientation >= 2 && From.Orientation <= 8) {
+    // Packed as stored, top row first, then turned once (and flipped in the same pass).
+    DecodeOptions AsStored = Options;
+    AsStored.ApplyOrientation = false;
+    AsStored.FlipVertically = false;
+    Image Stored;
+    const Status Packed = PackImage(From, AsStored, Stored, Take);
+    if (Packed != Status::Ok) return Packed;
+    return Orient(Stored, From.Orientation, Options.FlipVertically, To);
+  }
   const int Channels = Options.Channels ? Options.Channels : From.Channels();
   const PixelType Type = TypeFor(From.Type, Options.Type);
   const size_t OutSample = Core::SampleBytes(Type), InSample = Core::SampleBytes(From.Type);
@@ -143,6 +232,7 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
   To.Channels = Channels;
   To.Type = Type;
   To.BottomRowFirst = Options.FlipVertically;
+  To.Orientation = From.Orientation;
   return Status::Ok;
 }
 
@@ -236,6 +326,7 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
       Result.Info.Height = Header.Height;
       Result.Info.Channels = Header.Channels();
       Result.Info.BitsPerSample = int(Core::SampleBytes(Header.Type)) * 8;
+      Result.Info.Orientation = Header.Orientation;
     }
   }
   if (!Result)

@@ -15,6 +15,7 @@
 
 #include "CodecReasons.h"
 #include "Codecs.h"
+#include "Exif.h"
 #include "Limits.h"
 
 // After the standard headers: jpeglib.h needs size_t and FILE.
@@ -63,6 +64,8 @@ struct SourceReader {
   JOCTET* Block;     // from a file: FileBlockBytes read at a time
   bool ReadFailed;   // the system's read failed
   bool EndSupplied;  // the data ended before libjpeg reached an end-of-image marker
+  bool ExifSeen;     // an APP1 segment of EXIF has been read (the first is the one that counts)
+  int Orientation;   // its orientation, 1 until then
 };
 
 const JOCTET SuppliedEnd[2] = {0xFF, JPEG_EOI};
@@ -136,6 +139,51 @@ void SkipBytes(j_decompress_ptr Info, long Count) {
 
 void EndSource(j_decompress_ptr) {}
 
+// Count bytes of the segment being read into To (the source never suspends: at the end of the
+// data it supplies an end of image, as FillBlock says).
+void ReadSegmentBytes(j_decompress_ptr Info, JOCTET* To, size_t Count) {
+  jpeg_source_mgr* Source = Info->src;
+  while (Count > 0) {
+    if (Source->bytes_in_buffer == 0) (*Source->fill_input_buffer)(Info);
+    const size_t Step = std::min(Count, Source->bytes_in_buffer);
+    std::memcpy(To, Source->next_input_byte, Step);
+    Source->next_input_byte += Step;
+    Source->bytes_in_buffer -= Step;
+    To += Step;
+    Count -= Step;
+  }
+}
+
+// APP1, for requests that are not Classic: the first segment that starts "Exif\0\0" is read (at
+// most its 65533 bytes, in libjpeg's pool for this picture) for its orientation; every other APP1
+// segment (XMP, a second EXIF) is stepped over as libjpeg steps over those it does not read.
+boolean ReadApp1(j_decompress_ptr Info) {
+  SourceReader* Reader = reinterpret_cast<SourceReader*>(Info->src);
+  JOCTET Length[2];
+  ReadSegmentBytes(Info, Length, sizeof(Length));
+  const long Rest = ((long(Length[0]) << 8) | long(Length[1])) - 2;
+  if (Rest <= 0) return TRUE;
+  const long Prefix = 6;
+  if (Reader->ExifSeen || Rest < Prefix) {
+    SkipBytes(Info, Rest);
+    return TRUE;
+  }
+  JOCTET Head[Prefix];
+  ReadSegmentBytes(Info, Head, sizeof(Head));
+  if (std::memcmp(Head, "Exif\0\0", sizeof(Head)) != 0) {
+    SkipBytes(Info, Rest - Prefix);
+    return TRUE;
+  }
+  Reader->ExifSeen = true;
+  const size_t Bytes = static_cast<size_t>(Rest - Prefix);
+  if (Bytes == 0) return TRUE;
+  JOCTET* Block = static_cast<JOCTET*>(
+      (*Info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(Info), JPOOL_IMAGE, Bytes));
+  ReadSegmentBytes(Info, Block, Bytes);
+  Reader->Orientation = Core::ExifOrientation(Block, Bytes);
+  return TRUE;
+}
+
 // Where a decode goes and what it needs: plain data only, so that nothing needs destroying
 // across a longjmp.
 struct JpegDecode {
@@ -144,6 +192,7 @@ struct JpegDecode {
   ScanCounter Scans;
   SourceReader Reader;
   bool Created;
+  bool SaveExif;  // APP1 read for its EXIF orientation (not for the classic readers)
   bool Classic;
   bool BottomRowFirst;  // rows placed bottom first (Classic, or asked for)
   bool QuantiseColour;  // Classic with an 8-bit screen: colour through the two-pass quantiser
@@ -168,6 +217,7 @@ void ReadHeaderStep(JpegDecode* D) {
   D->Created = true;
   D->Info.progress = &D->Scans.Pub;
   D->Info.src = &D->Reader.Pub;
+  if (D->SaveExif) jpeg_set_marker_processor(&D->Info, JPEG_APP0 + 1, ReadApp1);
   if (!D->Reader.InPlace)
     D->Reader.Block = static_cast<JOCTET*>((*D->Info.mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(&D->Info), JPOOL_PERMANENT, FileBlockBytes));
@@ -509,6 +559,8 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   Reader.Pub.skip_input_data = SkipBytes;
   Reader.Pub.resync_to_restart = jpeg_resync_to_restart;
   Reader.Pub.term_source = EndSource;
+  D->SaveExif = !Request.Classic;
+  Reader.Orientation = 1;
   if (Reader.InPlace) {
     Reader.Pub.next_input_byte = Source.Memory() + Start;
     Reader.Pub.bytes_in_buffer = static_cast<size_t>(Source.Remaining());
@@ -539,6 +591,7 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
   Result.Order = D->Channels == 4 ? Layout::Rgba : D->Channels == 1 ? Layout::Grey : Layout::Rgb;
   Result.BottomRowFirst = D->BottomRowFirst;
   Result.Stride = static_cast<size_t>(Stride);
+  Result.Orientation = Reader.Orientation;
   if (!Grey && !Colour && !D->Cmyk) return Refused(JpegReason::UnsupportedColour);
   if (Request.HeaderOnly) {
     Result.Error = Status::Ok;

@@ -14,6 +14,7 @@
 
 #include "CodecReasons.h"
 #include "Codecs.h"
+#include "Exif.h"
 #include "Limits.h"
 
 namespace OpenGLutils::Formats {
@@ -62,6 +63,7 @@ struct PngDecode {
   png_bytep Buffer;  // the start of whichever holds them
   png_bytep* Rows;   // malloc'd, the picture's rows top first, pointing into Pixels
   PngReason Reason;
+  int Orientation;  // eXIf's, when not Classic
 };
 
 // Sizes the pixel buffer; false when it cannot be had.
@@ -195,9 +197,19 @@ bool DecodeWithLibpng(PngDecode* D) {
   // Every ancillary chunk but tRNS (text, ICC profiles, gamma, Exif, unknown ones) is skipped
   // as it is met, checked against its CRC but never held in memory.
   png_set_keep_unknown_chunks(Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  // eXIf (before the image data, as PNG places it) read for its orientation, but not for the
+  // classic readers.
+  static const png_byte ExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
+  if (!D->Classic) png_set_keep_unknown_chunks(Png, PNG_HANDLE_CHUNK_AS_DEFAULT, ExifChunk, 1);
   png_set_read_fn(Png, D, ReadFromSource);
   png_set_sig_bytes(Png, 8);  // DecodePng has read and checked the signature
   png_read_info(Png, Info);
+#ifdef PNG_eXIf_SUPPORTED
+  png_bytep Exif = nullptr;
+  png_uint_32 ExifBytes = 0;
+  if (!D->Classic && png_get_eXIf_1(Png, Info, &ExifBytes, &Exif) != 0)
+    D->Orientation = Core::ExifOrientation(Exif, ExifBytes);
+#endif
 
   const png_byte ColourType = png_get_color_type(Png, Info);
   const uint64_t FilteredBytes =
@@ -302,6 +314,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   D.Pixels = &Result.Storage;
   D.ImagePixels = Request.ForImage ? &Result.ImageBytes : nullptr;
   D.Reason = PngReason::None;
+  D.Orientation = 1;
   if (!DecodeWithLibpng(&D)) {
     Result.Storage = NoFillBytes();
     Result.ImageBytes = std::vector<unsigned char>();
@@ -320,6 +333,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   Result.Type = D.Sixteen ? PixelType::UnsignedShort : PixelType::UnsignedByte;
   Result.BottomRowFirst = D.BottomRowFirst;
   Result.Stride = D.Stride;
+  Result.Orientation = D.Orientation;
   Result.Pixels = Request.HeaderOnly ? nullptr : D.Buffer;
   return Result;
 }

@@ -4,10 +4,14 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Codecs.h"
+#include "Exif.h"
 #include "WholeSource.h"
 
 namespace OpenGLutils::Formats {
@@ -32,6 +36,69 @@ bool DecodeInto(const uint8_t* Data, size_t Size, bool Alpha, bool Flip, int Wid
   Config.output.u.RGBA.size = Stride * size_t(Height - 1) + size_t(Width) * (Alpha ? 4 : 3);
   Config.options.flip = Flip ? 1 : 0;
   return WebPDecode(Data, Size, &Config) == VP8_STATUS_OK;
+}
+
+// Count bytes at At of the data into To: from what In holds, else (a header read alone from a
+// file) read on from where In's reading stopped, stepping over the bytes before At. The chunks
+// are walked forward, so no source needs to seek back.
+class ForwardReader {
+ public:
+  explicit ForwardReader(WholeSource& From) : In(From), Past(From.Size) {}
+  bool Read(uint64_t At, unsigned char* To, size_t Count) {
+    if (At + Count <= In.Size) {
+      std::memcpy(To, In.Data + At, Count);
+      return true;
+    }
+    if (!In.Rest || At < Past || At + Count > In.Total) return false;
+    if (At > Past) Past += In.Rest->Skip(At - Past);
+    if (At != Past) return false;
+    const size_t Got = In.Rest->Read(To, Count);
+    Past += Got;
+    return Got == Count;
+  }
+
+ private:
+  WholeSource& In;
+  uint64_t Past;  // the next byte the source gives (Size, until it is read on)
+};
+
+uint32_t Le32(const unsigned char* Bytes) {
+  return uint32_t(Bytes[0]) | (uint32_t(Bytes[1]) << 8) | (uint32_t(Bytes[2]) << 16) |
+         (uint32_t(Bytes[3]) << 24);
+}
+
+// The first EXIF chunk's orientation, where VP8X's flags say there is one. The chunk follows
+// the picture's (and an animation's frames), so the chunks are walked by their headers alone,
+// the picture's never read for it; of the EXIF chunk its first 64 KiB are read (IFD0, where the
+// orientation is, comes first), as of JPEG's APP1 segment.
+int OrientationOf(WholeSource& In) {
+  constexpr unsigned char ExifFlag = 0x08;  // EXIF_FLAG of VP8X's first byte
+  constexpr size_t MostExifBytes = 65535;
+  constexpr int MostChunks = 1 << 16;
+  if (In.Size < 21 || std::memcmp(In.Data + 12, "VP8X", 4) != 0 || !(In.Data[20] & ExifFlag))
+    return 1;
+  const uint64_t End = std::min<uint64_t>(In.Total, uint64_t(Le32(In.Data + 4)) + 8);
+  ForwardReader Chunks(In);
+  uint64_t At = 12;
+  for (int Count = 0; Count < MostChunks && At + 8 <= End; ++Count) {
+    unsigned char Header[8];
+    if (!Chunks.Read(At, Header, sizeof(Header))) return 1;
+    const uint64_t Size = Le32(Header + 4);
+    if (std::memcmp(Header, "EXIF", 4) == 0) {
+      const size_t Bytes =
+          static_cast<size_t>(std::min<uint64_t>({Size, End - At - 8, uint64_t(MostExifBytes)}));
+      std::vector<unsigned char> Block;
+      try {
+        Block.resize(Bytes);
+      } catch (const std::bad_alloc&) {
+        return 1;
+      }
+      if (!Chunks.Read(At + 8, Block.data(), Bytes)) return 1;
+      return Core::ExifOrientation(Block.data(), Bytes);
+    }
+    At += 8 + Size + (Size & 1);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -71,6 +138,7 @@ Decoded DecodeWebp(ByteSource& Source, const DecodeRequest& Request) {
   const uint64_t Bytes = BufferBytes(Width, Height, uint64_t(Channels));
   if (Bytes == 0)
     return Fail(Width > 0 && Height > 0 ? Status::TooLarge : Status::Corrupt, nullptr);
+  Out.Orientation = OrientationOf(In);
   if (Request.HeaderOnly) return Out;
   Out.Stride = size_t(Width) * size_t(Channels);
   const WebPData Whole{In.Data, static_cast<size_t>(In.Size)};

@@ -62,6 +62,9 @@ struct Image {
   PixelType Type = PixelType::UnsignedByte;
   bool BottomRowFirst = false;
   std::vector<unsigned char> Pixels;
+  // The EXIF orientation of the rows as they are here (see ImageInfo::Orientation): the file's,
+  // or 1 once DecodeOptions::ApplyOrientation has turned them upright.
+  int Orientation = 1;
 };
 
 // BitsPerSample: 8, 16 or 32, the size of a sample of the file's own type (what
@@ -70,6 +73,12 @@ struct Image {
 struct ImageInfo {
   ImageFormat Format = ImageFormat::Unknown;
   int Width = 0, Height = 0, Channels = 0;
+  // EXIF orientation, 1 to 8, of a JPEG (APP1 Exif), PNG (eXIf) or WebP (EXIF chunk): how the
+  // stored rows are shown upright. 1 stored upright, 2 mirrored, 3 turned 180 degrees, 4 flipped
+  // top to bottom, 5 transposed, 6 to be turned 90 degrees clockwise, 7 transversed, 8 to be
+  // turned 90 degrees anticlockwise. 1 where the file has none (or an invalid one). Width and
+  // Height are the stored sides.
+  int Orientation = 1;
   int BitsPerSample = 8;
 };
 
@@ -102,6 +111,10 @@ struct DecodeOptions {
   // the file's type and this one, but that 16-bit samples asked for as 8 bits (Default, UInt8)
   // are rounded to 8 by the decoder first.
   SampleType Type = SampleType::Default;
+  // The rows turned and mirrored to the upright view the file's EXIF orientation describes
+  // (ImageInfo::Orientation; Width and Height swapped for 5 to 8), before FlipVertically; the
+  // Image then says 1. Off: the rows as stored, Image::Orientation the file's.
+  bool ApplyOrientation = false;
 };
 
 // Truncated: the data ended before the picture, whose rest the decoder filled (only JPEG does:

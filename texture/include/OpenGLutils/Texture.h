@@ -96,6 +96,10 @@ struct TextureOptions {
   bool Float32 = false;
   // A picture whose data ends early (TextureResult::Truncated) is Corrupt rather than uploaded.
   bool RefuseTruncated = false;
+  // LoadTexture's picture turned upright by its EXIF orientation first, as
+  // DecodeOptions::ApplyOrientation does (the texture's sides are the upright ones); such a
+  // picture is packed once before its upload instead of going up from the decoder's rows.
+  bool ApplyOrientation = false;
 };
 
 struct TextureResult {
