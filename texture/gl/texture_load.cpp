@@ -29,6 +29,8 @@ DecodeOptions DecodeFor(const TextureOptions& Options) {
   // Bottom row first, as the texture has it at t = 0, unless FlipVertically.
   Decode.FlipVertically = !Options.FlipVertically;
   Decode.PremultiplyAlpha = Options.PremultiplyAlpha;
+  Decode.MaxPixels = Options.MaxPixels;
+  Decode.MaxBytes = Options.MaxBytes;
   return Decode;
 }
 
@@ -96,7 +98,7 @@ TextureResult Load(Core::ByteSource& Source, const std::string& Where,
   LoadState State{Gl::ProbeContext(), Asked, TextureResult()};
   std::string Message;
   const Status Decode = Detail::DecodeInPlace(
-      Source, Where, Asked.Channels, !Asked.FlipVertically,
+      Source, Where, DecodeFor(Asked), !Asked.FlipVertically,
       [&State, &Asked](const StoredTexture& Stored) {
         return UploadAsStored(State, Stored, Asked);
       },

@@ -86,6 +86,13 @@ struct DecodeRequest {
   // The picture is for an Image: decoders that write it whole make it in Decoded::ImageBytes,
   // whose sizing clears it (a std::vector's does), rather than in Storage.
   bool ForImage = false;
+  // The caller's own bounds (DecodeOptions::MaxPixels, MaxBytes; 0: none but the module's),
+  // which a decoder checks with its sides, before the picture's buffer is had. MaxBytes counts
+  // the picture as the caller takes it: Channels of them (0: the decoder's own) at the decoder's
+  // sample size. The classic readers leave them at 0.
+  uint64_t MaxPixels = 0;
+  uint64_t MaxBytes = 0;
+  int Channels = 0;
 };
 
 // Room for a picture of Bytes in Out, Out.Pixels at its start: ImageBytes for an Image, else

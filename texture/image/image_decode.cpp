@@ -109,19 +109,33 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
 // once and handed to it first; when it does not take them, the picture is decoded as for any
 // other format.
 template <class Use>
-Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
+Status Run(ByteSource& Source, const DecodeOptions& Asked, bool BottomRowFirst, bool ForImage,
            const std::string& Where, ImageFormat& Format, std::string& Message, Use Finish,
            const Detail::StoredUse* Offered = nullptr) {
-  if (Channels < 0 || Channels > 4) {
+  if (Asked.Channels < 0 || Asked.Channels > 4) {
     Message = Where + ": Channels must be 0 to 4";
     return Status::Unsupported;
   }
+  if (Asked.MaxPixels < 0 || Asked.MaxBytes < 0) {
+    Message = Where + (Asked.MaxPixels < 0 ? ": MaxPixels" : ": MaxBytes") + " must be 0 or more";
+    return Status::Unsupported;
+  }
+  Core::DecodeRequest Request;
+  Request.Classic = false;
+  Request.BottomRowFirst = BottomRowFirst;
+  Request.ForImage = ForImage;
+  Request.MaxPixels = uint64_t(Asked.MaxPixels);
+  Request.MaxBytes = uint64_t(Asked.MaxBytes);
+  Request.Channels = Asked.Channels;
   Status Error = Status::Unsupported;
   const Core::FormatEntry* Entry = Core::SniffFormat(Source, Error);
   const char* Why = nullptr;
   if (Entry && Entry->Stored && Offered && *Offered) {
+    // The levels are read only for a texture within the caller's bounds.
+    Error = Formats::WithinCallersBound(Source, Entry->Stored, Request, Why);
     StoredTexture Texture;
-    Error = Formats::ReadStored(Source, Entry->Stored, false, Texture, Why);
+    if (Error == Status::Ok)
+      Error = Formats::ReadStored(Source, Entry->Stored, false, Texture, Why);
     if (Error == Status::Ok) {
       if ((*Offered)(Texture)) return Status::Ok;
       Texture = StoredTexture();  // its levels are not held beside the decode's
@@ -130,10 +144,6 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
   }
   if (Entry && Error == Status::Ok) {
     Format = Entry->Format;
-    Core::DecodeRequest Request;
-    Request.Classic = false;
-    Request.BottomRowFirst = BottomRowFirst;
-    Request.ForImage = ForImage;
     Decoded Picture = Entry->Decode(Source, Request);
     Error = Picture.Error;
     // A decoder's success with a side of 0 holds no picture: not an image.
@@ -149,7 +159,7 @@ Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage,
 ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::string& Where) {
   ImageResult Result;
   // The decoder asked for the caller's row order and for a picture the Image can take over.
-  Result.Error = Run(Source, Options.Channels, Options.FlipVertically, true, Where, Result.Format,
+  Result.Error = Run(Source, Options, Options.FlipVertically, true, Where, Result.Format,
                      Result.Message, [&](Decoded& Picture) {
                        if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
                        Result.Truncated = Picture.Truncated;
@@ -196,11 +206,11 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
 
 namespace Detail {
 
-Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
+Status DecodeInPlace(ByteSource& Source, const std::string& Where, const DecodeOptions& Asked,
                      bool BottomRowFirst, const StoredUse& Stored, const PictureUse& Use,
                      std::string& Message) {
   ImageFormat Format = ImageFormat::Unknown;
-  return Run(Source, Channels, BottomRowFirst, false, Where, Format, Message, Use, &Stored);
+  return Run(Source, Asked, BottomRowFirst, false, Where, Format, Message, Use, &Stored);
 }
 
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To) {

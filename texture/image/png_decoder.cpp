@@ -60,6 +60,8 @@ struct PngDecode {
   png_bytep Buffer;  // the start of whichever holds them
   png_bytep* Rows;   // malloc'd, the picture's rows top first, pointing into Pixels
   PngReason Reason;
+  const DecodeRequest* Request;  // for the caller's bounds
+  const char* PastCallersBound;  // the caller's bound the picture passes, or nullptr
 };
 
 // Sizes the pixel buffer; false when it cannot be had.
@@ -218,7 +220,9 @@ bool DecodeWithLibpng(PngDecode* D) {
     png_destroy_read_struct(&Png, &Info, nullptr);
     return true;
   }
-  if (Size > Limits::MaxImageBufferBytes) {
+  D->PastCallersBound = PastCallersBound(*D->Request, int(D->Width), int(D->Height), D->Channels,
+                                         uint64_t(png_get_bit_depth(Png, Info) / 8));
+  if (Size > Limits::MaxImageBufferBytes || D->PastCallersBound) {
     png_destroy_read_struct(&Png, &Info, nullptr);
     D->Reason = PngReason::BufferTooLarge;
     return false;
@@ -288,6 +292,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   D.Pixels = &Result.Storage;
   D.ImagePixels = Request.ForImage ? &Result.ImageBytes : nullptr;
   D.Reason = PngReason::None;
+  D.Request = &Request;
   if (!DecodeWithLibpng(&D)) {
     Result.Storage = NoFillBytes();
     Result.ImageBytes = std::vector<unsigned char>();
@@ -295,6 +300,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
     // key) stays a broken file's.
     Result.Error = D.SidesBeyondBound ? Status::TooLarge : StatusOf(D.Reason);
     if (D.SidesBeyondBound) Result.Detail = "a side beyond 65535";
+    else if (D.PastCallersBound) Result.Detail = D.PastCallersBound;
     Result.Reason = static_cast<int>(D.Reason);
     return Result;
   }

@@ -73,11 +73,18 @@ struct ImageInfo {
 // the rows bottom first (BottomRowFirst set). PremultiplyAlpha multiplies colour by alpha
 // (rounded: (c x a + 127) / 255). RefuseTruncated makes a picture whose data ends early (see
 // ImageResult::Truncated) Corrupt instead.
+//
+// MaxPixels (Width x Height) and MaxBytes (the bytes of Image::Pixels, in the Channels asked)
+// are the caller's own bounds, checked against the file's header before the picture's buffer is
+// had: a picture beyond either is TooLarge. 0 leaves the module's bounds, which a call can lower
+// but never raise; a negative one is Unsupported.
 struct DecodeOptions {
   int Channels = 0;
   bool FlipVertically = false;
   bool PremultiplyAlpha = false;
   bool RefuseTruncated = false;
+  long long MaxPixels = 0;
+  long long MaxBytes = 0;
 };
 
 // Truncated: the data ended before the picture, whose rest the decoder filled (only JPEG does:

@@ -96,6 +96,11 @@ struct TextureOptions {
   bool Float32 = false;
   // A picture whose data ends early (TextureResult::Truncated) is Corrupt rather than uploaded.
   bool RefuseTruncated = false;
+  // LoadTexture's picture held to the caller's bounds, as DecodeOptions' (a DDS or KTX file's
+  // level 0 as it decodes, whether or not its blocks go up as stored): TooLarge beyond them, 0
+  // for the module's. LoadCubeMap does not take them.
+  long long MaxPixels = 0;
+  long long MaxBytes = 0;
 };
 
 struct TextureResult {
