@@ -887,9 +887,13 @@ std::vector<CostCase> EveryFormat() {
 class CallersBounds : public ::testing::TestWithParam<CostCase> {};
 
 // At MaxPixels = its pixels and MaxBytes = its bytes in the channels asked the picture decodes;
-// a pixel or a byte fewer, and it is TooLarge before anything of its size is allocated.
+// a pixel or a byte fewer, and it is TooLarge before anything of its size is allocated, from
+// memory and from a file (which the formats that take their data whole would otherwise copy).
 TEST_P(CallersBounds, TakeThePictureAtThemAndRefuseItBelowBeforeItsBuffer) {
   const CostCase& C = GetParam();
+  ScratchFolder Folder;
+  const std::string Path = Folder.Path("picture");
+  ASSERT_TRUE(WriteFile(Path, C.File));
   const long long Pixels = (long long)C.Width * C.Height;
   for (int Channels : {0, 1, 4}) {
     const long long Exact = Pixels * (Channels ? Channels : C.Channels) * C.SampleBytes;
@@ -926,10 +930,14 @@ TEST_P(CallersBounds, TakeThePictureAtThemAndRefuseItBelowBeforeItsBuffer) {
       EXPECT_EQ(R.Error, Status::TooLarge) << Case << ": " << R.Message;
       EXPECT_EQ(Large, 0) << Case;
       EXPECT_TRUE(R.Picture.Pixels.empty()) << Case;
-      EXPECT_EQ(R.Message, std::string("image in memory: the ") +
-                               OpenGLutils::FormatName(R.Format) +
-                               " image is too large (beyond the caller's " + B.Past + ")")
-          << Case;
+      const std::string Words = std::string(": the ") + OpenGLutils::FormatName(R.Format) +
+                                " image is too large (beyond the caller's " + B.Past + ")";
+      EXPECT_EQ(R.Message, "image in memory" + Words) << Case;
+      ImageResult FromFile;
+      EXPECT_EQ(LargeAllocationsOf([&] { FromFile = OpenGLutils::DecodeImage(Path, Options); }), 0)
+          << Case << ", from a file";
+      EXPECT_EQ(FromFile.Error, Status::TooLarge) << Case << ": " << FromFile.Message;
+      EXPECT_EQ(FromFile.Message, Path + Words) << Case;
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "OpenGLutils/Image.h"
 #include "DecodeInPlace.h"
 #include "ByteSource.h"
+#include "Codecs.h"
 #include "Decoded.h"
 #include "FormatTable.h"
 #include "FrontDoor.h"
@@ -104,6 +105,34 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
   return Status::Ok;
 }
 
+// Ok when the picture from Source's position on is within the caller's bounds in Request, as
+// far as a file's header alone says, and Source is back at that position; TooLarge (Why naming
+// the bound) when it is not. Every decoder checks the bounds itself before the picture's buffer,
+// but those that take their data whole (HDR, PFM, PNM, QOI, WebP) copy a file before they see
+// its header: a file's header is read alone first. Bytes in memory, and the stored containers
+// (which read their header alone themselves), need no such pass.
+Status HeaderWithinCallersBound(ByteSource& Source, const Core::FormatEntry& Entry,
+                                const Core::DecodeRequest& Request, const char*& Why) {
+  if ((!Request.MaxPixels && !Request.MaxBytes) || Source.Memory() || Entry.Stored)
+    return Status::Ok;
+  const uint64_t Start = Source.Position();
+  // The header as ReadImageInfo reads it; the bounds are checked here.
+  Core::DecodeRequest HeaderOnly = Request;
+  HeaderOnly.HeaderOnly = true;
+  HeaderOnly.MaxPixels = HeaderOnly.MaxBytes = 0;
+  const Decoded Header = Entry.Decode(Source, HeaderOnly);
+  // A header that does not read is left to the decode, which words it as it always does.
+  const char* Past =
+      Header ? Formats::PastCallersBound(Request, Header.Width, Header.Height, Header.Channels(),
+                                         Header.Type == PixelType::Float ? 4 : 1)
+             : nullptr;
+  if (Past) {
+    Why = Past;
+    return Status::TooLarge;
+  }
+  return Source.Seek(Start) ? Status::Ok : Status::ReadFailed;
+}
+
 // The sniff and the decoder over Source, the picture handed to Use; the Status (with its
 // Message) of whichever step failed. Offered, a stored container's levels and faces are read
 // once and handed to it first; when it does not take them, the picture is decoded as for any
@@ -142,6 +171,7 @@ Status Run(ByteSource& Source, const DecodeOptions& Asked, bool BottomRowFirst, 
       if (!Source.Seek(0)) Error = Status::ReadFailed;
     }
   }
+  if (Entry && Error == Status::Ok) Error = HeaderWithinCallersBound(Source, *Entry, Request, Why);
   if (Entry && Error == Status::Ok) {
     Format = Entry->Format;
     Decoded Picture = Entry->Decode(Source, Request);
