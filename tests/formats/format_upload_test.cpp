@@ -442,6 +442,50 @@ TEST_F(FormatUpload, ACutJpegIsUploadedAndSaidSoUnlessRefused) {
     }
 }
 
+// The caller's bounds hold for a decoded picture and for blocks that would go up as stored
+// alike (counted as the texture's level 0 decodes: RGBA for DXT5).
+TEST_F(FormatUpload, CallersBoundsRefuseTheTextureBeforeAnyGLWork) {
+  ASSERT_TRUE(HaveContext);
+  ScratchFolder Folder;
+  const Pixels8 P = TestPicture(32, 16, 3);
+  const struct {
+    const char* Name;
+    Bytes File;
+    long long PictureBytes;  // decoded
+  } Files[] = {{"png", EncodePng(32, 16, 3, P.Samples), 32 * 16 * 3},
+               {"dds", ImageMagickDds(Folder), 32 * 16 * 4}};
+  for (const auto& F : Files) {
+    const struct {
+      long long MaxPixels, MaxBytes;
+      const char* Past;
+    } Bounds[] = {{512, F.PictureBytes, nullptr},
+                  {0, 0, nullptr},
+                  {511, 0, "MaxPixels"},
+                  {0, F.PictureBytes - 1, "MaxBytes"}};
+    for (const auto& B : Bounds) {
+      SCOPED_TRACE(std::string(F.Name) + ", MaxPixels " + std::to_string(B.MaxPixels) +
+                   ", MaxBytes " + std::to_string(B.MaxBytes));
+      TextureOptions Options;
+      Options.MaxPixels = B.MaxPixels;
+      Options.MaxBytes = B.MaxBytes;
+      const TextureResult R = LoadTextureFromMemory(F.File.data(), F.File.size(), Options);
+      EXPECT_EQ(bool(R), !B.Past) << R.Message;
+      if (B.Past) {
+        EXPECT_EQ(R.Error, OpenGLutils::Status::TooLarge);
+        EXPECT_EQ(R.Texture, 0u);
+        EXPECT_NE(R.Message.find(std::string("is too large (beyond the caller's ") + B.Past + ")"),
+                  std::string::npos)
+            << R.Message;
+      } else {
+        EXPECT_EQ(R.Width, 32);
+      }
+      GLuint Name = R.Texture;
+      if (Name) glDeleteTextures(1, &Name);
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+  }
+}
+
 TEST_F(FormatUpload, RadianceAsHalfAndSingleFloatTextures) {
   ASSERT_TRUE(HaveContext);
   const int Width = 23, Height = 5;

@@ -9,18 +9,21 @@
 #include <webp/encode.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AllocationWatch.h"
 #include "EncodePng.h"
 #include "FormatFiles.h"
 #include "OpenGLutils/Image.h"
+#include "TestImages.h"
 
 // The allocations of 1 MiB or more a watch sees (AllocationWatch.h: under AddressSanitizer the
 // libraries' too, elsewhere the module's own buffers).
@@ -841,6 +844,191 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatFailure, ::testing::ValuesIn(Failures())
                          [](const ::testing::TestParamInfo<FailureCase>& I) {
                            return I.param.Name;
                          });
+
+// ---- The caller's bounds ------------------------------------------------------------------
+
+Bytes Le16(unsigned V) { return {uint8_t(V), uint8_t(V >> 8)}; }
+
+// A 24-bit BMP, rows bottom first, of P (3 channels, rows of a multiple of 4 bytes).
+Bytes Bmp24(const Pixels8& P) {
+  const uint32_t Data = uint32_t(P.Width * P.Height * 3);
+  Bytes F = {'B', 'M'};
+  for (const Bytes& Part : {Le24(0), Bytes{0}, Bytes(4, 0), Le24(54), Bytes{0}, Le24(40), Bytes{0},
+                            Le24(P.Width), Bytes{0}, Le24(P.Height), Bytes{0}, Le16(1), Le16(24),
+                            Bytes(4, 0), Le24(int(Data)), Bytes{0}, Bytes(16, 0)})
+    F.insert(F.end(), Part.begin(), Part.end());
+  for (int Row = P.Height - 1; Row >= 0; --Row)
+    for (int X = 0; X < P.Width; ++X) {
+      const uint8_t* S = &P.Samples[size_t(Row * P.Width + X) * 3];
+      F.insert(F.end(), {S[2], S[1], S[0]});
+    }
+  return F;
+}
+
+// An uncompressed 24-bit TGA of P (3 channels), rows bottom first.
+Bytes Tga24(const Pixels8& P) {
+  Bytes F = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const Bytes& Part : {Le16(unsigned(P.Width)), Le16(unsigned(P.Height)), Bytes{24, 0}})
+    F.insert(F.end(), Part.begin(), Part.end());
+  for (int Row = P.Height - 1; Row >= 0; --Row)
+    for (int X = 0; X < P.Width; ++X) {
+      const uint8_t* S = &P.Samples[size_t(Row * P.Width + X) * 3];
+      F.insert(F.end(), {S[2], S[1], S[0]});
+    }
+  return F;
+}
+
+// A 1024 x 1024 picture of every format and stored container (LargePictures' and the rest):
+// large enough that any buffer of its size is seen by the allocation watch.
+std::vector<CostCase> EveryFormat() {
+  std::vector<CostCase> Cases = LargePictures();
+  const Pixels8 Rgb = TestPicture(1024, 1024, 3);
+  JpegRequest Jpeg;
+  Jpeg.Width = Jpeg.Height = 1024;
+  KtxRequest Ktx;
+  Ktx.Levels = {RgbaLevel(1024, 1024, 1)};
+  const Bytes Webp = Riff({LosslessChunk(TestPicture(1024, 1024, 4))});
+  Cases.insert(Cases.end(),
+               {
+                   {"bmp", Bmp24(Rgb), 1024, 1024, 3},
+                   {"tga", Tga24(Rgb), 1024, 1024, 3},
+                   {"jpeg", EncodeJpeg(Jpeg, Rgb.Samples.data()), 1024, 1024, 3},
+                   {"pfm", Joined("Pf\n1024 1024\n-1.0\n", size_t(4) << 20, 0), 1024, 1024, 1, 4},
+                   {"webp", Webp, 1024, 1024},
+                   {"dds_bc1", Dds(1024, 1024, 0, "DXT1", 256 * 256 * 8), 1024, 1024},
+                   {"ktx", EncodeKtx(Ktx), 1024, 1024},
+               });
+  return Cases;
+}
+
+class CallersBounds : public ::testing::TestWithParam<CostCase> {};
+
+// At MaxPixels = its pixels and MaxBytes = its bytes in the channels asked the picture decodes;
+// a pixel or a byte fewer, and it is TooLarge before anything of its size is allocated, from
+// memory and from a file (which the formats that take their data whole would otherwise copy).
+TEST_P(CallersBounds, TakeThePictureAtThemAndRefuseItBelowBeforeItsBuffer) {
+  const CostCase& C = GetParam();
+  ScratchFolder Folder;
+  const std::string Path = Folder.Path("picture");
+  ASSERT_TRUE(WriteFile(Path, C.File));
+  const long long Pixels = (long long)C.Width * C.Height;
+  for (int Channels : {0, 1, 4}) {
+    const long long Exact = Pixels * (Channels ? Channels : C.Channels) * C.SampleBytes;
+    const struct {
+      long long MaxPixels, MaxBytes;
+      const char* Past;  // the bound named, nullptr for a picture
+    } Bounds[] = {
+        {Pixels, Exact, nullptr},
+        {0, Exact, nullptr},
+        {Pixels, 0, nullptr},
+        {LLONG_MAX, LLONG_MAX, nullptr},
+        {Pixels - 1, Exact, "MaxPixels"},
+        {Pixels, Exact - 1, "MaxBytes"},
+        {0, Exact - 1, "MaxBytes"},
+        {1, 1, "MaxPixels"},
+    };
+    for (const auto& B : Bounds) {
+      OpenGLutils::DecodeOptions Options;
+      Options.Channels = Channels;
+      Options.MaxPixels = B.MaxPixels;
+      Options.MaxBytes = B.MaxBytes;
+      ImageResult R;
+      const int Large = LargeAllocationsOf(
+          [&] { R = DecodeImageFromMemory(C.File.data(), C.File.size(), Options); });
+      const std::string Case = "Channels " + std::to_string(Channels) + ", MaxPixels " +
+                               std::to_string(B.MaxPixels) + ", MaxBytes " +
+                               std::to_string(B.MaxBytes);
+      if (!B.Past) {
+        ASSERT_TRUE(R) << Case << ": " << R.Message;
+        EXPECT_EQ(R.Picture.Width, C.Width) << Case;
+        EXPECT_EQ(R.Picture.Pixels.size(), size_t(Exact)) << Case;
+        continue;
+      }
+      EXPECT_EQ(R.Error, Status::TooLarge) << Case << ": " << R.Message;
+      EXPECT_EQ(Large, 0) << Case;
+      EXPECT_TRUE(R.Picture.Pixels.empty()) << Case;
+      const std::string Words = std::string(": the ") + OpenGLutils::FormatName(R.Format) +
+                                " image is too large (beyond the caller's " + B.Past + ")";
+      EXPECT_EQ(R.Message, "image in memory" + Words) << Case;
+      ImageResult FromFile;
+      EXPECT_EQ(LargeAllocationsOf([&] { FromFile = OpenGLutils::DecodeImage(Path, Options); }), 0)
+          << Case << ", from a file";
+      EXPECT_EQ(FromFile.Error, Status::TooLarge) << Case << ": " << FromFile.Message;
+      EXPECT_EQ(FromFile.Message, Path + Words) << Case;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CallersBounds, ::testing::ValuesIn(EveryFormat()),
+                         [](const ::testing::TestParamInfo<CostCase>& I) { return I.param.Name; });
+
+// Bounds above the module's raise nothing; negative ones are refused with a message, and
+// ReadImageInfo, which takes no options, reads every header as before.
+TEST(CallersBounds, NeverRaiseTheModulesAndAreNeverNegative) {
+  const Bytes Huge = GifScreen(65535, 65535);  // 16 GiB of RGBA
+  OpenGLutils::DecodeOptions Highest;
+  Highest.MaxPixels = Highest.MaxBytes = LLONG_MAX;
+  const ImageResult Beyond = DecodeImageFromMemory(Huge.data(), Huge.size(), Highest);
+  EXPECT_EQ(Beyond.Error, Status::TooLarge) << Beyond.Message;
+  EXPECT_EQ(Beyond.Message.find("caller"), std::string::npos) << Beyond.Message;
+  const Bytes Qoi = EncodeQoi(TestPicture(8, 8, 3));
+  for (const auto& [Pixels, Bytes_, Named] : {std::tuple{-1LL, 0LL, "MaxPixels"},
+                                              {0LL, -1LL, "MaxBytes"},
+                                              {LLONG_MIN, 5LL, "MaxPixels"}}) {
+    OpenGLutils::DecodeOptions Options;
+    Options.MaxPixels = Pixels;
+    Options.MaxBytes = Bytes_;
+    const ImageResult R = DecodeImageFromMemory(Qoi.data(), Qoi.size(), Options);
+    EXPECT_EQ(R.Error, Status::Unsupported) << R.Message;
+    EXPECT_EQ(R.Message, std::string("image in memory: ") + Named + " must be 0 or more");
+  }
+  const OpenGLutils::InfoResult Info = OpenGLutils::ReadImageInfoFromMemory(Qoi.data(), Qoi.size());
+  ASSERT_TRUE(Info) << Info.Message;
+  EXPECT_EQ(Info.Info.Width, 8);
+}
+
+// MaxBytes counts the samples in the type the caller asks for (DecodeOptions::Type): a 16-bit
+// PNG's 2 bytes where it keeps them, 1 where it is rounded to 8 bits, 4 as floats; an 8-bit one
+// widened to 2 or 4. At the exact bytes it decodes, a byte fewer it is TooLarge.
+TEST(CallersBounds, CountTheSamplesInTheTypeAsked) {
+  const int Width = 64, Height = 32;
+  const Pixels8 Picture = TestPicture(Width, Height, 3);
+  const Bytes Png8 = EncodePng(Width, Height, 3, Picture.Samples);
+  const Bytes Png16 = EncodePng16(
+      Width, Height, 3, std::vector<uint16_t>(Picture.Samples.begin(), Picture.Samples.end()));
+  using OpenGLutils::SampleType;
+  const struct {
+    const char* Name;
+    const Bytes& File;
+    SampleType Type;
+    long long SampleBytes;
+  } Cases[] = {
+      {"8-bit as Default", Png8, SampleType::Default, 1},
+      {"8-bit as UInt16", Png8, SampleType::UInt16, 2},
+      {"8-bit as Float32", Png8, SampleType::Float32, 4},
+      {"16-bit as Default", Png16, SampleType::Default, 1},
+      {"16-bit as Native", Png16, SampleType::Native, 2},
+      {"16-bit as UInt16", Png16, SampleType::UInt16, 2},
+      {"16-bit as UInt8", Png16, SampleType::UInt8, 1},
+      {"16-bit as Float32", Png16, SampleType::Float32, 4},
+  };
+  for (const auto& C : Cases) {
+    ASSERT_FALSE(C.File.empty()) << C.Name;
+    const long long Exact = (long long)Width * Height * 3 * C.SampleBytes;
+    OpenGLutils::DecodeOptions Options;
+    Options.Type = C.Type;
+    Options.MaxBytes = Exact;
+    const ImageResult At = DecodeImageFromMemory(C.File.data(), C.File.size(), Options);
+    ASSERT_TRUE(At) << C.Name << ": " << At.Message;
+    EXPECT_EQ(At.Picture.Pixels.size(), size_t(Exact)) << C.Name;
+    Options.MaxBytes = Exact - 1;
+    const ImageResult Below = DecodeImageFromMemory(C.File.data(), C.File.size(), Options);
+    EXPECT_EQ(Below.Error, Status::TooLarge) << C.Name << ": " << Below.Message;
+    EXPECT_EQ(Below.Message,
+              "image in memory: the PNG image is too large (beyond the caller's MaxBytes)")
+        << C.Name;
+  }
+}
 
 TEST(StoredTexture, OtherFormatsAreUnknownAndMissingFilesNotFound) {
   const Bytes Qoi = EncodeQoi(TestPicture(4, 4, 3));

@@ -30,6 +30,8 @@ DecodeOptions DecodeFor(const TextureOptions& Options) {
   Decode.FlipVertically = !Options.FlipVertically;
   Decode.PremultiplyAlpha = Options.PremultiplyAlpha;
   Decode.ApplyOrientation = Options.ApplyOrientation;
+  Decode.MaxPixels = Options.MaxPixels;
+  Decode.MaxBytes = Options.MaxBytes;
   return Decode;
 }
 
@@ -117,7 +119,7 @@ TextureResult Load(Core::ByteSource& Source, const std::string& Where,
   LoadState State{Gl::ProbeContext(), Asked, TextureResult()};
   std::string Message;
   const Status Decode = Detail::DecodeInPlace(
-      Source, Where, Asked.Channels, !Asked.FlipVertically,
+      Source, Where, DecodeFor(Asked), !Asked.FlipVertically,
       [&State, &Asked](const StoredTexture& Stored) {
         return UploadAsStored(State, Stored, Asked);
       },

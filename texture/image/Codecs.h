@@ -99,4 +99,20 @@ inline uint64_t BufferBytes(int Width, int Height, uint64_t BytesPerPixel) {
   return Bytes <= Limits::MaxImageBufferBytes ? Bytes : 0;
 }
 
+// Null when a picture of Width x Height pixels, Channels samples each (the decoder's own) of
+// SampleBytes, is within the caller's bounds (DecodeRequest::MaxPixels, MaxBytes); else the
+// words that name the bound it passes, a TooLarge's Detail.
+inline const char* PastCallersBound(const DecodeRequest& Request, int Width, int Height,
+                                    int Channels, uint64_t SampleBytes) {
+  if (Width <= 0 || Height <= 0) return nullptr;
+  // Sides are at most Limits::MaxSide when this is asked, so that nothing here overflows.
+  const uint64_t Pixels = uint64_t(Width) * uint64_t(Height);
+  if (Request.MaxPixels && Pixels > Request.MaxPixels) return "beyond the caller's MaxPixels";
+  const uint64_t Taken = uint64_t(Request.Channels ? Request.Channels : Channels);
+  if (Request.SampleBytes) SampleBytes = uint64_t(Request.SampleBytes);
+  if (Request.MaxBytes && Pixels * Taken * SampleBytes > Request.MaxBytes)
+    return "beyond the caller's MaxBytes";
+  return nullptr;
+}
+
 }  // namespace OpenGLutils::Formats

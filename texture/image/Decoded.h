@@ -93,6 +93,16 @@ struct DecodeRequest {
   // PNM and PAM of a maxval above 255), Type set so in a HeaderOnly answer too; else they are
   // rounded to 8 bits.
   bool Wide = false;
+  // The caller's own bounds (DecodeOptions::MaxPixels, MaxBytes; 0: none but the module's),
+  // which a decoder checks with its sides, before the picture's buffer is had. MaxBytes counts
+  // the picture as the caller takes it: Channels of them (0: the decoder's own) at the decoder's
+  // sample size. The classic readers leave them at 0.
+  uint64_t MaxPixels = 0;
+  uint64_t MaxBytes = 0;
+  int Channels = 0;
+  // The bytes of a sample as the caller takes it (DecodeOptions::Type), which MaxBytes counts;
+  // 0: the decoder's own.
+  int SampleBytes = 0;
 };
 
 // Room for a picture of Bytes in Out, Out.Pixels at its start: ImageBytes for an Image, else

@@ -19,6 +19,12 @@ namespace OpenGLutils::Formats {
 Status ReadStored(Core::ByteSource& Source, StoredReader Read, bool HeaderOnly, StoredTexture& To,
                   const char*& Detail);
 
+// Ok when the texture from Source's position on (to which Source is sought back) is within the
+// caller's bounds in Request (MaxPixels, MaxBytes) as its level 0 decodes, or when Request sets
+// none; else TooLarge, Detail the bound passed, or the header's own failure.
+Status WithinCallersBound(Core::ByteSource& Source, StoredReader Read,
+                          const Core::DecodeRequest& Request, const char*& Detail);
+
 }  // namespace OpenGLutils::Formats
 
 namespace OpenGLutils::Detail {

@@ -172,6 +172,8 @@ Decoded DecodeStored(ByteSource& Source, const BmpHeader& Header, const DecodeRe
   if (Source.Remaining() < Start) return Fail(Status::Corrupt, BmpReason::PaletteShort);
   const uint64_t Bytes = BytesToRead(Header);
   if (!WithinBufferBound(Bytes)) return Fail(Status::TooLarge, BmpReason::TooLarge);
+  if (const char* Past = PastCallersBound(Request, int(Header.Width), int(Header.Height), 3, 1))
+    return Fail(Status::TooLarge, Past, int(BmpReason::TooLarge));
   Decoded Result = Picture(Header, Layout::Bgr, static_cast<size_t>(StoredStride(Header)));
   if (Request.HeaderOnly) return Result;
   if (Source.Skip(Start) != Start || Source.Remaining() < Bytes)
@@ -469,6 +471,9 @@ Decoded DecodeOther(ByteSource& Source, const BmpHeader& Header, uint64_t Header
                                  : (uint64_t(Header.Width) * 3 + 3) & ~uint64_t(3);
   const uint64_t OutSize = Out.Stride * Header.Height;
   if (!WithinBufferBound(OutSize)) return Fail(Status::TooLarge, BmpReason::TooLarge);
+  if (const char* Past =
+          PastCallersBound(Request, int(Header.Width), int(Header.Height), Out.Channels, 1))
+    return Fail(Status::TooLarge, Past, int(BmpReason::TooLarge));
 
   // The colour table: biClrUsed entries (2^bits for 0, and always in a core header), of which
   // the first 2^bits are used; bfOffBits, where it lies inside the data, may end it early.

@@ -211,6 +211,8 @@ Decoded DecodeGif(ByteSource& Source, const DecodeRequest& Request) {
     const int Channels = Alpha ? 4 : 3;
     const uint64_t Bytes = BufferBytes(Width, Height, uint64_t(Channels));
     if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
+    if (const char* Past = PastCallersBound(Request, Width, Height, Channels, 1))
+      return Fail(Status::TooLarge, Past);
     if (Request.HeaderOnly) return Out;
     // What of the frame the screen shows: its first VisibleRows rows, the first VisibleColumns
     // pixels of each.

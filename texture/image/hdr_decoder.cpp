@@ -160,6 +160,8 @@ Decoded DecodeHdr(ByteSource& Source, const DecodeRequest& Request) {
   Out.Type = PixelType::Float;
   Out.BottomRowFirst = !TopFirst;
   if (Request.HeaderOnly) return Out;
+  if (const char* Past = PastCallersBound(Request, Width, Height, 3, 4))
+    return Fail(Status::TooLarge, Past);
   // The data's length bounds no picture (the original scheme's runs repeat a pixel up to 65535
   // times for 8 bytes), so every scanline is stepped over and checked first: a file that does
   // not hold its scanlines gets no buffer, and one that does costs its picture.
@@ -232,6 +234,8 @@ Decoded DecodePfm(ByteSource& Source, const DecodeRequest& Request) {
   Out.BottomRowFirst = true;  // PFM stores the bottom row first
   const uint64_t Bytes = BufferBytes(Width, Height, Colour ? 12 : 4);
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
+  if (const char* Past = PastCallersBound(Request, Width, Height, Colour ? 3 : 1, 4))
+    return Fail(Status::TooLarge, Past);
   if (In.Total - At < Bytes) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
   if (Request.HeaderOnly) return Out;
   unsigned char* To = nullptr;

@@ -15,6 +15,7 @@
 #include "OpenGLutils/Image.h"
 #include "DecodeInPlace.h"
 #include "ByteSource.h"
+#include "Codecs.h"
 #include "Decoded.h"
 #include "FormatTable.h"
 #include "FrontDoor.h"
@@ -236,37 +237,82 @@ Status PackImage(const Decoded& From, const DecodeOptions& Options, Image& To,
   return Status::Ok;
 }
 
+// Ok when the picture from Source's position on is within the caller's bounds in Request, as
+// far as a file's header alone says, and Source is back at that position; TooLarge (Why naming
+// the bound) when it is not. Every decoder checks the bounds itself before the picture's buffer,
+// but those that take their data whole (HDR, PFM, PNM, QOI, WebP) copy a file before they see
+// its header: a file's header is read alone first. Bytes in memory, and the stored containers
+// (which read their header alone themselves), need no such pass.
+Status HeaderWithinCallersBound(ByteSource& Source, const Core::FormatEntry& Entry,
+                                const Core::DecodeRequest& Request, const char*& Why) {
+  if ((!Request.MaxPixels && !Request.MaxBytes) || Source.Memory() || Entry.Stored)
+    return Status::Ok;
+  // A source that cannot come back (a stream) is left to the decoders' own checks.
+  const uint64_t Start = Source.Position();
+  if (!Source.Seek(Start)) return Status::Ok;
+  // The header as ReadImageInfo reads it; the bounds are checked here.
+  Core::DecodeRequest HeaderOnly = Request;
+  HeaderOnly.HeaderOnly = true;
+  HeaderOnly.MaxPixels = HeaderOnly.MaxBytes = 0;
+  const Decoded Header = Entry.Decode(Source, HeaderOnly);
+  // A header that does not read is left to the decode, which words it as it always does.
+  const char* Past =
+      Header ? Formats::PastCallersBound(Request, Header.Width, Header.Height, Header.Channels(),
+                                         Core::SampleBytes(Header.Type))
+             : nullptr;
+  if (Past) {
+    Why = Past;
+    return Status::TooLarge;
+  }
+  return Source.Seek(Start) ? Status::Ok : Status::ReadFailed;
+}
+
 // The sniff and the decoder over Source, the picture handed to Use; the Status (with its
 // Message) of whichever step failed. Offered, a stored container's levels and faces are read
 // once and handed to it first; when it does not take them, the picture is decoded as for any
 // other format.
 template <class Use>
-Status Run(ByteSource& Source, int Channels, bool BottomRowFirst, bool ForImage, bool Wide,
-           const std::string& Where, ImageFormat& Format, std::string& Message, Use Finish,
-           const Detail::StoredUse* Offered = nullptr) {
-  if (Channels < 0 || Channels > 4) {
+Status Run(ByteSource& Source, const DecodeOptions& Asked, bool BottomRowFirst, bool ForImage,
+           bool Wide, const std::string& Where, ImageFormat& Format, std::string& Message,
+           Use Finish, const Detail::StoredUse* Offered = nullptr) {
+  if (Asked.Channels < 0 || Asked.Channels > 4) {
     Message = Where + ": Channels must be 0 to 4";
     return Status::Unsupported;
   }
+  if (Asked.MaxPixels < 0 || Asked.MaxBytes < 0) {
+    Message = Where + (Asked.MaxPixels < 0 ? ": MaxPixels" : ": MaxBytes") + " must be 0 or more";
+    return Status::Unsupported;
+  }
+  Core::DecodeRequest Request;
+  Request.Classic = false;
+  Request.BottomRowFirst = BottomRowFirst;
+  Request.ForImage = ForImage;
+  Request.MaxPixels = uint64_t(Asked.MaxPixels);
+  Request.MaxBytes = uint64_t(Asked.MaxBytes);
+  Request.Channels = Asked.Channels;
+  Request.SampleBytes = Asked.Type == SampleType::UInt8     ? 1
+                        : Asked.Type == SampleType::UInt16  ? 2
+                        : Asked.Type == SampleType::Float32 ? 4
+                                                            : 0;
+  Request.Wide = Wide;
   Status Error = Status::Unsupported;
   const Core::FormatEntry* Entry = Core::SniffFormat(Source, Error);
   const char* Why = nullptr;
   if (Entry && Entry->Stored && Offered && *Offered) {
+    // The levels are read only for a texture within the caller's bounds.
+    Error = Formats::WithinCallersBound(Source, Entry->Stored, Request, Why);
     StoredTexture Texture;
-    Error = Formats::ReadStored(Source, Entry->Stored, false, Texture, Why);
+    if (Error == Status::Ok)
+      Error = Formats::ReadStored(Source, Entry->Stored, false, Texture, Why);
     if (Error == Status::Ok) {
       if ((*Offered)(Texture)) return Status::Ok;
       Texture = StoredTexture();  // its levels are not held beside the decode's
       if (!Source.Seek(0)) Error = Status::ReadFailed;
     }
   }
+  if (Entry && Error == Status::Ok) Error = HeaderWithinCallersBound(Source, *Entry, Request, Why);
   if (Entry && Error == Status::Ok) {
     Format = Entry->Format;
-    Core::DecodeRequest Request;
-    Request.Classic = false;
-    Request.BottomRowFirst = BottomRowFirst;
-    Request.ForImage = ForImage;
-    Request.Wide = Wide;
     Decoded Picture = Entry->Decode(Source, Request);
     Error = Picture.Error;
     // A decoder's success with a side of 0 holds no picture: not an image.
@@ -289,8 +335,8 @@ ImageResult Decode(ByteSource& Source, const DecodeOptions& Options, const std::
     Result.Message = Where + ": Type must be one of SampleType's";
     return Result;
   }
-  Result.Error = Run(Source, Options.Channels, Options.FlipVertically, true, Wide, Where,
-                     Result.Format, Result.Message, [&](Decoded& Picture) {
+  Result.Error = Run(Source, Options, Options.FlipVertically, true, Wide, Where, Result.Format,
+                     Result.Message, [&](Decoded& Picture) {
                        if (Picture.Truncated && Options.RefuseTruncated) return Status::Corrupt;
                        Result.Truncated = Picture.Truncated;
                        return PackImage(Picture, Options, Result.Picture, &Picture.ImageBytes);
@@ -339,11 +385,11 @@ InfoResult Info(ByteSource& Source, const std::string& Where) {
 
 namespace Detail {
 
-Status DecodeInPlace(ByteSource& Source, const std::string& Where, int Channels,
+Status DecodeInPlace(ByteSource& Source, const std::string& Where, const DecodeOptions& Asked,
                      bool BottomRowFirst, const StoredUse& Stored, const PictureUse& Use,
                      std::string& Message) {
   ImageFormat Format = ImageFormat::Unknown;
-  return Run(Source, Channels, BottomRowFirst, false, false, Where, Format, Message, Use, &Stored);
+  return Run(Source, Asked, BottomRowFirst, false, false, Where, Format, Message, Use, &Stored);
 }
 
 Status ToImage(const Core::Decoded& Picture, const DecodeOptions& Options, Image& To) {

@@ -598,6 +598,8 @@ Decoded DecodeJpeg(ByteSource& Source, const DecodeRequest& Request) {
     return Result;
   }
 
+  if (const char* Past = PastCallersBound(Request, Width, Height, D->Channels, 1))
+    return Fail(Status::TooLarge, Past, int(JpegReason::BufferTooLarge));
   // Before anything of the picture's size is had: what the data holds must justify it.
   const uint64_t Resume = Source.Position();
   const DataCount Count = CountData(Source, Start, &Info);

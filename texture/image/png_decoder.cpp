@@ -63,7 +63,9 @@ struct PngDecode {
   png_bytep Buffer;  // the start of whichever holds them
   png_bytep* Rows;   // malloc'd, the picture's rows top first, pointing into Pixels
   PngReason Reason;
-  int Orientation;  // eXIf's, when not Classic
+  int Orientation;               // eXIf's, when not Classic
+  const DecodeRequest* Request;  // for the caller's bounds
+  const char* PastCallersBound;  // the caller's bound the picture passes, or nullptr
 };
 
 // Sizes the pixel buffer; false when it cannot be had.
@@ -243,7 +245,9 @@ bool DecodeWithLibpng(PngDecode* D) {
     png_destroy_read_struct(&Png, &Info, nullptr);
     return true;
   }
-  if (Size > Limits::MaxImageBufferBytes) {
+  D->PastCallersBound =
+      PastCallersBound(*D->Request, int(D->Width), int(D->Height), D->Channels, D->Sixteen ? 2 : 1);
+  if (Size > Limits::MaxImageBufferBytes || D->PastCallersBound) {
     png_destroy_read_struct(&Png, &Info, nullptr);
     D->Reason = PngReason::BufferTooLarge;
     return false;
@@ -315,6 +319,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
   D.ImagePixels = Request.ForImage ? &Result.ImageBytes : nullptr;
   D.Reason = PngReason::None;
   D.Orientation = 1;
+  D.Request = &Request;
   if (!DecodeWithLibpng(&D)) {
     Result.Storage = NoFillBytes();
     Result.ImageBytes = std::vector<unsigned char>();
@@ -322,6 +327,7 @@ Decoded DecodePng(ByteSource& Source, const DecodeRequest& Request) {
     // key) stays a broken file's.
     Result.Error = D.SidesBeyondBound ? Status::TooLarge : StatusOf(D.Reason);
     if (D.SidesBeyondBound) Result.Detail = "a side beyond 65535";
+    else if (D.PastCallersBound) Result.Detail = D.PastCallersBound;
     Result.Reason = static_cast<int>(D.Reason);
     return Result;
   }

@@ -220,6 +220,9 @@ Decoded DecodePnm(ByteSource& Source, const DecodeRequest& Request) {
   if (In.Total - R.At < Need) return Fail(Status::Corrupt, "fewer bytes than the pixels need");
   const uint64_t Bytes = BufferBytes(Out.Width, Out.Height, Depth * (Sixteen ? 2 : 1));
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
+  if (const char* Past =
+          PastCallersBound(Request, Out.Width, Out.Height, int(Depth), Sixteen ? 2 : 1))
+    return Fail(Status::TooLarge, Past);
   if (Request.HeaderOnly) return Out;
   unsigned char* To = nullptr;
   try {

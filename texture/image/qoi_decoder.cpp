@@ -45,6 +45,8 @@ Decoded DecodeQoi(ByteSource& Source, const DecodeRequest& Request) {
     return Fail(Status::Corrupt, "fewer bytes than the pixels need");
   const uint64_t Bytes = BufferBytes(Out.Width, Out.Height, uint64_t(Channels));
   if (Bytes == 0) return Fail(Status::TooLarge, nullptr);
+  if (const char* Past = PastCallersBound(Request, Out.Width, Out.Height, Channels, 1))
+    return Fail(Status::TooLarge, Past);
   if (Request.HeaderOnly) return Out;
   unsigned char* To = nullptr;
   try {

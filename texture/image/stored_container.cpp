@@ -280,12 +280,37 @@ Decoded SurfacePicture(const StoredTexture& T, const StoredSurface& S, const Dec
 Decoded DecodeStored(ByteSource& Source, StoredReader Read, const DecodeRequest& Request) {
   StoredTexture T;
   const char* Detail = nullptr;
+  if (!Request.HeaderOnly) {
+    const Status Within = WithinCallersBound(Source, Read, Request, Detail);
+    if (Within != Status::Ok) return Fail(Within, Detail);
+  }
   const Status Got = ReadStored(Source, Read, Request.HeaderOnly, T, Detail);
   if (Got != Status::Ok) return Fail(Got, Detail);
   // Level 0 of the first face, its bytes handed over where they are the picture.
   if (!Request.HeaderOnly) return SurfacePicture(T, T.Surfaces[0], Request, &T.Surfaces[0]);
   bool Direct = false;
   return PictureOf(T, T.Width, T.Height, Direct);
+}
+
+Status WithinCallersBound(ByteSource& Source, StoredReader Read, const DecodeRequest& Request,
+                          const char*& Detail) {
+  if (!Request.MaxPixels && !Request.MaxBytes) return Status::Ok;
+  // The header alone first, so that no level is read for a picture beyond the bounds.
+  const uint64_t Start = Source.Position();
+  StoredTexture T;
+  const Status Head = ReadStored(Source, Read, true, T, Detail);
+  if (Head != Status::Ok) return Head;
+  bool Direct = false;
+  // Textures with no decode of their own (signed BC4, BC5) are counted as RGBA, as their upload
+  // takes them; the decode refuses them later in its own words.
+  const Decoded Shape = PictureOf(T, T.Width, T.Height, Direct);
+  const int Channels = Shape ? Shape.Channels() : 4;
+  const uint64_t SampleBytes = Shape && Shape.Type == PixelType::Float ? 4 : 1;
+  if (const char* Past = PastCallersBound(Request, T.Width, T.Height, Channels, SampleBytes)) {
+    Detail = Past;
+    return Status::TooLarge;
+  }
+  return Source.Seek(Start) ? Status::Ok : Status::ReadFailed;
 }
 
 // ---- Reading a container ---------------------------------------------------------------------

@@ -309,6 +309,8 @@ Decoded Decode(ByteSource& Source, const DecodeRequest& Request) {
   // Sizes beyond the module's bound are refused before anything is allocated or read.
   if (!WithinBufferBound(Shape.Size) || !WithinBufferBound(Shape.Packed))
     return Fail(Status::TooLarge, TgaReason::TooLarge);
+  if (const char* Past = PastCallersBound(Request, Header.Width, Header.Height, int(Shape.Bpp), 1))
+    return Fail(Status::TooLarge, Past, int(TgaReason::TooLarge));
 
   Decoded Result;
   Result.Error = Status::Ok;

@@ -138,6 +138,8 @@ Decoded DecodeWebp(ByteSource& Source, const DecodeRequest& Request) {
   const uint64_t Bytes = BufferBytes(Width, Height, uint64_t(Channels));
   if (Bytes == 0)
     return Fail(Width > 0 && Height > 0 ? Status::TooLarge : Status::Corrupt, nullptr);
+  if (const char* Past = PastCallersBound(Request, Width, Height, Channels, 1))
+    return Fail(Status::TooLarge, Past);
   Out.Orientation = OrientationOf(In);
   if (Request.HeaderOnly) return Out;
   Out.Stride = size_t(Width) * size_t(Channels);

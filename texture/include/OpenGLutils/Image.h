@@ -102,6 +102,11 @@ enum class SampleType {
 // the rows bottom first (BottomRowFirst set). PremultiplyAlpha multiplies colour by alpha
 // (rounded: (c x a + 127) / 255). RefuseTruncated makes a picture whose data ends early (see
 // ImageResult::Truncated) Corrupt instead.
+//
+// MaxPixels (Width x Height) and MaxBytes (the bytes of Image::Pixels, in the Channels asked)
+// are the caller's own bounds, checked against the file's header before the picture's buffer is
+// had: a picture beyond either is TooLarge. 0 leaves the module's bounds, which a call can lower
+// but never raise; a negative one is Unsupported.
 struct DecodeOptions {
   int Channels = 0;
   bool FlipVertically = false;
@@ -115,6 +120,8 @@ struct DecodeOptions {
   // (ImageInfo::Orientation; Width and Height swapped for 5 to 8), before FlipVertically; the
   // Image then says 1. Off: the rows as stored, Image::Orientation the file's.
   bool ApplyOrientation = false;
+  long long MaxPixels = 0;
+  long long MaxBytes = 0;
 };
 
 // Truncated: the data ended before the picture, whose rest the decoder filled (only JPEG does:

@@ -100,6 +100,11 @@ struct TextureOptions {
   // DecodeOptions::ApplyOrientation does (the texture's sides are the upright ones); such a
   // picture is packed once before its upload instead of going up from the decoder's rows.
   bool ApplyOrientation = false;
+  // LoadTexture's picture held to the caller's bounds, as DecodeOptions' (a DDS or KTX file's
+  // level 0 as it decodes, whether or not its blocks go up as stored): TooLarge beyond them, 0
+  // for the module's. LoadCubeMap does not take them.
+  long long MaxPixels = 0;
+  long long MaxBytes = 0;
 };
 
 struct TextureResult {
