@@ -291,7 +291,8 @@ TEST_F(StreamTextures, LoadWhatMemoryLoads) {
   ASSERT_TRUE(HaveContext);
   for (const FormatCase& Case : FormatCases()) {
     SCOPED_TRACE(Case.Name);
-    const TextureResult Want = OpenGLutils::LoadTextureFromMemory(Case.File.data(), Case.File.size());
+    const TextureResult Want =
+        OpenGLutils::LoadTextureFromMemory(Case.File.data(), Case.File.size());
     ASSERT_TRUE(Want) << Want.Message;
     const std::vector<float> WantTexels = LevelZero(Want);
     for (const TestStream::Kind& Kind : Kinds) {
