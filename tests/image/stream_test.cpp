@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct FormatCase {
   std::string Name;
   Bytes File;
 };
+// A case by its name in gtest's messages (not its bytes).
+void PrintTo(const FormatCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 // Every fixture of the format tests (tests/formats/fixtures), and the classic readers' formats
 // written here, large enough that a stream is read in many pieces past its first 64 KiB.
