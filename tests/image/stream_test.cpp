@@ -40,6 +40,7 @@ class TestStream final : public InputStream {
     const char* Name;
     bool HasSize, HasSeek;
     size_t Chunk;
+    bool TellsEnd, OwnSkip;  // AtEnd and Skip of its own, or InputStream's
   };
   TestStream(const Bytes& Data, const Kind& How) : EndAt(Data.size()), File(Data), Shape(How) {}
   size_t EndAt;
@@ -53,6 +54,13 @@ class TestStream final : public InputStream {
     At += Got;
     Delivered += Got;
     return Got;
+  }
+  bool AtEnd() override { return Shape.TellsEnd && At >= EndAt; }
+  bool Skip(unsigned long long Count) override {
+    if (!Shape.OwnSkip) return InputStream::Skip(Count);
+    if (FailAt != size_t(-1) && At + Count >= FailAt) return false;
+    At = static_cast<size_t>(std::min<unsigned long long>(At + Count, EndAt));
+    return true;
   }
   long long Size() override { return Shape.HasSize ? static_cast<long long>(File.size()) : -1; }
   bool Seek(unsigned long long Offset) override {
@@ -69,13 +77,13 @@ class TestStream final : public InputStream {
 
 // clang-format off
 const TestStream::Kind Kinds[] = {
-    {"SizeAndSeek",      true,  true,  size_t(-1)},
-    {"SizeAndSeekBytes", true,  true,  1},
-    {"SizeOnly",         true,  false, size_t(-1)},
-    {"SizeOnlyBytes",    true,  false, 1},
-    {"SizeOnlyOdd",      true,  false, 4099},
-    {"NoSize",           false, false, size_t(-1)},
-    {"NoSizeOdd",        false, false, 7},
+    {"SizeAndSeek",      true,  true,  size_t(-1), false, false},
+    {"SizeAndSeekBytes", true,  true,  1,          false, true},
+    {"SizeOnly",         true,  false, size_t(-1), false, false},
+    {"SizeOnlyBytes",    true,  false, 1,          true,  false},
+    {"SizeOnlyOdd",      true,  false, 4099,       true,  true},
+    {"NoSize",           false, false, size_t(-1), false, false},
+    {"NoSizeOdd",        false, false, 7,          true,  true},
 };
 // clang-format on
 
