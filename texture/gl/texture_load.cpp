@@ -142,4 +142,10 @@ TextureResult LoadTextureFromMemory(const void* Data, size_t Size, const Texture
       [&](Core::ByteSource& Source) { return Load(Source, Detail::ImageInMemory, Options); });
 }
 
+TextureResult LoadTexture(InputStream& Stream, const TextureOptions& Options) {
+  return Detail::FromStream<TextureResult>(
+      Stream, Detail::Subject::Image, false, Detail::ImageStream,
+      [&](Core::ByteSource& Source) { return Load(Source, Detail::ImageStream, Options); });
+}
+
 }  // namespace OpenGLutils

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "OpenGLutils/Image.h"
+
 namespace OpenGLutils::Core {
 
 class ByteSource {
@@ -98,6 +100,37 @@ class FileSource final : public ByteSource {
   OpenError Error = OpenError::Failed;
   uint64_t Length = 0;
   uint64_t Offset = 0;
+};
+
+// A caller's InputStream of Length bytes (known: the stream's Size, or what the caller holds to
+// be its bound). A stream that seeks is read as a file. One that cannot keeps its first
+// HeadBytes (what the format sniff reads) and gives them again after a Seek back, for as long
+// as nothing past them has been read; other seeks back fail, seeks on are skips.
+class StreamSource final : public ByteSource {
+ public:
+  static constexpr size_t HeadBytes = 32;
+  StreamSource(InputStream& From, uint64_t StreamLength, bool CanSeek)
+      : Stream(From), Length(StreamLength), Seeks(CanSeek) {}
+  size_t Read(void* Buffer, size_t Count) override;
+  uint64_t Skip(uint64_t Count) override;
+  uint64_t Size() const override { return Length; }
+  uint64_t Position() const override { return Offset; }
+  bool Seek(uint64_t To) override;
+  // True once the stream gave ReadError or a Skip failed (Failed() says the same).
+  bool StreamFailed() const { return ReadError; }
+  // True once the stream ended before Size() bytes.
+  bool EndedEarly() const { return Ended && Under < Length; }
+
+ private:
+  // Reads from the stream itself at Under, keeping what falls in the head.
+  size_t Pull(unsigned char* Buffer, size_t Count);
+  InputStream& Stream;
+  uint64_t Length;
+  bool Seeks;
+  uint64_t Offset = 0;  // the source's position
+  uint64_t Under = 0;   // the stream's own position (past Offset while the head is replayed)
+  bool Ended = false;   // the stream gave its last byte
+  unsigned char Head[HeadBytes] = {};
 };
 
 // A small file's bytes for one decode, read whole in one call so that the decoder reads them in

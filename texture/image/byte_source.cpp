@@ -35,6 +35,80 @@ bool MemorySource::Seek(uint64_t To) {
   return true;
 }
 
+size_t StreamSource::Pull(unsigned char* Buffer, size_t Count) {
+  size_t Done = 0;
+  while (Done < Count && !Ended && !ReadError) {
+    const size_t Got = Stream.Read(Buffer + Done, Count - Done);
+    if (Got == InputStream::ReadError) {
+      ReadError = true;
+      break;
+    }
+    if (Got > Count - Done) {  // more than asked: the stream broke its contract
+      ReadError = true;
+      break;
+    }
+    if (Got == 0 || Stream.AtEnd()) Ended = true;
+    if (Under < HeadBytes && !Seeks) {
+      const size_t Kept = static_cast<size_t>(std::min<uint64_t>(Got, HeadBytes - Under));
+      std::memcpy(Head + Under, Buffer + Done, Kept);
+    }
+    Done += Got;
+    Under += Got;
+  }
+  return Done;
+}
+
+size_t StreamSource::Read(void* Buffer, size_t Count) {
+  unsigned char* To = static_cast<unsigned char*>(Buffer);
+  Count = static_cast<size_t>(std::min<uint64_t>(Count, Length > Offset ? Length - Offset : 0));
+  size_t Done = 0;
+  if (Offset < Under) {  // the head again, after a Seek back
+    Done = static_cast<size_t>(std::min<uint64_t>(Count, Under - Offset));
+    std::memcpy(To, Head + Offset, Done);
+  }
+  Done += Pull(To + Done, Count - Done);
+  Offset += Done;
+  return Done;
+}
+
+uint64_t StreamSource::Skip(uint64_t Count) {
+  const uint64_t Moved = std::min(Count, Length > Offset ? Length - Offset : 0);
+  uint64_t Left = Moved;
+  // Through Read while the head is replayed or still kept, so that it stays whole.
+  while (Left > 0 && (Offset < Under || (Under < HeadBytes && !Seeks))) {
+    unsigned char Spare[HeadBytes];
+    const size_t Got = Read(Spare, static_cast<size_t>(std::min<uint64_t>(Left, HeadBytes)));
+    if (Got == 0) return Moved - Left;
+    Left -= Got;
+  }
+  if (Left == 0) return Moved;
+  if (Ended || ReadError) return Moved - Left;
+  if (!Stream.Skip(Left)) {
+    ReadError = true;
+    return Moved - Left;
+  }
+  Offset += Left;
+  Under += Left;
+  return Moved;
+}
+
+bool StreamSource::Seek(uint64_t To) {
+  if (To > Length) return false;
+  if (Seeks) {
+    if (!Stream.Seek(To)) {
+      ReadError = true;
+      return false;
+    }
+    Offset = Under = To;
+    Ended = false;
+    return true;
+  }
+  if (To >= Offset) return Skip(To - Offset) == To - Offset;
+  if (Under > HeadBytes) return false;  // bytes past the head are gone
+  Offset = To;
+  return true;
+}
+
 ByteSource& FileBytes::Of(FileSource& File) {
   const uint64_t Start = File.Position(), Left = File.Remaining();
   if (!File.IsOpen() || Left > SmallFile) return File;
@@ -228,3 +302,19 @@ bool FileSource::Seek(uint64_t To) {
 #endif
 
 }  // namespace OpenGLutils::Core
+
+namespace OpenGLutils {
+
+bool InputStream::Skip(unsigned long long Count) {
+  unsigned char Spare[4096];
+  while (Count > 0) {
+    const size_t Got =
+        Read(Spare, static_cast<size_t>(std::min<unsigned long long>(Count, sizeof Spare)));
+    if (Got == ReadError) return false;
+    if (Got == 0) return true;  // the end: the reads that follow find it
+    Count -= Got;
+  }
+  return true;
+}
+
+}  // namespace OpenGLutils

@@ -419,6 +419,18 @@ InfoResult ReadImageInfoFromMemory(const void* Data, size_t Size) {
   });
 }
 
+ImageResult DecodeImage(InputStream& Stream, const DecodeOptions& Options) {
+  return Detail::FromStream<ImageResult>(
+      Stream, Detail::Subject::Image, false, Detail::ImageStream,
+      [&](ByteSource& Source) { return Decode(Source, Options, Detail::ImageStream); });
+}
+
+InfoResult ReadImageInfo(InputStream& Stream) {
+  return Detail::FromStream<InfoResult>(
+      Stream, Detail::Subject::Image, true, Detail::ImageStream,
+      [](ByteSource& Source) { return Info(Source, Detail::ImageStream); });
+}
+
 const char* StatusName(Status Error) {
   switch (Error) {
     case Status::Ok: return "Ok";

@@ -41,4 +41,10 @@ StoredTextureResult ReadStoredTextureFromMemory(const void* Data, size_t Size) {
       [](Core::ByteSource& Source) { return Read(Source, Detail::TextureInMemory); });
 }
 
+StoredTextureResult ReadStoredTexture(InputStream& Stream) {
+  return Detail::FromStream<StoredTextureResult>(
+      Stream, Detail::Subject::StoredTexture, false, Detail::TextureStream,
+      [](Core::ByteSource& Source) { return Read(Source, Detail::TextureStream); });
+}
+
 }  // namespace OpenGLutils

@@ -236,6 +236,55 @@ struct StoredTextureResult {
 StoredTextureResult ReadStoredTexture(const std::string& Path);
 StoredTextureResult ReadStoredTextureFromMemory(const void* Data, size_t Size);
 
+// Streams: an archive's member, a network body, an asset pack's entry, read as the decoders read
+// a file. A stream gives its bytes in order from the picture's first byte; Seek and Size are
+// optional:
+//
+//   struct ZipEntry : OpenGLutils::InputStream {
+//     size_t Read(void* Buffer, size_t Count) override { return Unzip(Entry, Buffer, Count); }
+//     long long Size() override { return Entry.UncompressedSize; }
+//   } Stream;
+//   OpenGLutils::ImageResult R = OpenGLutils::DecodeImage(Stream);
+//
+// What a stream costs beside a file:
+//  - with Size and Seek: nothing; it is read as a file is (the formats read whole, HDR, PFM, PNM,
+//    QOI, WebP, are copied whole within the module's bound, as from a file).
+//  - with Size, without Seek: the first 32 bytes are kept to tell the format and read again by
+//    the decoder. BMP, GIF, TGA and the formats read whole are then read as with Seek; PNG, JPEG,
+//    DDS, KTX and KTX2, whose decoders go back over their data (the look ahead that checks a
+//    header's claims against the data, the levels of a container), have the stream copied
+//    whole first (once its first bytes are known to be theirs; unknown bytes cost 32).
+//  - without Size: every format is copied whole (within the module's bound: beyond it,
+//    TooLarge), since every decoder checks what a header claims against the data's length; TGA,
+//    which has no signature and is told by its header fitting the data, is UnknownFormat ("image
+//    stream: not an image of a known format (a TGA file needs the stream's size)").
+// A Read error (ReadError) or a failed Skip gives ReadFailed; a stream that ends before its Size
+// is a file cut short (Corrupt, or JPEG's Truncated). The stream is read by the calling thread
+// during the call only, and left wherever the decode stopped. Messages name it "image stream"
+// ("texture stream" for ReadStoredTexture).
+class InputStream {
+ public:
+  static constexpr size_t ReadError = static_cast<size_t>(-1);
+  virtual ~InputStream() = default;
+  // Up to Count bytes into Buffer: how many were read (fewer only at the end, 0 at the end), or
+  // ReadError.
+  virtual size_t Read(void* Buffer, size_t Count) = 0;
+  // Passes over Count bytes: true, or false when the stream failed. By default reads and drops
+  // them.
+  virtual bool Skip(unsigned long long Count);
+  // True once the stream has no more bytes (a Read would give 0); by default false, Read's 0
+  // saying it.
+  virtual bool AtEnd() { return false; }
+  // The stream's length in bytes from its first byte, or -1 when it is not known.
+  virtual long long Size() { return -1; }
+  // Moves to Offset bytes from the first byte: true, or false when the stream cannot.
+  virtual bool Seek(unsigned long long /*Offset*/) { return false; }
+};
+
+ImageResult DecodeImage(InputStream& Stream, const DecodeOptions& Options = {});
+InfoResult ReadImageInfo(InputStream& Stream);
+StoredTextureResult ReadStoredTexture(InputStream& Stream);
+
 // "Ok", "NotFound", ... : the enumerator's name.
 const char* StatusName(Status Error);
 

@@ -123,6 +123,9 @@ struct TextureResult {
 TextureResult LoadTexture(const std::string& Path, const TextureOptions& Options = {});
 TextureResult LoadTextureFromMemory(const void* Data, size_t Size,
                                     const TextureOptions& Options = {});
+// From a stream, as the file it holds would load (Image.h says what a stream without Size or
+// Seek costs).
+TextureResult LoadTexture(InputStream& Stream, const TextureOptions& Options = {});
 TextureResult UploadImage(const Image& Picture, const TextureOptions& Options = {});
 
 // Cube maps (GL_TEXTURE_CUBE_MAP: GL 1.3, GLES 2.0), from six files, six pictures or one
