@@ -164,8 +164,8 @@ void ExpectSameImage(const ImageResult& Got, const ImageResult& Want) {
 
 class StreamFormats : public ::testing::TestWithParam<FormatCase> {};
 
-// Each kind of stream gives the memory decode's answer, header, picture and stored levels; TGA
-// without a size is refused in words that say why.
+// Each kind of stream gives the memory decode's answer, header, picture and stored levels, the
+// caller's bounds included; TGA without a size is refused in words that say why.
 TEST_P(StreamFormats, GiveWhatTheSameBytesGiveFromMemory) {
   const FormatCase& Case = GetParam();
   const Bytes& File = Case.File;
@@ -191,6 +191,15 @@ TEST_P(StreamFormats, GiveWhatTheSameBytesGiveFromMemory) {
       continue;
     }
     ExpectSameImage(Got, Want);
+    // The caller's bounds hold from a stream too, whether or not it can seek back: the picture
+    // at exactly its pixels, TooLarge a pixel fewer.
+    OpenGLutils::DecodeOptions Bounded;
+    Bounded.MaxPixels = (long long)Want.Picture.Width * Want.Picture.Height;
+    TestStream AtBound(File, Kind);
+    ExpectSameImage(OpenGLutils::DecodeImage(AtBound, Bounded), Want);
+    Bounded.MaxPixels -= 1;
+    TestStream BelowBound(File, Kind);
+    EXPECT_EQ(OpenGLutils::DecodeImage(BelowBound, Bounded).Error, Status::TooLarge);
     ASSERT_TRUE(Info) << Info.Message;
     EXPECT_EQ(Info.Info.Format, WantInfo.Info.Format);
     EXPECT_EQ(Info.Info.Width, WantInfo.Info.Width);

@@ -34,6 +34,9 @@ class ByteSource {
   // Moves the position back or on to Offset (at most Size()); false when the source cannot.
   // A decoder that looks ahead (the PNG chunk list) comes back with it.
   virtual bool Seek(uint64_t) { return false; }
+  // True when Seek can go back to any earlier position (a stream without a seek of its own
+  // replays only its first bytes).
+  virtual bool SeeksBack() const { return false; }
 
   uint64_t Remaining() const { return Size() - Position(); }
   // True once a read failed for another reason than the end of the data.
@@ -56,6 +59,7 @@ class MemorySource final : public ByteSource {
   uint64_t Position() const override { return Offset; }
   const unsigned char* Memory() const override { return Bytes; }
   bool Seek(uint64_t To) override;
+  bool SeeksBack() const override { return true; }
 
  private:
   const unsigned char* Bytes;
@@ -94,6 +98,7 @@ class FileSource final : public ByteSource {
   uint64_t Size() const override { return Length; }
   uint64_t Position() const override { return Offset; }
   bool Seek(uint64_t To) override;
+  bool SeeksBack() const override { return true; }
 
  private:
   void* Handle = nullptr;  // the descriptor (POSIX, as intptr_t) or the HANDLE (Windows)
@@ -116,6 +121,7 @@ class StreamSource final : public ByteSource {
   uint64_t Size() const override { return Length; }
   uint64_t Position() const override { return Offset; }
   bool Seek(uint64_t To) override;
+  bool SeeksBack() const override { return Seeks; }
   // True once the stream gave ReadError or a Skip failed (Failed() says the same).
   bool StreamFailed() const { return ReadError; }
   // True once the stream ended before Size() bytes.

@@ -247,9 +247,9 @@ Status HeaderWithinCallersBound(ByteSource& Source, const Core::FormatEntry& Ent
                                 const Core::DecodeRequest& Request, const char*& Why) {
   if ((!Request.MaxPixels && !Request.MaxBytes) || Source.Memory() || Entry.Stored)
     return Status::Ok;
-  // A source that cannot come back (a stream) is left to the decoders' own checks.
+  // A source that cannot come back (a stream without a seek) is left to the decoders' own checks.
+  if (!Source.SeeksBack()) return Status::Ok;
   const uint64_t Start = Source.Position();
-  if (!Source.Seek(Start)) return Status::Ok;
   // The header as ReadImageInfo reads it; the bounds are checked here.
   Core::DecodeRequest HeaderOnly = Request;
   HeaderOnly.HeaderOnly = true;
