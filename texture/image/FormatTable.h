@@ -39,6 +39,10 @@ struct FormatEntry {
   Formats::StoredReader Stored;
   // A classic reader takes it too (LoadTextureImage, which picks its reader by the name).
   bool Classic;
+  // The decoder goes back over bytes past the first ones it read (PNG's look ahead over its
+  // image data, JPEG's count of its scans before the picture, the containers' levels read where
+  // the header says they lie): a stream that cannot seek is copied whole for it.
+  bool ReadsBack;
 };
 
 // Every row, in the order FindFormat tries them.

@@ -12,30 +12,32 @@ namespace OpenGLutils::Core {
 
 namespace {
 
-// A row's last two fields: the reader of a stored container's levels, or none for a picture;
-// taken by a classic reader too, or by the modern interface alone.
+// A row's last three fields: the reader of a stored container's levels, or none for a picture;
+// taken by a classic reader too, or by the modern interface alone; a decoder that goes back over
+// its data, or one that reads it in one pass.
 constexpr Formats::StoredReader Picture = nullptr;
 constexpr bool Classic = true, Modern = false;
+constexpr bool Back = true, OnePass = false;
 
 // The codecs and containers, each row naming its own (Codecs.h, StoredContainer.h).
 using namespace Formats;
 
 // clang-format off
 const FormatEntry Table[] = {
-    {ImageFormat::Png,  "PNG",          IsPng,   DecodePng,   Picture,   Classic},
-    {ImageFormat::Jpeg, "JPEG",         IsJpeg,  DecodeJpeg,  Picture,   Classic},
-    {ImageFormat::Bmp,  "BMP",          IsBmp,   DecodeBmp,   Picture,   Classic},
-    {ImageFormat::Gif,  "GIF",          IsGif,   DecodeGif,   Picture,   Modern},
-    {ImageFormat::Webp, "WebP",         IsWebp,  DecodeWebp,  Picture,   Modern},
-    {ImageFormat::Qoi,  "QOI",          IsQoi,   DecodeQoi,   Picture,   Modern},
-    {ImageFormat::Hdr,  "Radiance HDR", IsHdr,   DecodeHdr,   Picture,   Modern},
-    {ImageFormat::Pfm,  "PFM",          IsPfm,   DecodePfm,   Picture,   Modern},
-    {ImageFormat::Pnm,  "PNM",          IsPnm,   DecodePnm,   Picture,   Modern},
-    {ImageFormat::Dds,  "DDS",          IsDds,   DecodeDds,   ReadDds,   Modern},
-    {ImageFormat::Ktx,  "KTX",          IsKtx,   DecodeKtx,   ReadKtx,   Modern},
-    {ImageFormat::Ktx2, "KTX2",         IsKtx2,  DecodeKtx2,  ReadKtx2,  Modern},
+    {ImageFormat::Png,  "PNG",          IsPng,   DecodePng,   Picture,   Classic, Back},
+    {ImageFormat::Jpeg, "JPEG",         IsJpeg,  DecodeJpeg,  Picture,   Classic, Back},
+    {ImageFormat::Bmp,  "BMP",          IsBmp,   DecodeBmp,   Picture,   Classic, OnePass},
+    {ImageFormat::Gif,  "GIF",          IsGif,   DecodeGif,   Picture,   Modern,  OnePass},
+    {ImageFormat::Webp, "WebP",         IsWebp,  DecodeWebp,  Picture,   Modern,  OnePass},
+    {ImageFormat::Qoi,  "QOI",          IsQoi,   DecodeQoi,   Picture,   Modern,  OnePass},
+    {ImageFormat::Hdr,  "Radiance HDR", IsHdr,   DecodeHdr,   Picture,   Modern,  OnePass},
+    {ImageFormat::Pfm,  "PFM",          IsPfm,   DecodePfm,   Picture,   Modern,  OnePass},
+    {ImageFormat::Pnm,  "PNM",          IsPnm,   DecodePnm,   Picture,   Modern,  OnePass},
+    {ImageFormat::Dds,  "DDS",          IsDds,   DecodeDds,   ReadDds,   Modern,  Back},
+    {ImageFormat::Ktx,  "KTX",          IsKtx,   DecodeKtx,   ReadKtx,   Modern,  Back},
+    {ImageFormat::Ktx2, "KTX2",         IsKtx2,  DecodeKtx2,  ReadKtx2,  Modern,  Back},
     // Formats without a signature, last.
-    {ImageFormat::Tga,  "TGA",          IsTga,   DecodeTga,   Picture,   Classic},
+    {ImageFormat::Tga,  "TGA",          IsTga,   DecodeTga,   Picture,   Classic, OnePass},
 };
 // clang-format on
 

@@ -23,20 +23,6 @@ std::string StoredContainers() {
   return Names.empty() ? Last : Names + " or " + Last;
 }
 
-// The formats whose decoders go back over bytes past the stream's head: PNG's look ahead over
-// its image data, JPEG's count of its scans before the picture is had, the containers' levels
-// read where the header says they lie. A stream that cannot seek is copied whole for them.
-bool GoesBack(ImageFormat Format) {
-  switch (Format) {
-    case ImageFormat::Png:
-    case ImageFormat::Jpeg:
-    case ImageFormat::Dds:
-    case ImageFormat::Ktx:
-    case ImageFormat::Ktx2: return true;
-    default: return false;
-  }
-}
-
 // The most a stream is copied to: the buffer bound, and as much again as ReadStoredTexture lets
 // a container's file hold beside its levels.
 constexpr uint64_t CopyBound = Limits::MaxImageBufferBytes + (uint64_t(1) << 20);
@@ -105,7 +91,7 @@ Status StreamInput::Open(Subject Of, bool HeaderOnly, const std::string& Where,
   if (Seeks) return Status::Ok;
   if (Sized) {
     // Unknown bytes are refused by the decode's own sniff, from the head.
-    if (!Entry || HeaderOnly || !GoesBack(Entry->Format)) return Status::Ok;
+    if (!Entry || HeaderOnly || !Entry->ReadsBack) return Status::Ok;
   } else if (!Entry || Entry->Format == ImageFormat::Tga) {
     // TGA is told by its header fitting the data, which takes the data's length.
     Message = FailureMessage(Status::UnknownFormat, Of, nullptr, Where,
