@@ -963,7 +963,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CallersBounds, ::testing::ValuesIn(EveryFormat
                          [](const ::testing::TestParamInfo<CostCase>& I) { return I.param.Name; });
 
 // Bounds above the module's raise nothing; negative ones are refused with a message, and
-// ReadImageInfo, which takes no options, reads every header as before.
+// ReadImageInfo, which takes no options, reads every header whatever the bounds.
 TEST(CallersBounds, NeverRaiseTheModulesAndAreNeverNegative) {
   const Bytes Huge = GifScreen(65535, 65535);  // 16 GiB of RGBA
   OpenGLutils::DecodeOptions Highest;
