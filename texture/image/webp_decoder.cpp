@@ -45,6 +45,7 @@ class ForwardReader {
  public:
   explicit ForwardReader(WholeSource& From) : In(From), Past(From.Size) {}
   bool Read(uint64_t At, unsigned char* To, size_t Count) {
+    if (Count == 0) return true;
     if (At + Count <= In.Size) {
       std::memcpy(To, In.Data + At, Count);
       return true;
@@ -87,6 +88,7 @@ int OrientationOf(WholeSource& In) {
     if (std::memcmp(Header, "EXIF", 4) == 0) {
       const size_t Bytes =
           static_cast<size_t>(std::min<uint64_t>({Size, End - At - 8, uint64_t(MostExifBytes)}));
+      if (Bytes == 0) return 1;  // an empty EXIF chunk holds no orientation
       std::vector<unsigned char> Block;
       try {
         Block.resize(Bytes);
