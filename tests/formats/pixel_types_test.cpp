@@ -463,15 +463,6 @@ const std::vector<WideToolCase>& WideToolCases() {
   return List;
 }
 
-std::string Filled(std::string Line, const std::string& In, const std::string& Out,
-                   const std::string& Ref) {
-  for (const auto& [Key, Value] :
-       {std::pair<std::string, std::string>{"$IN", In}, {"$OUT", Out}, {"$REF", Ref}})
-    for (size_t At; (At = Line.find(Key)) != std::string::npos;)
-      Line.replace(At, Key.size(), Value);
-  return Line;
-}
-
 class WideToolFile : public ::testing::TestWithParam<WideToolCase> {};
 
 TEST_P(WideToolFile, KeepsItsSixteenBitSamples) {
@@ -483,9 +474,9 @@ TEST_P(WideToolFile, KeepsItsSixteenBitSamples) {
   const std::string In = Folder.Path("source.raw"), Out = Folder.Path("file"),
                     Ref = Folder.Path("reference.raw");
   ASSERT_TRUE(WriteFile(In, Raw));
-  ASSERT_TRUE(RunCommand(Filled(Case.Make, In, Out, Ref)));
+  ASSERT_TRUE(RunCommand(FillCommand(Case.Make, In, Out, Ref)));
   if (!Case.Reference.empty()) {
-    ASSERT_TRUE(RunCommand(Filled(Case.Reference, In, Out, Ref)));
+    ASSERT_TRUE(RunCommand(FillCommand(Case.Reference, In, Out, Ref)));
   }
   const Bytes Want = ReadFile(Case.Reference.empty() ? In : Ref);
   ASSERT_EQ(Want.size(), size_t(W) * H * Case.Channels * 2);

@@ -25,15 +25,6 @@ struct ToolCase {
   int Tolerance;  // largest difference of a sample
 };
 
-std::string Fill(std::string Line, const std::string& In, const std::string& Out,
-                 const std::string& Ref) {
-  for (const auto& [Key, Value] :
-       {std::pair<std::string, std::string>{"$IN", In}, {"$OUT", Out}, {"$REF", Ref}})
-    for (size_t At; (At = Line.find(Key)) != std::string::npos;)
-      Line.replace(At, Key.size(), Value);
-  return Line;
-}
-
 // $IN, a PAM, with Sed applied to its header lines alone (the raster after ENDHDR as it is).
 std::string EditedPamHeader(const std::string& Sed) {
   return "H=$(grep -a -b -m1 '^ENDHDR$' $IN | cut -d: -f1) && head -c $((H + 7)) $IN | sed '" +
@@ -121,14 +112,14 @@ TEST_P(ToolFile, DecodesAsTheToolsDo) {
   ScratchFolder Folder;
   ASSERT_NO_FATAL_FAILURE(WriteSources(Folder, 37, 23));
   const std::string In = Folder.Path(C.Source), Out = Folder.Path("file"), Ref = Folder.Path("ref");
-  ASSERT_TRUE(RunCommand("cd '" + Folder.Path("") + "' && " + Fill(C.Make, In, Out, Ref)))
+  ASSERT_TRUE(RunCommand("cd '" + Folder.Path("") + "' && " + FillCommand(C.Make, In, Out, Ref)))
       << C.Make;
   Pixels8 Expected;
   if (C.Reference.empty()) {
     const Bytes Source = ReadFile(Folder.Path(C.Source.substr(0, C.Source.find('.')) + ".pam"));
     Expected = ReadPam(Source);
   } else {
-    ASSERT_TRUE(RunCommand(Fill(C.Reference, In, Out, Ref))) << C.Reference;
+    ASSERT_TRUE(RunCommand(FillCommand(C.Reference, In, Out, Ref))) << C.Reference;
     Expected = ReadPam(ReadFile(Ref));
   }
   ASSERT_GT(Expected.Width, 0);
@@ -184,7 +175,8 @@ TEST_P(CutFile, IsFilledAndSaidSoOrRefused) {
   Ktx2.Levels = {TextureLevel{Width, Height, {P.Samples}}};
   ASSERT_TRUE(WriteFile(Folder.Path("src4.ktx2"), EncodeKtx2(Ktx2)));
   const std::string In = Folder.Path(C.Source), Out = Folder.Path("file");
-  ASSERT_TRUE(RunCommand("cd '" + Folder.Path("") + "' && " + Fill(C.Make, In, Out, ""))) << C.Make;
+  ASSERT_TRUE(RunCommand("cd '" + Folder.Path("") + "' && " + FillCommand(C.Make, In, Out, "")))
+      << C.Make;
   OpenGLutils::DecodeOptions Refuse;
   Refuse.RefuseTruncated = true;
   for (const OpenGLutils::DecodeOptions& Options : {OpenGLutils::DecodeOptions(), Refuse}) {

@@ -99,6 +99,10 @@ bool RunCommand(const std::string& Command);
 bool WriteFile(const std::string& Path, const Bytes& Data);
 Bytes ReadFile(const std::string& Path);
 
+// A tool's command line with $IN, $OUT and $REF replaced by the paths given.
+std::string FillCommand(std::string Line, const std::string& In, const std::string& Out,
+                        const std::string& Ref);
+
 // A PAM or PNM file's samples (8-bit maxval 255 only, as the tools write them for the tests).
 Pixels8 ReadPam(const Bytes& File);
 

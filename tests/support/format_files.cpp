@@ -311,6 +311,15 @@ Bytes ReadFile(const std::string& Path) {
   return Bytes(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
 }
 
+std::string FillCommand(std::string Line, const std::string& In, const std::string& Out,
+                        const std::string& Ref) {
+  for (const auto& [Key, Value] :
+       {std::pair<std::string, std::string>{"$IN", In}, {"$OUT", Out}, {"$REF", Ref}})
+    for (size_t At; (At = Line.find(Key)) != std::string::npos;)
+      Line.replace(At, Key.size(), Value);
+  return Line;
+}
+
 Pixels8 ReadPam(const Bytes& File) {
   Pixels8 P;
   std::string Text(File.begin(), File.begin() + std::min<size_t>(File.size(), 512));
